@@ -1,0 +1,106 @@
+// The text console: a DOS screen of 80 x 25 cells, each a code page 437 character and a
+// colour attribute, with a current window, a cursor and a current attribute.
+//
+// Positions are 1-based. The cursor and every position passed to GotoXY are relative to the
+// current window; Window() takes screen coordinates. The console itself only keeps the cells;
+// a ConsoleDevice shows them (on a terminal, or as text at the end of a run). A Console with
+// no device is the in-memory console that tests read cell by cell.
+//
+// Ctrl-Break: once SIGINT has been seen, the next output operation (Write, WriteLn, ClrScr,
+// InsLine) writes "^C" and a line end and ends the program with exit code 255.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+// Attribute bits: foreground in the low four (8 = intensity), background in bits 4-6,
+// blink in bit 7.
+constexpr uint8_t kIntensityBit = 0x08;
+constexpr uint8_t kBlinkBit = 0x80;
+constexpr uint8_t kLightGreyOnBlack = 0x07;
+
+struct Cell {
+  uint8_t character = ' ';
+  uint8_t attribute = kLightGreyOnBlack;
+};
+
+class Console;
+
+// Where the screen is shown.
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+  // Brings the shown picture up to date with `console`. Returns 0 or an error code.
+  virtual int Present(const Console& console) = 0;
+  // The last picture of a run and the hand-back of the terminal; called once, at the end of
+  // the run, whichever way it ends.
+  virtual void Finish(const Console& console) = 0;
+};
+
+class Console {
+ public:
+  // `startupAttribute` is the attribute found at the cursor when the program started; its
+  // blink bit is cleared. The screen starts blank in that attribute, with the whole screen as
+  // the window and the cursor at (1, 1).
+  explicit Console(uint8_t startupAttribute = kLightGreyOnBlack, ConsoleDevice* device = nullptr);
+
+  // Clears the window to blanks in the current attribute; the cursor goes to (1, 1).
+  [[nodiscard]] int ClrScr();
+  // Moves the cursor; a position outside the window is ignored.
+  void GotoXY(int x, int y);
+  int WhereX() const { return cursorX_; }
+  int WhereY() const { return cursorY_; }
+  // Writes characters at the cursor in the current attribute. After the window's last column
+  // the cursor goes on in the next row; past the window's last row the window scrolls up.
+  // Every byte is shown as its code page 437 glyph, control codes included.
+  [[nodiscard]] int Write(char character);
+  [[nodiscard]] int Write(std::string_view text);
+  // Cursor to column 1 of the next row, scrolling the window at its last row.
+  [[nodiscard]] int WriteLn();
+  // Inserts a blank row (current attribute) at the cursor's row; the rows below move down
+  // within the window and the window's last row is lost. The cursor stays.
+  [[nodiscard]] int InsLine();
+  // Sets the window in screen coordinates and puts the cursor at its first cell. A rectangle
+  // whose first column or row lies beyond its last, or that leaves the screen, is ignored.
+  void Window(int left, int top, int right, int bottom);
+  // Foreground := c & 15 with the background kept; blink set exactly when c >= 16.
+  void TextColor(int c);
+  // Adds the intensity bit to the current attribute.
+  void HighVideo();
+  // Brings the device up to date; called before every wait and key read.
+  [[nodiscard]] int Flush();
+  // Shows the last picture and hands the terminal back; later calls do nothing.
+  void Finish();
+
+  // Reading the console, for devices and tests. Screen coordinates.
+  const Cell& CellAt(int column, int row) const { return cells_[row - 1][column - 1]; }
+  std::string RowText(int row) const;  // the 80 characters of a screen row
+  uint8_t Attribute() const { return attribute_; }
+  uint8_t StartupAttribute() const { return startupAttribute_; }
+  int WindowLeft() const { return left_; }
+  int WindowTop() const { return top_; }
+  int WindowRight() const { return right_; }
+  int WindowBottom() const { return bottom_; }
+  int CursorColumn() const { return left_ + cursorX_ - 1; }  // screen coordinates
+  int CursorRow() const { return top_ + cursorY_ - 1; }
+
+ private:
+  void CheckBreak();
+  void PutCharacter(uint8_t character);
+  void NextRow();
+  void ScrollUp();
+  int Width() const { return right_ - left_ + 1; }
+  int Height() const { return bottom_ - top_ + 1; }
+
+  Cell cells_[kScreenRows][kScreenColumns];
+  uint8_t startupAttribute_;
+  uint8_t attribute_;
+  int left_ = 1, top_ = 1, right_ = kScreenColumns, bottom_ = kScreenRows;
+  int cursorX_ = 1, cursorY_ = 1;
+  ConsoleDevice* device_;
+  bool finished_ = false;
+};

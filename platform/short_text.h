@@ -1,0 +1,36 @@
+// A short text: a length byte and up to 255 single-byte characters of code page 437.
+// It is the one text type of the kit, in memory and in the board's record files; it is
+// held by value in a fixed array, so copying one never allocates.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+struct ShortText {
+  static constexpr int kCapacity = 255;
+
+  uint8_t length = 0;
+  char chars[kCapacity] = {};
+
+  ShortText() = default;
+  // Takes at most kCapacity characters of `text`.
+  explicit ShortText(std::string_view text) { Assign(text); }
+
+  void Assign(std::string_view text) {
+    length = static_cast<uint8_t>(text.size() < kCapacity ? text.size() : kCapacity);
+    std::memcpy(chars, text.data(), length);
+  }
+  // Appends as much of `text` as still fits.
+  void Append(std::string_view text) {
+    size_t room = kCapacity - length;
+    size_t n = text.size() < room ? text.size() : room;
+    std::memcpy(chars + length, text.data(), n);
+    length = static_cast<uint8_t>(length + n);
+  }
+  std::string_view View() const { return {chars, length}; }
+  bool Empty() const { return length == 0; }
+
+  // Equal as whole texts: same length and the same bytes.
+  friend bool operator==(const ShortText& a, const ShortText& b) { return a.View() == b.View(); }
+};
