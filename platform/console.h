@@ -75,6 +75,9 @@ class Console {
   [[nodiscard]] int Flush();
   // Shows the last picture and hands the terminal back; later calls do nothing.
   void Finish();
+  // If a Ctrl-Break is pending: writes "^C" and a line end and ends the program with exit
+  // code 255. Every output operation calls it first; a key read calls it too.
+  void CheckBreak();
 
   // Reading the console, for devices and tests. Screen coordinates.
   const Cell& CellAt(int column, int row) const { return cells_[row - 1][column - 1]; }
@@ -89,7 +92,6 @@ class Console {
   int CursorRow() const { return top_ + cursorY_ - 1; }
 
  private:
-  void CheckBreak();
   void PutCharacter(uint8_t character);
   void NextRow();
   void ScrollUp();
