@@ -105,7 +105,9 @@ void Console::TextColor(int c) {
   attribute_ = static_cast<uint8_t>(background | (c & 0x0F) | (c >= 16 ? kBlinkBit : 0));
 }
 
-void Console::HighVideo() { attribute_ |= kIntensityBit; }
+void Console::HighVideo() {
+  attribute_ |= kIntensityBit;
+}
 
 int Console::Flush() {
   if (!device_ || finished_) return kOk;
@@ -123,4 +125,14 @@ std::string Console::RowText(int row) const {
   for (int column = 1; column <= kScreenColumns; ++column)
     text[column - 1] = static_cast<char>(CellAt(column, row).character);
   return text;
+}
+
+void Console::ReleaseDevice() {
+  if (!device_ || finished_) return;
+  (void)device_->Present(*this);  // a failed update is seen again by the next output
+  device_->Release(*this);
+}
+
+void Console::ReclaimDevice() {
+  if (device_ && !finished_) device_->Reclaim(*this);
 }

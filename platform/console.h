@@ -39,6 +39,10 @@ class ConsoleDevice {
   // The last picture of a run and the hand-back of the terminal; called once, at the end of
   // the run, whichever way it ends.
   virtual void Finish(const Console& console) = 0;
+  // Hands the terminal to a child program in the modes it was found in, and takes it back
+  // afterwards, redrawing the whole screen over whatever the child left there.
+  virtual void Release(const Console&) {}
+  virtual void Reclaim(const Console&) {}
 };
 
 class Console {
@@ -78,6 +82,10 @@ class Console {
   // If a Ctrl-Break is pending: writes "^C" and a line end and ends the program with exit
   // code 255. Every output operation calls it first; a key read calls it too.
   void CheckBreak();
+  // The device around a child program (ConsoleDevice::Release and Reclaim); the screen is
+  // brought up to date first.
+  void ReleaseDevice();
+  void ReclaimDevice();
 
   // Reading the console, for devices and tests. Screen coordinates.
   const Cell& CellAt(int column, int row) const { return cells_[row - 1][column - 1]; }

@@ -23,14 +23,16 @@ Emergency emergency;
 struct sigaction originalInt, originalQuit;
 bool installed = false;
 
-void OnBreak(int) { breakSeen = 1; }
+void OnBreak(int) {
+  breakSeen = 1;
+}
 
 void OnTerminate(int sig) {
   // Only async-signal-safe calls here.
   if (emergency.unlinkPath[0]) unlink(emergency.unlinkPath);
   if (emergency.outputFd >= 0 && emergency.restoreLength > 0) {
-    ssize_t ignored = write(emergency.outputFd, emergency.restore,
-                            static_cast<size_t>(emergency.restoreLength));
+    ssize_t ignored =
+        write(emergency.outputFd, emergency.restore, static_cast<size_t>(emergency.restoreLength));
     (void)ignored;
   }
   if (emergency.hasSaved) tcsetattr(emergency.inputFd, TCSANOW, &emergency.saved);
@@ -74,7 +76,17 @@ void ResumeSignalHandlers() {
   SetHandler(SIGINT, OnBreak, 0);
 }
 
-bool BreakPending() { return breakSeen != 0; }
+sigset_t SignalsDefaultInChild() {
+  sigset_t set;
+  sigemptyset(&set);
+  if (!installed || originalInt.sa_handler == SIG_DFL) sigaddset(&set, SIGINT);
+  if (!installed || originalQuit.sa_handler == SIG_DFL) sigaddset(&set, SIGQUIT);
+  return set;
+}
+
+bool BreakPending() {
+  return breakSeen != 0;
+}
 
 void SetEmergencyTerminal(int outputFd, const char* restore, int inputFd, const termios* saved) {
   SignalBlock block;
@@ -113,4 +125,6 @@ SignalBlock::SignalBlock() {
   sigprocmask(SIG_BLOCK, &set, &old_);
 }
 
-SignalBlock::~SignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+SignalBlock::~SignalBlock() {
+  sigprocmask(SIG_SETMASK, &old_, nullptr);
+}

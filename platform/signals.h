@@ -13,6 +13,9 @@ void InstallSignalHandlers();
 // given to the child, and this process ignores both until ResumeSignalHandlers.
 void SuspendSignalHandlers();
 void ResumeSignalHandlers();
+// The signals a child program must get back at their default disposition: SIGINT and SIGQUIT
+// where they were at their default when this program started.
+sigset_t SignalsDefaultInChild();
 
 // True once SIGINT has arrived; stays true.
 bool BreakPending();

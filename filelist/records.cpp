@@ -1,0 +1,58 @@
+#include "filelist/records.h"
+
+namespace {
+
+int16_t Int16At(const uint8_t* bytes, size_t offset) {
+  return static_cast<int16_t>(static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8)));
+}
+
+int32_t Int32At(const uint8_t* bytes, size_t offset) {
+  uint32_t value = static_cast<uint32_t>(bytes[offset]) |
+                   (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
+                   (static_cast<uint32_t>(bytes[offset + 2]) << 16) |
+                   (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+  return static_cast<int32_t>(value);
+}
+
+// The short text at `offset`, its length cut to `capacity`.
+ShortText TextAt(const uint8_t* bytes, size_t offset, size_t capacity) {
+  size_t length = bytes[offset] < capacity ? bytes[offset] : capacity;
+  ShortText text;
+  text.Assign({reinterpret_cast<const char*>(bytes + offset + 1), length});
+  return text;
+}
+
+constexpr size_t kAreaNamesOffset = 592;
+constexpr size_t kAreaNameBytes = 31;
+
+}  // namespace
+
+void DecodeFileInfoRecord(const uint8_t* bytes, FileInfoRecord& record) {
+  record.fileName = TextAt(bytes, 4, 12);
+  record.fileDate = TextAt(bytes, 17, 8);
+  record.description1 = TextAt(bytes, 26, 40);
+  record.description2 = TextAt(bytes, 67, 40);
+  // Not cut to its capacity of 1: a longer letter must stay longer, so that it matches no
+  // area. It is only bounded by the end of the record.
+  record.areaLetter = TextAt(bytes, 148, FileInfoRecord::kSize - 149);
+  record.downloads = Int16At(bytes, 150);
+  record.fileSize = Int32At(bytes, 152);
+  record.fileFlag = bytes[156];
+}
+
+void DecodeConfigRecord(const uint8_t* bytes, ConfigRecord& record) {
+  for (size_t i = 0; i < ConfigRecord::kSize; ++i) record.bytes[i] = bytes[i];
+  record.version = TextAt(bytes, 0, 34);
+  record.sysopFirstName = TextAt(bytes, 35, 15);
+  record.sysopLastName = TextAt(bytes, 51, 255);
+  record.bbsName = TextAt(bytes, 317, 255);
+  record.areaCount = Int16At(bytes, 5187);
+  record.listFlaggedFiles = bytes[5224];
+}
+
+ShortText AreaName(const ConfigRecord& record, int n) {
+  if (n < 1) return {};
+  size_t offset = kAreaNamesOffset + kAreaNameBytes * static_cast<size_t>(n - 1);
+  if (offset + kAreaNameBytes > ConfigRecord::kSize) return {};
+  return TextAt(record.bytes, offset, 30);
+}

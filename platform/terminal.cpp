@@ -1,0 +1,185 @@
+#include "platform/terminal.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/cp437.h"
+#include "platform/error.h"
+#include "platform/signals.h"
+
+namespace {
+
+// DOS colour numbers (black, blue, green, cyan, red, magenta, brown, light grey) in the
+// terminal's SGR order (black, red, green, yellow, blue, magenta, cyan, white).
+constexpr int kSgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Modes of the whole run: no automatic wrap, so a cell in the last column never scrolls.
+constexpr char kTakeOver[] = "\x1b[?7l";
+// What every way out sends: colours reset, automatic wrap back, cursor shown.
+constexpr char kHandBack[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+void AppendCursorMove(std::string& out, int row, int column) {
+  char text[24];
+  std::snprintf(text, sizeof text, "\x1b[%d;%dH", row, column);
+  out += text;
+}
+
+bool operator==(const Cell& a, const Cell& b) {
+  return a.character == b.character && a.attribute == b.attribute;
+}
+
+}  // namespace
+
+int WriteFully(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return CodeFromErrno(errno);
+    if (n == 0) return kShortWrite;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return kOk;
+}
+
+TerminalScreen::TerminalScreen(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {
+  EnterRawMode();
+  (void)WriteFully(outputFd_, kTakeOver, sizeof kTakeOver - 1);
+  UpdateEmergency(1, 1);
+}
+
+void TerminalScreen::EnterRawMode() {
+  if (!isatty(inputFd_) || tcgetattr(inputFd_, &saved_) != 0) return;
+  termios raw = saved_;
+  // Keys arrive one by one and unechoed; ISIG stays so Ctrl-C still means Ctrl-Break.
+  raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN));
+  raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(inputFd_, TCSANOW, &raw) == 0) rawInput_ = true;
+}
+
+void TerminalScreen::LeaveRawMode() {
+  if (rawInput_) tcsetattr(inputFd_, TCSANOW, &saved_);
+  rawInput_ = false;
+}
+
+void TerminalScreen::UpdateEmergency(int row, int column) {
+  std::string restore = kHandBack;
+  AppendCursorMove(restore, row, column);
+  SetEmergencyTerminal(outputFd_, restore.c_str(), inputFd_, rawInput_ ? &saved_ : nullptr);
+}
+
+std::string TerminalScreen::AttributeSequence(uint8_t attribute) {
+  int foreground = attribute & 0x0F;
+  int background = (attribute >> 4) & 0x07;
+  std::string sgr = "\x1b[0";
+  if (foreground == 0x0F) {
+    sgr += ";1";  // white: the terminal's own text colour, bold
+  } else if (foreground == 0x08) {
+    sgr += ";90";  // dark grey
+  } else if (foreground > 0x08) {
+    sgr += ";1;9" + std::to_string(kSgrColour[foreground & 7]);
+  } else if (foreground != 0x07) {
+    sgr += ";3" + std::to_string(kSgrColour[foreground]);
+  }
+  if (background != 0) sgr += ";4" + std::to_string(kSgrColour[background]);
+  if (attribute & kBlinkBit) sgr += ";5";
+  sgr += "m";
+  return sgr;
+}
+
+int TerminalScreen::Present(const Console& console) {
+  int columns = kScreenColumns, rows = kScreenRows;
+  winsize size{};
+  if (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns = size.ws_col;
+    rows = size.ws_row;
+  }
+  if (columns != shownColumns_ || rows != shownRows_) redrawAll_ = true;
+  int visibleColumns = columns < kScreenColumns ? columns : kScreenColumns;
+  int visibleRows = rows < kScreenRows ? rows : kScreenRows;
+
+  frame_.clear();
+  bool cleared = redrawAll_;
+  if (cleared) frame_ += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+  const Cell blank;  // what a cleared terminal shows
+  int attribute = -1, atRow = 0, atColumn = 0;
+  for (int row = 1; row <= visibleRows; ++row) {
+    for (int column = 1; column <= visibleColumns; ++column) {
+      const Cell& cell = console.CellAt(column, row);
+      Cell& shown = shown_[row - 1][column - 1];
+      if (cleared ? cell == blank : cell == shown) {
+        shown = cell;
+        continue;
+      }
+      if (frame_.empty()) frame_ += "\x1b[?25l";
+      if (row != atRow || column != atColumn) AppendCursorMove(frame_, row, column);
+      if (cell.attribute != attribute) {
+        attribute = cell.attribute;
+        frame_ += AttributeSequence(cell.attribute);
+      }
+      AppendUtf8Glyph(frame_, cell.character);
+      shown = cell;
+      atRow = row;
+      atColumn = column + 1;
+    }
+  }
+  int cursorRow = console.CursorRow() < visibleRows ? console.CursorRow() : visibleRows;
+  int cursorColumn =
+      console.CursorColumn() < visibleColumns ? console.CursorColumn() : visibleColumns;
+  if (frame_.empty() && cursorRow == atCursorRow_ && cursorColumn == atCursorColumn_) return kOk;
+  frame_ += "\x1b[0m";
+  AppendCursorMove(frame_, cursorRow, cursorColumn);
+  frame_ += "\x1b[?25h";
+
+  SignalBlock block;  // the frame goes out whole, and the emergency data matches it
+  int result = WriteFully(outputFd_, frame_.data(), frame_.size());
+  shownColumns_ = columns;
+  shownRows_ = rows;
+  redrawAll_ = false;
+  atCursorRow_ = cursorRow;
+  atCursorColumn_ = cursorColumn;
+  UpdateEmergency(cursorRow, cursorColumn);
+  return result;
+}
+
+void TerminalScreen::Finish(const Console& console) {
+  (void)Present(console);
+  (void)WriteFully(outputFd_, kHandBack, sizeof kHandBack - 1);
+  LeaveRawMode();
+  ClearEmergencyTerminal();
+}
+
+void TerminalScreen::Release(const Console&) {
+  (void)WriteFully(outputFd_, kHandBack, sizeof kHandBack - 1);
+  LeaveRawMode();
+  UpdateEmergency(atCursorRow_ > 0 ? atCursorRow_ : 1, 1);
+}
+
+void TerminalScreen::Reclaim(const Console& console) {
+  EnterRawMode();
+  (void)WriteFully(outputFd_, kTakeOver, sizeof kTakeOver - 1);
+  redrawAll_ = true;
+  (void)Present(console);
+}
+
+std::string TranscriptScreen::Text(const Console& console) {
+  std::string text;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    int last = kScreenColumns;
+    while (last > 0 && Cp437ToUnicode(console.CellAt(last, row).character) == U' ') --last;
+    for (int column = 1; column <= last; ++column)
+      AppendUtf8Glyph(text, console.CellAt(column, row).character);
+    text += '\n';
+  }
+  return text;
+}
+
+void TranscriptScreen::Finish(const Console& console) {
+  std::string text = Text(console);
+  (void)WriteFully(outputFd_, text.data(), text.size());
+}

@@ -1,0 +1,63 @@
+// The two ways a run's screen reaches the operator.
+//
+// TerminalScreen: standard output is a terminal. The terminal is cleared and the 80 x 25
+// screen drawn in its top-left cells; only changed cells are sent, a whole update in one
+// write. A smaller terminal shows what fits, without wrapping or scrolling. The terminal's
+// input is put in raw mode (no echo, no line buffering; Ctrl-C still signals) for the run and
+// everything is handed back as found when the run ends, whichever way it ends.
+//
+// TranscriptScreen: standard output is a file, a pipe or a cron mail. Nothing is drawn
+// during the run; at its end the final screen is written as 25 lines of UTF-8 text with
+// trailing blanks trimmed.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+
+#include "platform/console.h"
+
+class TerminalScreen : public ConsoleDevice {
+ public:
+  // Takes over the terminal on `outputFd`; `inputFd` is put in raw mode when it is a terminal.
+  TerminalScreen(int inputFd, int outputFd);
+  int Present(const Console& console) override;
+  void Finish(const Console& console) override;
+  void Release(const Console& console) override;
+  void Reclaim(const Console& console) override;
+
+  // The escape sequences for a cell attribute: SGR colours in DOS order, light grey on black
+  // drawn as the terminal's own colours, intensity as bold and bright, blink as blink.
+  static std::string AttributeSequence(uint8_t attribute);
+
+ private:
+  void EnterRawMode();
+  void LeaveRawMode();
+  void UpdateEmergency(int row, int column);
+
+  int inputFd_;
+  int outputFd_;
+  bool rawInput_ = false;
+  termios saved_{};
+  Cell shown_[kScreenRows][kScreenColumns];
+  int shownColumns_ = 0, shownRows_ = 0;      // the terminal size the cells were drawn for
+  int atCursorRow_ = 0, atCursorColumn_ = 0;  // where the last update left the cursor
+  bool redrawAll_ = true;
+  std::string frame_;  // reused for every update
+};
+
+class TranscriptScreen : public ConsoleDevice {
+ public:
+  explicit TranscriptScreen(int outputFd) : outputFd_(outputFd) {}
+  int Present(const Console&) override { return 0; }
+  void Finish(const Console& console) override;
+
+  // The screen as 25 lines of UTF-8 text, each without trailing blanks and ended by "\n".
+  static std::string Text(const Console& console);
+
+ private:
+  int outputFd_;
+};
+
+// Writes all of `data` to `fd`, going on after interruptions. Returns 0 or an error code.
+int WriteFully(int fd, const char* data, size_t size);
