@@ -1,0 +1,58 @@
+#include "tools/board_writer.h"
+
+#include <fstream>
+
+namespace {
+
+void PutText(std::string& record, size_t offset, const std::string& text) {
+  size_t length = text.size() < 255 ? text.size() : 255;
+  record[offset] = static_cast<char>(length);
+  for (size_t i = 0; i < length && offset + 1 + i < record.size(); ++i)
+    record[offset + 1 + i] = text[i];
+}
+
+void PutInt(std::string& record, size_t offset, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) record[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+std::string EncodeFileInfo(const FileEntry& entry) {
+  std::string record(162, '\0');
+  PutText(record, 4, entry.fileName);
+  PutText(record, 17, entry.fileDate);
+  PutText(record, 26, entry.description1);
+  PutText(record, 67, entry.description2);
+  PutText(record, 148, entry.areaLetter);
+  PutInt(record, 150, static_cast<uint16_t>(entry.downloads), 2);
+  PutInt(record, 152, static_cast<uint32_t>(entry.fileSize), 4);
+  record[156] = static_cast<char>(entry.fileFlag);
+  return record;
+}
+
+std::string EncodeConfig(const BoardConfig& config) {
+  std::string record(5325, '\0');
+  PutText(record, 0, config.version);
+  PutText(record, 35, config.sysopFirstName);
+  PutText(record, 51, config.sysopLastName);
+  PutText(record, 317, config.bbsName);
+  for (size_t n = 0; n < config.areaNames.size(); ++n)
+    if (592 + 31 * n + 31 <= record.size()) PutText(record, 592 + 31 * n, config.areaNames[n]);
+  PutInt(record, 5187, static_cast<uint16_t>(config.areaCount), 2);
+  record[5224] = static_cast<char>(config.listFlaggedFiles);
+  return record;
+}
+
+std::string EncodePhone(const std::string& digits, uint8_t first) {
+  std::string record(11, ' ');
+  record[0] = static_cast<char>(first);
+  for (size_t i = 0; i < 10 && i < digits.size(); ++i) record[1 + i] = digits[i];
+  return record;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
+}

@@ -1,0 +1,51 @@
+// Support for tests that run the kit's real programs the way an operator does: in a board
+// directory of their own, with a given environment and keyboard input, reading what they
+// print.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// A fresh directory under the system's temporary directory, removed with all its files when
+// the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // Names of the entries in the directory, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int exitCode = -1;   // the exit code, or 128 + the signal that ended the program
+  std::string output;  // everything written to standard output
+};
+
+struct RunOptions {
+  std::string input;  // standard input; a pipe that ends after these bytes
+  std::vector<std::pair<std::string, std::string>> environment;  // set on top of the tests'
+  std::vector<std::string> unset;                                // taken away
+};
+
+// Runs `program` (a path) in `dir` with no arguments and waits for it.
+RunResult RunProgram(const std::string& program, const std::string& dir,
+                     const RunOptions& options = {});
+
+// The path of a program of the kit, built beside the tests.
+std::string KitProgram(const std::string& name);
+
+// The whole file, or "<missing>" when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+bool FileExists(const std::string& path);
+
+// A line (1-based) of a program's closing screen transcript, in UTF-8.
+std::string TranscriptLine(const std::string& output, int row);
