@@ -97,3 +97,82 @@ std::string TranscriptLine(const std::string& output, int row) {
   }
   return "<no line>";
 }
+
+namespace {
+
+std::string Quote(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string Capture(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+}  // namespace
+
+TmuxSession::TmuxSession(const std::string& dir, const std::string& command, int columns,
+                         int rows) {
+  static int counter = 0;
+  socket_ = "kit-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  std::string arguments = "new-session -d -x " + std::to_string(columns) + " -y " +
+                          std::to_string(rows) + " -c " + Quote(dir) + " " +
+                          Quote("cd " + Quote(dir) + " && " + command);
+  Tmux(arguments);
+  // The status line would take a row of the window; the board screen needs all 25.
+  Tmux("set-option -g status off");
+  Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  started_ = system(("tmux -L " + socket_ + " has-session 2>/dev/null").c_str()) == 0;
+}
+
+TmuxSession::~TmuxSession() {
+  Tmux("kill-server");
+}
+
+std::string TmuxSession::Tmux(const std::string& arguments) {
+  return ::Capture("LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " +
+                   arguments + " 2>/dev/null");
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
+  std::string arguments = "send-keys -t 0";
+  for (const std::string& key : keys) {
+    arguments += ' ';
+    arguments += Quote(key);
+  }
+  Tmux(arguments);
+}
+
+std::string TmuxSession::Capture() {
+  return Tmux("capture-pane -p -t 0");
+}
+
+std::string TmuxSession::Cursor() {
+  std::string position = Tmux("display-message -p -t 0 '#{cursor_x},#{cursor_y}'");
+  while (!position.empty() && position.back() == '\n') position.pop_back();
+  return position;
+}
+
+std::string TmuxSession::WaitFor(const std::string& text, double seconds) {
+  std::string screen;
+  for (double waited = 0; waited <= seconds; waited += 0.05) {
+    screen = Capture();
+    if (screen.find(text) != std::string::npos) return screen;
+    usleep(50000);
+  }
+  return screen;
+}

@@ -49,3 +49,30 @@ bool FileExists(const std::string& path);
 
 // A line (1-based) of a program's closing screen transcript, in UTF-8.
 std::string TranscriptLine(const std::string& output, int row);
+
+// A real terminal for a program: a detached tmux session of its own tmux server, with a
+// window of the given size, running `command` through /bin/sh in `dir`.
+class TmuxSession {
+ public:
+  TmuxSession(const std::string& dir, const std::string& command, int columns = 80,
+              int rows = 25);
+  ~TmuxSession();  // kills the server
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  bool started() const { return started_; }
+  // tmux send-keys with `keys` as its arguments (e.g. {"-l", "123"} or {"Escape"}).
+  void SendKeys(const std::vector<std::string>& keys);
+  // The screen as text, one line per row, trailing blanks trimmed.
+  std::string Capture();
+  // Polls the screen until `text` shows, for up to `seconds`. Returns the last capture; it
+  // holds `text` only when it showed in time.
+  std::string WaitFor(const std::string& text, double seconds = 10);
+  // The cursor's position, "column,row" counted from 0 (tmux's own form).
+  std::string Cursor();
+
+ private:
+  std::string Tmux(const std::string& arguments);
+  std::string socket_;
+  bool started_ = false;
+};

@@ -1,0 +1,30 @@
+# The kit's commands; see README.md.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps configure build test demo bench clean
+
+all: build
+
+deps:
+	@sh tools/check_deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+demo: build
+	@rm -rf $(BUILD)/demo-board
+	@$(BUILD)/bin/make_board $(BUILD)/demo-board --files 12 --areas 3
+	@cd $(BUILD)/demo-board && ../bin/filelist; status=$$?; \
+	  echo; echo "filelist ended with exit code $$status."; \
+	  list=$$(ls | grep -ix 'zevezod.dat'); \
+	  echo "The list was written to $(BUILD)/demo-board/$$list ($$(wc -c < $$list) bytes)."
+
+clean:
+	@rm -rf $(BUILD)

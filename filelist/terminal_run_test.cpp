@@ -1,0 +1,54 @@
+// The list builder in a real 80 x 25 terminal: what the operator sees, and the terminal as it
+// is left afterwards.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/board_writer.h"
+#include "tools/test_support.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(TerminalRun, FrameInBoxCharactersAndTheTerminalSaneAfterwards) {
+  TempDir board;
+  std::string command =
+      KitProgram("filelist") + "; echo $? > rc.txt; stty -a > stty.txt; touch done; sleep 60";
+  TmuxSession terminal(board.path(), command);
+  ASSERT_TRUE(terminal.started()) << "tmux could not start";
+  for (int i = 0; i < 200 && !FileExists(board.File("done")); ++i) usleep(50000);
+  ASSERT_TRUE(FileExists(board.File("done")));
+
+  std::vector<std::string> rows = Lines(terminal.Capture());
+  ASSERT_GE(rows.size(), 24u);
+  EXPECT_EQ(rows[0], "");
+  EXPECT_EQ(rows[1], "\u2553" + Repeat("\u2500", 76) + "\u2556");
+  EXPECT_EQ(rows[2], "\u2551" + std::string(76, ' ') + "\u2551");
+  EXPECT_EQ(rows[8], "\u2551" + std::string(14, ' ') + "The file FILEINFO.DAT was not found" +
+                         std::string(27, ' ') + "\u2551");
+  EXPECT_EQ(rows[23], "\u2559" + Repeat("\u2500", 76) + "\u255c");
+  // The program left the cursor at column 1 of row 25, where the next prompt goes.
+  EXPECT_EQ(terminal.Cursor(), "0,24");
+
+  EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "0\n");
+  std::string modes = " ";
+  modes += ReadFileBytes(board.File("stty.txt"));
+  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+}
+
+}  // namespace

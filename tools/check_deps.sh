@@ -1,0 +1,29 @@
+#!/bin/sh
+# Makes sure the packages the build and the tests need are installed. As root it installs
+# what is missing with apt-get; otherwise it names the command to run and stops.
+missing=""
+need_command() { command -v "$1" >/dev/null 2>&1 || missing="$missing $2"; }
+need_file() { [ -e "$1" ] || missing="$missing $2"; }
+
+need_command cmake cmake
+need_command g++ g++
+need_command make make
+need_command tmux tmux
+need_command faketime faketime
+need_file /usr/include/gtest/gtest.h libgtest-dev
+need_file /usr/include/gmock/gmock.h libgmock-dev
+
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" = 0 ]; then
+  echo "Installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q >/dev/null && apt-get install -y -q $missing >/dev/null || {
+    echo "apt-get could not install:$missing" >&2
+    exit 1
+  }
+else
+  echo "Missing packages:$missing" >&2
+  echo "Install them with:  sudo apt-get update && sudo apt-get install -y$missing" >&2
+  exit 1
+fi
