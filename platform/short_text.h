@@ -17,9 +17,10 @@ struct ShortText {
   // Takes at most kCapacity characters of `text`.
   explicit ShortText(std::string_view text) { Assign(text); }
 
+  // `text` may be a part of this very text.
   void Assign(std::string_view text) {
     length = static_cast<uint8_t>(text.size() < kCapacity ? text.size() : kCapacity);
-    std::memcpy(chars, text.data(), length);
+    std::memmove(chars, text.data(), length);
   }
   // Appends as much of `text` as still fits.
   void Append(std::string_view text) {
