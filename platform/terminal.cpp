@@ -57,6 +57,10 @@ void TerminalScreen::EnterRawMode() {
   // Keys arrive one by one and unechoed; ISIG stays so Ctrl-C still means Ctrl-Break.
   raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN));
   raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR));
+  // A DOS screen knows no suspending or quitting: Ctrl-Z and Ctrl-\ stay plain keys, so the
+  // program is never stopped with the terminal still taken over.
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(inputFd_, TCSANOW, &raw) == 0) rawInput_ = true;
