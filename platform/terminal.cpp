@@ -22,7 +22,7 @@ constexpr char kTakeOver[] = "\x1b[?7l";
 constexpr char kHandBack[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 
 void AppendCursorMove(std::string& out, int row, int column) {
-  char text[24];
+  char text[32];
   std::snprintf(text, sizeof text, "\x1b[%d;%dH", row, column);
   out += text;
 }
