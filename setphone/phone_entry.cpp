@@ -1,0 +1,160 @@
+#include "setphone/phone_entry.h"
+
+#include "platform/halt.h"
+#include "platform/shell.h"
+#include "screenutil/draw_frame.h"
+
+namespace {
+
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kEscape = 27;
+constexpr int kPhoneRecordSize = 11;
+
+bool IsDigitKey(uint8_t key) {
+  return key >= '0' && key <= '9';
+}
+
+}  // namespace
+
+void PhoneEntry::Run() {
+  ResetPhoneBuffer();
+  PreparePhoneFile();
+  if (EnterPhoneNumber()) StorePhoneNumber();
+}
+
+void PhoneEntry::ResetPhoneBuffer() {
+  for (uint8_t& byte : phoneBuffer) byte = 0;
+  phoneBuffer[0] = 1;
+  phoneBuffer[1] = ' ';
+}
+
+void PhoneEntry::PreparePhoneFile() {
+  if (phoneFile.Open(MatchFileName("phone.dat"), kPhoneRecordSize, Access::kReadWrite) == 0)
+    RunCommandInterpreter(console, "/C delete phone.dat");
+  // Looked up again: the delete command may have removed the old file. From here on
+  // PHONE.DAT exists and is empty, however the entry ends.
+  Check(phoneFile.Create(MatchFileName("phone.dat"), kPhoneRecordSize));
+}
+
+uint8_t PhoneEntry::Key() {
+  uint8_t code = 0;
+  Check(ReadKey(console, keys, code));
+  return code;
+}
+
+int16_t PhoneEntry::SlotColumn(int slot) const {
+  // Slots 1-3 follow "(", 4-6 follow ")", 7-10 follow "-".
+  int skipped = slot <= 3 ? 0 : slot <= 6 ? 1 : 2;
+  return static_cast<int16_t>(firstSlotColumn + slot - 1 + skipped);
+}
+
+bool PhoneEntry::EnterPhoneNumber() {
+  ShowEntryScreen();
+  while (EntryGoesOn()) {
+    if (!Step()) return false;
+  }
+  return true;
+}
+
+void PhoneEntry::ShowEntryScreen() {
+  Check(console.ClrScr());
+  DrawFrame(console, 1, 2, 78, 24, 4, true);
+  console.GotoXY(15, 10);
+  Check(console.Write("Please enter the BBS Phone Number : "));
+  int16_t promptEnd = static_cast<int16_t>(console.WhereX());
+  firstSlotColumn = static_cast<int16_t>(promptEnd + 1);
+  entryRow = static_cast<int16_t>(console.WhereY());
+  closeParenColumn = static_cast<int16_t>(promptEnd + 4);
+  dashColumn = static_cast<int16_t>(promptEnd + 8);
+  Check(console.Write("(   )   -    "));
+  console.GotoXY(firstSlotColumn, entryRow);
+  digitIndex = 1;
+}
+
+bool PhoneEntry::EntryGoesOn() const {
+  return console.WhereX() >= firstSlotColumn && digitIndex <= 10;
+}
+
+bool PhoneEntry::Step() {
+  key = Key();
+  if (key == kEscape) {
+    if (AskToLeave()) return false;
+  } else {
+    TakeKey();
+  }
+  console.HighVideo();
+  return true;
+}
+
+void PhoneEntry::TakeKey() {
+  if (IsDigitKey(key)) {
+    phoneBuffer[digitIndex] = key;
+    ++digitIndex;
+    console.HighVideo();
+    Check(console.Write(static_cast<char>(key)));
+    // The separators are stepped over and redrawn bright, like the digits around them.
+    if (console.WhereX() == closeParenColumn || console.WhereX() == dashColumn) {
+      console.HighVideo();
+      Check(console.Write(console.WhereX() == closeParenColumn ? ')' : '-'));
+      console.HighVideo();
+    }
+  } else if (key == kBackspace) {
+    if (console.WhereX() > firstSlotColumn) {
+      console.GotoXY(console.WhereX() - 1, console.WhereY());
+      --digitIndex;
+      if (console.WhereX() == closeParenColumn || console.WhereX() == dashColumn)
+        console.GotoXY(console.WhereX() - 1, console.WhereY());
+    }
+  }
+  // Every other key, and the 0 that starts an extended key, does nothing.
+}
+
+bool PhoneEntry::AskToLeave() {
+  console.GotoXY(10, 15);
+  console.TextColor(143);
+  Check(console.Write("PREPARING TO EXIT!!!"));
+  Check(console.WriteLn());
+  console.TextColor(15);
+  console.GotoXY(10, 17);
+  Check(console.Write("IF YOU EXIT, ALL DATA WILL BE LOST!"));
+  Check(console.WriteLn());
+  console.GotoXY(10, 19);
+  console.HighVideo();
+  Check(console.Write("DO YOU STILL WISH TO EXIT [Y/N]?"));
+
+  uint8_t answer = Key();
+  if (answer == 'Y' || answer == 'y') {
+    console.GotoXY(10, 21);
+    Check(console.Write("EXITING PROGRAM........"));
+    Check(console.WriteLn());
+    Check(console.Flush());
+    clock.Sleep(700);
+    Check(console.ClrScr());
+    return true;
+  }
+  if (answer == 'N' || answer == 'n') {
+    // Back to the slot of the next digit, with the digits typed so far kept.
+    console.GotoXY(SlotColumn(digitIndex), entryRow);
+  } else {
+    console.GotoXY(firstSlotColumn, entryRow);
+    digitIndex = 1;
+  }
+  return false;
+}
+
+void PhoneEntry::StorePhoneNumber() {
+  Check(console.ClrScr());
+  Check(phoneFile.Write(phoneBuffer));
+  Check(phoneFile.Close());
+  console.GotoXY(15, 10);
+  Check(console.Write("Thank you for the phone number"));
+  Check(console.Write("     ("));
+  const char* digits = reinterpret_cast<const char*>(phoneBuffer);
+  Check(console.Write({digits + 1, 3}));
+  Check(console.Write(") "));
+  Check(console.Write({digits + 4, 3}));
+  Check(console.Write("-"));
+  Check(console.Write({digits + 7, 4}));
+  console.Window(1, 1, kScreenColumns, kScreenRows);
+  console.GotoXY(1, kScreenRows);
+}

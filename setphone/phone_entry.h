@@ -1,0 +1,66 @@
+// The phone setup: one run of `setphone` in the board's directory.
+//
+// Empties PHONE.DAT, shows the framed entry screen with its prompt and the mask
+// "(   )   -    ", collects the ten digits of the board's phone number and stores them as one
+// 11-byte record. Esc asks whether to leave; leaving keeps PHONE.DAT empty.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+
+struct PhoneEntry {
+  PhoneEntry(Console& console, KeySource& keys, Clock& clock)
+      : console(console), keys(keys), clock(clock) {}
+
+  // The whole run: ResetPhoneBuffer, PreparePhoneFile, EnterPhoneNumber and, when ten digits
+  // came in, StorePhoneNumber. Returns when the run is over; a failed file or console
+  // operation ends the program with the run-time error report instead.
+  void Run();
+
+  // phoneBuffer := the one-blank text " " (length byte 1, a blank).
+  void ResetPhoneBuffer();
+  // Leaves PHONE.DAT created anew, empty and open for writing 11-byte records; an existing one
+  // is first handed to the command interpreter's delete command.
+  void PreparePhoneFile();
+  // Draws the entry screen and runs the key loop. Returns true once ten digits stand in
+  // phoneBuffer, false when the operator chose to leave (the window is then cleared).
+  bool EnterPhoneNumber();
+  // Writes the record, closes PHONE.DAT, shows the thank-you row, restores the full screen.
+  void StorePhoneNumber();
+
+  // The parts of EnterPhoneNumber. ShowEntryScreen clears the screen, draws the frame, the
+  // prompt and the mask, and puts the cursor on slot 1. EntryGoesOn is the loop's condition:
+  // the cursor at or right of slot 1 and fewer than ten digits in. Step reads one key, acts on
+  // it and sets high intensity; it returns false when the key was Esc and the answer to the
+  // exit question was "Y" or "y" (the window is then cleared).
+  void ShowEntryScreen();
+  bool EntryGoesOn() const;
+  bool Step();
+
+  Console& console;
+  KeySource& keys;
+  Clock& clock;
+
+  // The record in memory: byte 0 the length byte (1), bytes 1 to 10 the digits.
+  uint8_t phoneBuffer[11] = {};
+  RecordFile phoneFile;
+  int16_t digitIndex = 1;  // slot (1 to 10) of the next digit; 11 when all are in
+  int16_t entryRow = 0;
+  int16_t firstSlotColumn = 0;
+  int16_t closeParenColumn = 0;
+  int16_t dashColumn = 0;
+  uint8_t key = 0;
+
+ private:
+  // The exit question after Esc. Returns true when the answer was "Y" or "y".
+  bool AskToLeave();
+  // Acts on a key other than Esc.
+  void TakeKey();
+  // The window column of digit slot `slot` (1 to 10).
+  int16_t SlotColumn(int slot) const;
+  uint8_t Key();
+};
