@@ -3,11 +3,17 @@
 // An ordinary key is its character code (Enter 13, Backspace 8, Esc 27); an extended key
 // (arrows, function keys, Alt with a letter or digit) is two codes: 0, then the key's PC scan
 // code on the next read.
+//
+// Two sources read standard input: TerminalKeys when it is a terminal (its escape sequences
+// decoded by KeyDecoder, platform/key_decoder.h), PipeKeys when it is not, so that a run can
+// be driven by a script of key codes.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/console.h"
+#include "platform/key_decoder.h"
 
 class KeySource {
  public:
@@ -20,7 +26,50 @@ class KeySource {
 
 constexpr int kInterrupted = -1;
 
-// The programs' key read: brings the screen up to date, waits for one key from `keys`, and
-// answers a pending Ctrl-Break through console.CheckBreak() ("^C", a line end, exit code 255).
-// Returns 0 or the error code of the source.
+// The programs' key read: answers a pending Ctrl-Break through console.CheckBreak() ("^C", a
+// line end, exit code 255), brings the screen up to date (console.Flush()) and waits for one
+// key from `keys`; a Ctrl-Break during the wait is answered the same way. Returns 0, the
+// error code of Flush() (then no key is read), or the error code of the source.
 [[nodiscard]] int ReadKey(Console& console, KeySource& keys, uint8_t& key);
+
+// Keys from a terminal, already in raw mode (no echo, no line editing, VMIN 1, VTIME 0).
+// A Ctrl-Break that arrived before the wait began counts, once, as an interruption: a break
+// is never left waiting behind a blocked read.
+class TerminalKeys : public KeySource {
+ public:
+  // `fd` stays open for as long as the source is used; it is not closed here.
+  explicit TerminalKeys(int fd, int escapeWaitMs = kEscapeWaitMs);
+  // KeySource::ReadKey. The end of input is a terminal that has hung up.
+  int ReadKey(uint8_t& key) override;
+
+ private:
+  class Bytes : public ByteSource {
+   public:
+    explicit Bytes(int fd) : fd_(fd) {}
+    int ReadByte(int waitMs, uint8_t& byte) override;
+
+   private:
+    int fd_;
+    bool breakReported_ = false;
+  };
+
+  Bytes bytes_;
+  KeyDecoder decoder_;
+};
+
+// Keys from a pipe or a file: every byte is one key code as it stands, so a 0 and the byte
+// after it are an extended key. Breaks are handled as by TerminalKeys.
+class PipeKeys : public KeySource {
+ public:
+  // `fd` stays open for as long as the source is used; it is not closed here.
+  explicit PipeKeys(int fd) : fd_(fd) {}
+  // KeySource::ReadKey. The end of input is the end of the pipe or file.
+  int ReadKey(uint8_t& key) override;
+
+ private:
+  int fd_;
+  bool breakReported_ = false;
+};
+
+// The keys of standard input: TerminalKeys when it is a terminal, PipeKeys otherwise.
+std::unique_ptr<KeySource> MakeStdinKeys();

@@ -1,0 +1,278 @@
+#include "platform/keyboard.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/halt.h"
+#include "platform/scripted_keys.h"
+#include "platform/signals.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+void WriteAll(int fd, std::string_view bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// Reads keys until the source reports anything but 0; that result goes to `end`.
+std::vector<int> ReadAll(KeySource& keys, int& end) {
+  std::vector<int> codes;
+  uint8_t key;
+  while ((end = keys.ReadKey(key)) == kOk) codes.push_back(key);
+  return codes;
+}
+
+// Sends `sig` to the calling thread after `delay`, from a thread of its own.
+std::thread SignalLater(int sig, std::chrono::milliseconds delay) {
+  pthread_t target = pthread_self();
+  return std::thread([=] {
+    std::this_thread::sleep_for(delay);
+    pthread_kill(target, sig);
+  });
+}
+
+class PipeKeysTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(pipe(fds_), 0); }
+  void TearDown() override {
+    CloseWriteEnd();
+    close(fds_[0]);
+  }
+  void CloseWriteEnd() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+  }
+  int readEnd() const { return fds_[0]; }
+  int writeEnd() const { return fds_[1]; }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(PipeKeysTest, EveryByteIsAKeyCodeAsItStands) {
+  // An escape sequence is not decoded here, and 127 and 10 stay what they are.
+  WriteAll(writeEnd(), "5\0H\033[A\177\r\n\xff"s);
+  CloseWriteEnd();
+  PipeKeys keys(readEnd());
+  int end = kOk;
+  EXPECT_EQ(ReadAll(keys, end), (std::vector<int>{'5', 0, 'H', 27, '[', 'A', 127, 13, 10, 255}));
+  EXPECT_EQ(end, kShortRead);
+  uint8_t key;
+  EXPECT_EQ(keys.ReadKey(key), kShortRead);
+}
+
+TEST_F(PipeKeysTest, WaitsForTheNextByte) {
+  std::thread writer([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WriteAll(writeEnd(), "7");
+  });
+  PipeKeys keys(readEnd());
+  uint8_t key = 0;
+  EXPECT_EQ(keys.ReadKey(key), kOk);
+  EXPECT_EQ(key, '7');
+  writer.join();
+}
+
+TEST(PipeKeys, AFailedReadGivesItsErrorCode) {
+  int directory = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  PipeKeys keys(directory);
+  uint8_t key;
+  EXPECT_EQ(keys.ReadKey(key), kAccessDenied);
+  close(directory);
+}
+
+// A pseudo-terminal in the raw mode the programs run in: no echo, no line editing, signal
+// keys kept.
+class TerminalKeysTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    termios mode;
+    ASSERT_EQ(tcgetattr(slave_, &mode), 0);
+    cfmakeraw(&mode);
+    mode.c_lflag |= ISIG;
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &mode), 0);
+  }
+  void TearDown() override {
+    CloseMaster();
+    close(slave_);
+  }
+  void CloseMaster() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+  void Type(std::string_view bytes) { WriteAll(master_, bytes); }
+  int terminal() const { return slave_; }
+
+ private:
+  int master_ = -1, slave_ = -1;
+};
+
+TEST_F(TerminalKeysTest, DecodesWhatTheTerminalSends) {
+  TerminalKeys keys(terminal());
+  Type(
+      "\033[A\033OP\033[1;5C\033[3~x\033"
+      "b\r\n\177");
+  std::vector<int> codes;
+  uint8_t key;
+  for (int i = 0; i < 13; ++i) {
+    ASSERT_EQ(keys.ReadKey(key), kOk);
+    codes.push_back(key);
+  }
+  EXPECT_EQ(codes, (std::vector<int>{0, 72, 0, 59, 0, 77, 0, 83, 'x', 0, 48, 13, 8}));
+}
+
+TEST_F(TerminalKeysTest, ALoneEscIsDeliveredAfterTheEscapeWait) {
+  constexpr int kWaitMs = 80;
+  TerminalKeys keys(terminal(), kWaitMs);
+  Type("\033");
+  auto start = std::chrono::steady_clock::now();
+  uint8_t key = 0;
+  ASSERT_EQ(keys.ReadKey(key), kOk);
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(key, 27);
+  EXPECT_GE(waited, std::chrono::milliseconds(kWaitMs));
+  // A letter typed after the wait is that letter, not Alt with it.
+  Type("q");
+  ASSERT_EQ(keys.ReadKey(key), kOk);
+  EXPECT_EQ(key, 'q');
+}
+
+TEST_F(TerminalKeysTest, AHungUpTerminalEndsTheInput) {
+  TerminalKeys keys(terminal());
+  CloseMaster();
+  uint8_t key;
+  EXPECT_EQ(keys.ReadKey(key), kShortRead);
+}
+
+// Shows what the screen would show; a console device is the one outside part ReadKey uses.
+class RecordingDevice : public ConsoleDevice {
+ public:
+  explicit RecordingDevice(int result) : result_(result) {}
+  int Present(const Console&) override {
+    ++presents;
+    return result_;
+  }
+  void Finish(const Console&) override {}
+  int presents = 0;
+
+ private:
+  int result_;
+};
+
+TEST(ReadKey, BringsTheScreenUpToDateAndHandsOnEachCode) {
+  RecordingDevice device(kOk);
+  Console console(kLightGreyOnBlack, &device);
+  ScriptedKeys keys{'1', 0, 72};
+  std::vector<int> codes;
+  uint8_t key;
+  int result;
+  while ((result = ReadKey(console, keys, key)) == kOk) codes.push_back(key);
+  EXPECT_EQ(codes, (std::vector<int>{'1', 0, 72}));
+  EXPECT_EQ(result, kShortRead);
+  EXPECT_EQ(device.presents, 4);
+}
+
+TEST(ReadKey, AFailedScreenUpdateIsReturnedBeforeAnyKeyIsTaken) {
+  RecordingDevice device(kShortWrite);
+  Console console(kLightGreyOnBlack, &device);
+  ScriptedKeys keys{'1'};
+  uint8_t key;
+  EXPECT_EQ(ReadKey(console, keys, key), kShortWrite);
+  EXPECT_EQ(keys.Remaining(), 1u);
+}
+
+void IgnoreSignal(int) {}
+
+TEST_F(PipeKeysTest, ReadKeyWaitsOnAfterASignalThatIsNoBreak) {
+  struct sigaction quiet = {}, old;
+  quiet.sa_handler = IgnoreSignal;  // without SA_RESTART, as the break handler
+  sigemptyset(&quiet.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &quiet, &old), 0);
+  std::thread signaller = SignalLater(SIGUSR1, std::chrono::milliseconds(50));
+  std::thread writer([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    WriteAll(writeEnd(), "k");
+  });
+  Console console;
+  PipeKeys keys(readEnd());
+  uint8_t key = 0;
+  EXPECT_EQ(ReadKey(console, keys, key), kOk);
+  EXPECT_EQ(key, 'k');
+  signaller.join();
+  writer.join();
+  sigaction(SIGUSR1, &old, nullptr);
+}
+
+// On the way out through Ctrl-Break: the top row of the console, where "^C" must stand.
+void ShowTopRow(void* console) {
+  std::fprintf(stderr, "[%s]\n", static_cast<Console*>(console)->RowText(1).c_str());
+}
+
+using KeyboardDeathTest = PipeKeysTest;
+
+TEST_F(KeyboardDeathTest, ABreakBeforeTheReadEndsTheProgram) {
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers();
+        Console console;
+        AddHaltHook(ShowTopRow, &console);
+        ScriptedKeys keys{'x'};
+        raise(SIGINT);
+        uint8_t key;
+        (void)ReadKey(console, keys, key);
+      },
+      testing::ExitedWithCode(255), "\\[\\^C +\\]");
+}
+
+TEST_F(KeyboardDeathTest, ABreakDuringTheWaitEndsTheProgram) {
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers();
+        Console console;
+        AddHaltHook(ShowTopRow, &console);
+        PipeKeys keys(readEnd());
+        std::thread signaller = SignalLater(SIGINT, std::chrono::milliseconds(50));
+        signaller.detach();
+        uint8_t key;
+        (void)ReadKey(console, keys, key);
+      },
+      testing::ExitedWithCode(255), "\\[\\^C +\\]");
+}
+
+TEST_F(KeyboardDeathTest, ABreakThatCameBeforeTheWaitInterruptsItOnce) {
+  // The break lands between the caller's look at it and the wait: the source must not sit
+  // in the wait, and must not report the same break for ever.
+  WriteAll(writeEnd(), "a");
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers();
+        raise(SIGINT);
+        PipeKeys keys(readEnd());
+        uint8_t key = 0;
+        int first = keys.ReadKey(key);
+        int second = keys.ReadKey(key);
+        std::fprintf(stderr, "%d %d %d\n", first, second, key);
+        std::exit(first == kInterrupted && second == kOk && key == 'a' ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Keys from a fixed script, for tests of the code that reads keys.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/keyboard.h"
+
+class ScriptedKeys : public KeySource {
+ public:
+  // The key codes to hand out, in order; an extended key is written as 0 and its scan code.
+  ScriptedKeys(std::initializer_list<uint8_t> codes) : codes_(codes) {}
+  explicit ScriptedKeys(std::string_view codes) : codes_(codes.begin(), codes.end()) {}
+
+  // The next code of the script; kShortRead once the script is used up.
+  int ReadKey(uint8_t& key) override {
+    if (next_ >= codes_.size()) return kShortRead;
+    key = codes_[next_++];
+    return kOk;
+  }
+  // How many codes have not been read yet.
+  size_t Remaining() const { return codes_.size() - next_; }
+
+ private:
+  std::vector<uint8_t> codes_;
+  size_t next_ = 0;
+};
