@@ -10,6 +10,7 @@
 
 #include "platform/fake_clock.h"
 #include "platform/scripted_keys.h"
+#include "tools/board_writer.h"
 #include "tools/test_support.h"
 
 namespace {
@@ -38,6 +39,7 @@ class Entry : public ::testing::Test {
 
   // The whole program on `keys`, which must bring it to its end.
   void Run(const std::string& keys) {
+    con = Console();
     ScriptedKeys script(keys);
     PhoneEntry entry(con, script, clock);
     entry.Run();
@@ -47,6 +49,7 @@ class Entry : public ::testing::Test {
   // Starts an entry and feeds it `keys`, stopping when they are used up, the entry is
   // complete or the operator left. Returns false when the operator left.
   bool Start(const std::string& keys) {
+    con = Console();  // every run starts on a fresh screen, the whole screen its window
     script_ = std::make_unique<ScriptedKeys>(keys);
     entry_ = std::make_unique<PhoneEntry>(con, *script_, clock);
     entry_->ResetPhoneBuffer();
