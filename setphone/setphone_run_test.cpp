@@ -1,0 +1,145 @@
+// The real setphone, run as an operator runs it: keys piped in from a script, or typed into a
+// real terminal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tools/board_writer.h"
+#include "tools/test_support.h"
+
+namespace {
+
+RunOptions Keys(const std::string& keys) {
+  RunOptions options;
+  options.input = keys;
+  options.unset = {"COMSPEC"};
+  return options;
+}
+
+TEST(PipedKeys, TenDigitsMakeTheRecord) {
+  TempDir board;
+  RunResult run = RunProgram(KitProgram("setphone"), board.path(), Keys("5551234567"));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+            "\x01"
+            "5551234567");
+  EXPECT_EQ(TranscriptLine(run.output, 12),
+            "\u2551" + std::string(14, ' ') + "Thank you for the phone number     (555) 123-4567" +
+                std::string(13, ' ') + "\u2551");
+}
+
+TEST(PipedKeys, ExistingFileIsEmptiedEvenWhenTheEntryIsLeft) {
+  TempDir board;
+  ASSERT_TRUE(WriteBytes(board.File("PHONE.DAT"), EncodePhone("5559999999")));
+  RunResult run = RunProgram(KitProgram("setphone"), board.path(), Keys("12\x1bY"));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(board.Entries(), std::vector<std::string>{"PHONE.DAT"}) << "replaced under its name";
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), "");
+}
+
+TEST(PipedKeys, InputEndingBeforeTheTenthDigitIsErrorHundred) {
+  TempDir board;
+  RunResult run = RunProgram(KitProgram("setphone"), board.path(), Keys("555"));
+  EXPECT_EQ(run.exitCode, 100);
+  EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 100 at ")) << run.output;
+  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")), "");
+}
+
+TEST(PipedKeys, CommandInterpreterDeletesAnOldFileFirst) {
+  TempDir board;
+  std::string script = board.File("interpreter.sh");
+  ASSERT_TRUE(WriteBytes(script,
+                         "#!/bin/sh\n"
+                         "for word in \"$@\"; do printf '[%s]' \"$word\" >> calls.txt; done\n"
+                         "rm -f phone.dat\n"));
+  chmod(script.c_str(), 0755);
+  RunOptions options = Keys("5550001111");
+  options.unset.clear();
+  options.environment = {{"COMSPEC", script}};
+  RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(FileExists(board.File("calls.txt"))) << "no old file, no command";
+
+  run = RunProgram(KitProgram("setphone"), board.path(), options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(board.File("calls.txt")), "[/C][delete][phone.dat]");
+  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+            "\x01"
+            "5550001111");
+}
+
+// setphone in a real 80 x 25 terminal, its exit code and the terminal modes written to files
+// when it ends.
+class TypedKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    terminal_ = std::make_unique<TmuxSession>(
+        board_.path(), "unset COMSPEC; " + KitProgram("setphone") +
+                           "; echo $? > rc.txt; stty -a > stty.txt; touch done; sleep 60");
+    ASSERT_TRUE(terminal_->started());
+    ASSERT_NE(terminal_->WaitFor("(   )   -").find("(   )   -"), std::string::npos);
+  }
+  bool Ended() {
+    for (int i = 0; i < 200 && !FileExists(board_.File("done")); ++i) usleep(50000);
+    return FileExists(board_.File("done"));
+  }
+  // The modes the program left: echo and line editing back on.
+  void ExpectTerminalSane() {
+    std::string modes = " ";
+    modes += ReadFileBytes(board_.File("stty.txt"));
+    EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+    EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+  }
+  // Row `row` of the screen (1-based), as captured.
+  std::string ScreenRow(int row) { return TranscriptLine(terminal_->Capture(), row); }
+
+  TempDir board_;
+  std::unique_ptr<TmuxSession> terminal_;
+};
+
+TEST_F(TypedKeys, DigitsBackspaceAltDigitAndAnIgnoredArrow) {
+  terminal_->SendKeys({"-l", "554"});
+  terminal_->SendKeys({"BSpace"});
+  terminal_->SendKeys({"Up"});
+  terminal_->SendKeys({"M-b"});  // Alt+B: scan code 48, which the entry takes as "0"
+  std::string screen = terminal_->WaitFor("(550)");
+  EXPECT_NE(screen.find("(550)   -"), std::string::npos) << screen;
+  EXPECT_EQ(terminal_->Cursor(), "56,11") << "on slot 4, after the ')'";
+  terminal_->SendKeys({"-l", "1234567"});
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), "0\n");
+  EXPECT_EQ(ReadFileBytes(board_.File("phone.dat")),
+            "\x01"
+            "5501234567");
+  EXPECT_NE(ScreenRow(12).find("Thank you for the phone number     (550) 123-4567"),
+            std::string::npos);
+  ExpectTerminalSane();
+}
+
+TEST_F(TypedKeys, EscWithAPauseThenYesLeaves) {
+  terminal_->SendKeys({"-l", "12"});
+  terminal_->SendKeys({"Escape"});
+  std::string screen = terminal_->WaitFor("[Y/N]?");
+  ASSERT_NE(screen.find("DO YOU STILL WISH TO EXIT [Y/N]?"), std::string::npos) << screen;
+  usleep(300000);
+  terminal_->SendKeys({"y"});
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), "0\n");
+  EXPECT_EQ(ReadFileBytes(board_.File("phone.dat")), "");
+  EXPECT_EQ(ScreenRow(10).find("PREPARING"), std::string::npos) << "the inside is cleared";
+  ExpectTerminalSane();
+}
+
+TEST_F(TypedKeys, CtrlCEndsWithExitCode255) {
+  terminal_->SendKeys({"-l", "55"});
+  terminal_->WaitFor("(55 )");
+  terminal_->SendKeys({"C-c"});
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), "255\n");
+  EXPECT_NE(ScreenRow(12).find("(55^C"), std::string::npos) << ScreenRow(12);
+  ExpectTerminalSane();
+}
+
+}  // namespace
