@@ -222,13 +222,7 @@ TEST_F(RunSequence, ListIsCreatedOrReplacedUnderTheNameItHas) {
 }
 
 TEST_F(RunSequence, CommandInterpreterIsAskedToDeleteOnlyAnOldList) {
-  std::string script = board.File("interpreter.sh");
-  ASSERT_TRUE(WriteBytes(script,
-                         "#!/bin/sh\n"
-                         "for word in \"$@\"; do printf '[%s]' \"$word\" >> calls.txt; done\n"
-                         "echo >> calls.txt\n"));
-  chmod(script.c_str(), 0755);
-  RunOptions options = WithComspec(script);
+  RunOptions options = WithComspec(WriteRecordingInterpreter(board));
 
   RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
   EXPECT_EQ(run.exitCode, 0);

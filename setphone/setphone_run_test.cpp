@@ -1,6 +1,7 @@
 // The real setphone, run as an operator runs it: keys piped in from a script, or typed into a
 // real terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,22 +50,16 @@ TEST(PipedKeys, InputEndingBeforeTheTenthDigitIsErrorHundred) {
 
 TEST(PipedKeys, CommandInterpreterDeletesAnOldFileFirst) {
   TempDir board;
-  std::string script = board.File("interpreter.sh");
-  ASSERT_TRUE(WriteBytes(script,
-                         "#!/bin/sh\n"
-                         "for word in \"$@\"; do printf '[%s]' \"$word\" >> calls.txt; done\n"
-                         "rm -f phone.dat\n"));
-  chmod(script.c_str(), 0755);
   RunOptions options = Keys("5550001111");
   options.unset.clear();
-  options.environment = {{"COMSPEC", script}};
+  options.environment = {{"COMSPEC", WriteRecordingInterpreter(board, "rm -f phone.dat")}};
   RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(FileExists(board.File("calls.txt"))) << "no old file, no command";
 
   run = RunProgram(KitProgram("setphone"), board.path(), options);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFileBytes(board.File("calls.txt")), "[/C][delete][phone.dat]");
+  EXPECT_EQ(ReadFileBytes(board.File("calls.txt")), "[/C][delete][phone.dat]\n");
   EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
             "\x01"
             "5550001111");
@@ -140,6 +135,28 @@ TEST_F(TypedKeys, CtrlCEndsWithExitCode255) {
   EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), "255\n");
   EXPECT_NE(ScreenRow(12).find("(55^C"), std::string::npos) << ScreenRow(12);
   ExpectTerminalSane();
+}
+
+TEST(Signals, TerminateAndHangUpHandTheTerminalBack) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    TempDir board;
+    TmuxSession terminal(board.path(), "unset COMSPEC; sh -c 'echo $$ > pid.txt; exec " +
+                                           KitProgram("setphone") +
+                                           "'; echo $? > rc.txt; stty -a > stty.txt; touch done;"
+                                           " sleep 60");
+    ASSERT_TRUE(terminal.started());
+    terminal.WaitFor("(   )   -");
+    terminal.SendKeys({"-l", "12"});
+    terminal.WaitFor("(12 )");
+    pid_t pid = std::stoi(ReadFileBytes(board.File("pid.txt")));
+    ASSERT_EQ(kill(pid, sig), 0);
+    for (int i = 0; i < 200 && !FileExists(board.File("done")); ++i) usleep(50000);
+    EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), std::to_string(128 + sig) + "\n");
+    std::string modes = " ";
+    modes += ReadFileBytes(board.File("stty.txt"));
+    EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+    EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+  }
 }
 
 }  // namespace

@@ -72,6 +72,18 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   return result;
 }
 
+std::string WriteRecordingInterpreter(const TempDir& dir, const std::string& then) {
+  std::string script = dir.File("interpreter.sh");
+  std::ofstream out(script, std::ios::trunc);
+  out << "#!/bin/sh\n"
+      << "for word in \"$@\"; do printf '[%s]' \"$word\" >> calls.txt; done\n"
+      << "echo >> calls.txt\n"
+      << then << "\n";
+  out.close();
+  chmod(script.c_str(), 0755);
+  return script;
+}
+
 std::string KitProgram(const std::string& name) {
   return std::string(KIT_BIN_DIR) + "/" + name;
 }

@@ -40,6 +40,11 @@ struct RunOptions {
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const RunOptions& options = {});
 
+// Writes an executable stand-in for the command interpreter into `dir` and returns its path.
+// Each call appends its arguments, each in brackets, and a line end to calls.txt in the
+// current directory, then runs the shell text `then`.
+std::string WriteRecordingInterpreter(const TempDir& dir, const std::string& then = "");
+
 // The path of a program of the kit, built beside the tests.
 std::string KitProgram(const std::string& name);
 
@@ -54,8 +59,7 @@ std::string TranscriptLine(const std::string& output, int row);
 // window of the given size, running `command` through /bin/sh in `dir`.
 class TmuxSession {
  public:
-  TmuxSession(const std::string& dir, const std::string& command, int columns = 80,
-              int rows = 25);
+  TmuxSession(const std::string& dir, const std::string& command, int columns = 80, int rows = 25);
   ~TmuxSession();  // kills the server
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
