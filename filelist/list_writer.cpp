@@ -1,6 +1,7 @@
 // The download list ZEVEZOD.DAT and the progress row of the status screen.
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "filelist/file_list.h"
@@ -17,7 +18,7 @@ constexpr char kVertical = '\xBA';
 constexpr char kBottomLeft = '\xC8';
 constexpr char kBottomRight = '\xBC';
 
-constexpr int kLineWidth = 79;  // box lines and banner lines
+constexpr int kBoxWidth = 79;  // the header's lines and the banners' lines of asterisks
 
 // Options of the text helpers: leading and trailing blanks off, the date spelt out, the
 // time on the 12-hour clock without seconds.
@@ -25,80 +26,89 @@ constexpr uint16_t kTrimBoth = 6;
 constexpr uint16_t kLongDate = 8;
 constexpr uint16_t kShortTime = 3;
 
-// The status window's progress row and the columns on it.
+// The status window's progress row and its columns.
 constexpr int kProgressRow = 15;
 constexpr int kProgressColumn = 10;
 constexpr int kAreaNameColumn = 32;
+constexpr std::string_view kBlanks = "                                                            ";
 
-constexpr std::string_view kBlanks80 =
-    "                                                                                ";
-constexpr std::string_view kStars80 =
-    "********************************************************************************";
-constexpr std::string_view kDoubleLine80 =
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
-
-// `count` copies of the character that `run` repeats (none when count is 0 or less).
-void WriteRun(TextFile& file, std::string_view run, int count) {
-  while (count > 0) {
-    int n = count < static_cast<int>(run.size()) ? count : static_cast<int>(run.size());
-    Check(file.Write(run.substr(0, static_cast<size_t>(n))));
-    count -= n;
+// One line of the list, put together before it is written, so that a line costs one write
+// however many pieces it has. Room for the longest line there can be: the operator's line
+// with a last name of 255 characters.
+class Line {
+ public:
+  Line& Text(std::string_view text) {
+    size_t n = text.size() < kRoom - size_ ? text.size() : kRoom - size_;
+    std::memcpy(chars_ + size_, text.data(), n);
+    size_ += n;
+    return *this;
   }
-}
-
-// The blanks that bring a field of `length` characters to `width` columns; a longer field
-// is never cut and gets none.
-void WriteBlanks(TextFile& file, int count) {
-  WriteRun(file, kBlanks80, count);
-}
-
-// A signed number in decimal, a "-" in front when negative: the size and download texts.
-struct NumberText {
-  explicit NumberText(long long value) {
-    length = static_cast<int>(std::to_chars(chars, chars + sizeof chars, value).ptr - chars);
+  Line& Text(const ShortText& text) { return Text(text.View()); }
+  // `count` copies of `character`; none when count is 0 or less, so a field that is already
+  // as wide as its column allows, or wider, is followed or preceded by nothing.
+  Line& Repeat(char character, int count) {
+    size_t n = count <= 0 ? 0 : static_cast<size_t>(count);
+    if (n > kRoom - size_) n = kRoom - size_;
+    std::memset(chars_ + size_, character, n);
+    size_ += n;
+    return *this;
   }
-  std::string_view View() const { return {chars, static_cast<size_t>(length)}; }
-  char chars[24];
-  int length;
+  Line& Blanks(int count) { return Repeat(' ', count); }
+  Line& Character(char character) { return Repeat(character, 1); }
+  // Writes the line and its CR LF; the line is empty again afterwards.
+  void WriteTo(TextFile& file) {
+    Check(file.Write(std::string_view(chars_, size_)));
+    Check(file.WriteLine());
+    size_ = 0;
+  }
+
+ private:
+  static constexpr size_t kRoom = 512;
+  char chars_[kRoom];
+  size_t size_ = 0;
 };
 
-void WriteBorder(TextFile& file, char left, char right) {
-  Check(file.Write(left));
-  WriteRun(file, kDoubleLine80, kLineWidth - 2);
-  Check(file.Write(right));
-  Check(file.WriteLine());
+// A signed number in decimal with a "-" in front when negative, and nothing else: the size
+// and download texts, whose lengths place the columns around them.
+class NumberText {
+ public:
+  explicit NumberText(long long value)
+      : length_(static_cast<size_t>(std::to_chars(chars_, chars_ + sizeof chars_, value).ptr -
+                                    chars_)) {}
+  std::string_view View() const { return {chars_, length_}; }
+  int Length() const { return static_cast<int>(length_); }
+
+ private:
+  char chars_[24];
+  size_t length_;
+};
+
+// Decodes the record and trims its descriptions, which is how the list shows them. Trimming
+// never lengthens a text, so each stays within its capacity of 40.
+void TakeFileInfo(const uint8_t* bytes, FileInfoRecord& record) {
+  DecodeFileInfoRecord(bytes, record);
+  record.description1 = TrimText(record.description1, kTrimBoth);
+  record.description2 = TrimText(record.description2, kTrimBoth);
 }
 
 // Writes the record's entry: an empty line, then the name, size, date and first description,
 // then the download count, area letter and second description.
-void WriteEntry(TextFile& file, const FileInfoRecord& record) {
-  Check(file.WriteLine());
+void WriteEntry(TextFile& file, Line& line, const FileInfoRecord& record) {
+  line.WriteTo(file);
 
-  Check(file.Write(record.fileName.View()));
-  WriteBlanks(file, 13 - record.fileName.length);
-  NumberText size(record.fileSize);
-  WriteBlanks(file, 14 - size.length);
-  Check(file.Write(size.View()));
-  WriteBlanks(file, 10 - record.fileDate.length);
-  Check(file.Write(record.fileDate.View()));
-  Check(file.Write(" | "));
-  Check(file.Write(record.description1.View()));
-  Check(file.WriteLine());
+  const NumberText size(record.fileSize);
+  line.Text(record.fileName).Blanks(13 - record.fileName.length);
+  line.Blanks(14 - size.Length()).Text(size.View());
+  line.Blanks(10 - record.fileDate.length).Text(record.fileDate);
+  line.Text(" | ").Text(record.description1).WriteTo(file);
 
-  Check(file.Write(" DwnLds: "));
-  Check(file.WriteNumber(record.downloads, 4));
-  Check(file.Write("      File Area: "));
-  Check(file.Write(record.areaLetter.View()));
-  // Counted on the count's own characters, not its 4-column field, so the bar moves left as
-  // the count grows.
-  NumberText downloads(record.downloads);
-  WriteBlanks(file, 9 - (record.areaLetter.length + downloads.length));
-  Check(file.Write("| "));
-  Check(file.Write(record.description2.View()));
-  Check(file.WriteLine());
+  // The count is right-aligned in 4 columns, but the gap before the bar is counted on the
+  // count's own characters, so the bar moves left as the count grows past one digit.
+  const NumberText downloads(record.downloads);
+  line.Text(" DwnLds: ").Blanks(4 - downloads.Length()).Text(downloads.View());
+  line.Text("      File Area: ").Text(record.areaLetter);
+  line.Blanks(9 - (record.areaLetter.length + downloads.Length()));
+  line.Text("| ").Text(record.description2).WriteTo(file);
 }
 
 }  // namespace
@@ -106,140 +116,109 @@ void WriteEntry(TextFile& file, const FileInfoRecord& record) {
 void FileList::WriteFileList() {
   console.GotoXY(kProgressColumn, kProgressRow);
   Check(console.Write("Working on file area: "));
-  Check(console.Write(kBlanks80.substr(0, 41)));
+  Check(console.Write(kBlanks.substr(0, 41)));
 
   WriteListHeader();
 
+  Line line;
   for (int n = 1; n <= config.areaCount; ++n) {
     currentArea = static_cast<int16_t>(n);
-    // Only areas 1 to 26 have a letter; no record belongs to a later one, so its pass would
-    // read the whole file for nothing.
+    // Only areas 1 to 26 have a letter. No record belongs to a later area, so its pass would
+    // read the whole database for nothing.
     const bool hasLetter = n <= 26;
     if (hasLetter) Check(fileInfoFile.Reopen());
     WriteAreaBanner();
 
-    ShortText name = AreaName(config, n);
+    const ShortText name = AreaName(config, n);
     console.GotoXY(kAreaNameColumn, kProgressRow);
-    Check(console.Write(kBlanks80.substr(0, 41)));
+    Check(console.Write(kBlanks.substr(0, 41)));
     console.GotoXY(kAreaNameColumn, kProgressRow);
     Check(console.Write(name.View()));
+    // Ending the line also shows it, so on a terminal each area appears as its pass begins.
     Check(console.WriteLn());
-    // On a terminal the operator sees each area as it begins.
-    Check(console.Flush());
-
     if (!hasLetter) continue;
-    const ShortText& letter = areaLetters[n];
+
+    // Every pass reads every record, most of them of other areas, and whether a record is
+    // listed depends on three single-byte fields alone. So those are looked at first, and the
+    // texts are decoded and trimmed only for the records that are written, and at the end of
+    // the pass for the last record read, which the buffer is left holding.
+    const char letter = areaLetters[n].chars[0];  // a one-character text
+    bool bufferHoldsLastRead = true;
     while (!fileInfoFile.AtEnd()) {
       Check(fileInfoFile.Read(fileInfoBytes));
-      DecodeFileInfoRecord(fileInfoBytes, fileInfo);
-      // Trimming never lengthens a text, so each stays within its capacity of 40.
-      fileInfo.description1 = TrimText(fileInfo.description1, kTrimBoth);
-      fileInfo.description2 = TrimText(fileInfo.description2, kTrimBoth);
-      const bool listed = !fileInfo.fileName.Empty() && fileInfo.areaLetter == letter &&
-                          (includeFlagged || fileInfo.fileFlag != 1);
+      const std::string_view recordLetter = AreaLetterText(fileInfoBytes);
+      const bool listed = !FileNameEmpty(fileInfoBytes) && recordLetter.size() == 1 &&
+                          recordLetter[0] == letter &&
+                          (includeFlagged || FileFlag(fileInfoBytes) != 1);
+      bufferHoldsLastRead = listed;
       if (!listed) continue;
+      TakeFileInfo(fileInfoBytes, fileInfo);
       ++listedCount;
-      WriteEntry(listFile, fileInfo);
+      WriteEntry(listFile, line, fileInfo);
     }
+    if (!bufferHoldsLastRead) TakeFileInfo(fileInfoBytes, fileInfo);
   }
 
-  Check(listFile.WriteLine());
-  Check(listFile.WriteLine());
-  Check(listFile.Write("total: "));
-  Check(listFile.WriteNumber(listedCount));
-  Check(listFile.WriteLine());
+  line.WriteTo(listFile);
+  line.WriteTo(listFile);
+  line.Text("total: ").Text(NumberText(listedCount).View()).WriteTo(listFile);
 
   console.GotoXY(kProgressColumn, kProgressRow);
-  Check(console.Write(kBlanks80.substr(0, 59)));
+  Check(console.Write(kBlanks.substr(0, 59)));
   console.GotoXY(kProgressColumn, kProgressRow);
   Check(console.Write("Finished, and thank you for using Quorvane Software"));
 }
 
 void FileList::WriteListHeader() {
-  TextFile& file = listFile;
-  WriteBorder(file, kTopLeft, kTopRight);
+  Line line;
+  line.Character(kTopLeft).Repeat(kHorizontal, kBoxWidth - 2).Character(kTopRight);
+  line.WriteTo(listFile);
 
-  // The board's name from column 25; a name of more than 31 characters pushes the right
-  // border out rather than being cut.
-  Check(file.Write(kVertical));
-  WriteBlanks(file, 23);
-  Check(file.Write(config.bbsName.View()));
-  WriteBlanks(file, 31 - config.bbsName.length);
-  WriteBlanks(file, 23);
-  Check(file.Write(kVertical));
-  Check(file.WriteLine());
+  // The board's name and the operator's first name begin in column 25. Names longer than
+  // their 31 columns push the right border out rather than being cut.
+  line.Character(kVertical).Blanks(23).Text(config.bbsName);
+  line.Blanks(31 - config.bbsName.length).Blanks(23).Character(kVertical).WriteTo(listFile);
 
   if (phoneLoaded) {
     char digits[10];
     for (int i = 0; i < 10; ++i) digits[i] = phone.phoneDigit(i + 1);
     const std::string_view number(digits, 10);
-    Check(file.Write(kVertical));
-    WriteBlanks(file, 16);
-    Check(file.Write("Phone: ("));
-    Check(file.Write(number.substr(0, 3)));
-    Check(file.Write(") "));
-    Check(file.Write(number.substr(3, 3)));
-    Check(file.Write('-'));
-    Check(file.Write(number.substr(6, 4)));
-    WriteBlanks(file, 40);
-    Check(file.Write(kVertical));
-    Check(file.WriteLine());
+    line.Character(kVertical).Blanks(16).Text("Phone: (").Text(number.substr(0, 3));
+    line.Text(") ").Text(number.substr(3, 3)).Text("-").Text(number.substr(6, 4));
+    line.Blanks(40).Character(kVertical).WriteTo(listFile);
   }
 
-  Check(file.Write(kVertical));
-  WriteBlanks(file, 16);
-  Check(file.Write("Sysop: "));
-  Check(file.Write(config.sysopFirstName.View()));
-  Check(file.Write(' '));
-  Check(file.Write(config.sysopLastName.View()));
-  WriteBlanks(file, 31 - (config.sysopFirstName.length + config.sysopLastName.length));
-  WriteBlanks(file, 22);
-  Check(file.Write(kVertical));
-  Check(file.WriteLine());
+  line.Character(kVertical).Blanks(16).Text("Sysop: ").Text(config.sysopFirstName);
+  line.Text(" ").Text(config.sysopLastName);
+  line.Blanks(31 - (config.sysopFirstName.length + config.sysopLastName.length)).Blanks(22);
+  line.Character(kVertical).WriteTo(listFile);
 
   for (int i = 0; i < 2; ++i) {
-    Check(file.Write(kVertical));
-    WriteBlanks(file, kLineWidth - 2);
-    Check(file.Write(kVertical));
-    Check(file.WriteLine());
+    line.Character(kVertical).Blanks(kBoxWidth - 2).Character(kVertical).WriteTo(listFile);
   }
 
-  // Each text is read from the clock as its own line is written, and its padding is counted
-  // on that very text.
+  // Each text is read from the clock as its own line is written, and the blanks after it are
+  // counted on that very text.
   DateRecord date;
-  ShortText dateText = DateText(clock, date, kLongDate);
-  Check(file.Write(kVertical));
-  WriteBlanks(file, 6);
-  Check(file.Write("List of files to download as of "));
-  Check(file.Write(dateText.View()));
-  WriteBlanks(file, 39 - dateText.length);
-  Check(file.Write(kVertical));
-  Check(file.WriteLine());
+  const ShortText dateText = DateText(clock, date, kLongDate);
+  line.Character(kVertical).Blanks(6).Text("List of files to download as of ").Text(dateText);
+  line.Blanks(39 - dateText.length).Character(kVertical).WriteTo(listFile);
 
   TimeRecord time;
-  ShortText timeText = TimeText(clock, time, kShortTime);
-  Check(file.Write(kVertical));
-  WriteBlanks(file, 6);
-  Check(file.Write("This list is updated daily at "));
-  Check(file.Write(timeText.View()));
-  WriteBlanks(file, 41 - timeText.length);
-  Check(file.Write(kVertical));
-  Check(file.WriteLine());
+  const ShortText timeText = TimeText(clock, time, kShortTime);
+  line.Character(kVertical).Blanks(6).Text("This list is updated daily at ").Text(timeText);
+  line.Blanks(41 - timeText.length).Character(kVertical).WriteTo(listFile);
 
-  WriteBorder(file, kBottomLeft, kBottomRight);
+  line.Character(kBottomLeft).Repeat(kHorizontal, kBoxWidth - 2).Character(kBottomRight);
+  line.WriteTo(listFile);
 }
 
 void FileList::WriteAreaBanner() {
-  TextFile& file = listFile;
-  ShortText name = AreaName(config, currentArea);
-  Check(file.WriteLine());
-  WriteRun(file, kStars80, kLineWidth);
-  Check(file.WriteLine());
-  Check(file.Write("*  File Area of : "));
-  Check(file.Write(name.View()));
-  WriteBlanks(file, 60 - name.length);
-  Check(file.Write('*'));
-  Check(file.WriteLine());
-  WriteRun(file, kStars80, kLineWidth);
-  Check(file.WriteLine());
+  const ShortText name = AreaName(config, currentArea);
+  Line line;
+  line.WriteTo(listFile);
+  line.Repeat('*', kBoxWidth).WriteTo(listFile);
+  // A name has at most 30 characters, so at least 30 blanks stand before the asterisk.
+  line.Text("*  File Area of : ").Text(name).Blanks(60 - name.length).Text("*").WriteTo(listFile);
+  line.Repeat('*', kBoxWidth).WriteTo(listFile);
 }
