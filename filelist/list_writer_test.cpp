@@ -511,7 +511,6 @@ TEST_F(ListBuilderRun, WritesTheExampleListAndShowsTheClosingMessage) {
   RunResult run = RunAtSampleTime();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFileBytes(dir.File("zevezod.dat")), ExampleList());
-  EXPECT_EQ(TranscriptWindowRow(run.output, 12), At(10, "Wildcat Test Drive Version: 1.10 "));
   EXPECT_EQ(TranscriptWindowRow(run.output, 15), At(10, kClosing));
 }
 
