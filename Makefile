@@ -26,5 +26,10 @@ demo: build
 	  list=$$(ls | grep -ix 'zevezod.dat'); \
 	  echo "The list was written to $(BUILD)/demo-board/$$list ($$(wc -c < $$list) bytes)."
 
+# A board of 200,000 records and one of 10,000, each listed by filelist and by the raw work
+# it cannot do without; see bench/README.md.
+bench: build
+	@$(BUILD)/bin/list_bench $(BUILD)/bin $(BUILD)/bench-boards
+
 clean:
 	@rm -rf $(BUILD)

@@ -38,8 +38,19 @@ struct FileList {
   // Unless a notice was shown: reads every record of CONFIGWC.BBS, shows its version and
   // number of file areas, and sets versionOk when a version is "1.10 ".
   void ShowSummary();
-  // Writes the download list (header, one section per area, footer) and its progress.
+  // Writes the download list into ZEVEZOD.DAT (the header box, one section per area 1 to
+  // areaCount, the footer with listedCount) and shows its progress on row 15 of the status
+  // window, ending with the closing message. Each area is one full pass over FILEINFO.DAT
+  // that lists the records of that area in file order; an area above 26 has no letter and
+  // lists nothing, so its pass reads nothing. Leaves ZEVEZOD.DAT open.
   void WriteFileList();
+  // Writes the header box at the end of ZEVEZOD.DAT: nine lines, or eight without the phone
+  // line when phoneLoaded is false. The date and time texts are taken from the clock as their
+  // lines are written.
+  void WriteListHeader();
+  // Writes the four banner lines of area currentArea: an empty line, a row of asterisks, the
+  // area's name in its box line, another row of asterisks.
+  void WriteAreaBanner();
   // Closes CONFIGWC.BBS, ZEVEZOD.DAT and FILEINFO.DAT. The list's last write-out and its
   // move into place are tested; the other closes are not.
   void CloseFiles();
@@ -47,11 +58,12 @@ struct FileList {
   Console& console;
   Clock& clock;
 
-  RecordFile fileInfoFile;  // FILEINFO.DAT, 162-byte records
-  FileInfoRecord fileInfo;
-  RecordFile configFile;  // CONFIGWC.BBS, 5325-byte records
-  ConfigRecord config;    // after ShowSummary: the file's last record
-  RecordFile phoneFile;   // PHONE.DAT, 11-byte records; never closed before the end
+  RecordFile fileInfoFile;                            // FILEINFO.DAT, 162-byte records
+  uint8_t fileInfoBytes[FileInfoRecord::kSize] = {};  // the record last read, as stored
+  FileInfoRecord fileInfo;                            // its fields, the descriptions trimmed
+  RecordFile configFile;                              // CONFIGWC.BBS, 5325-byte records
+  ConfigRecord config;                                // after ShowSummary: the file's last record
+  RecordFile phoneFile;  // PHONE.DAT, 11-byte records; never closed before the end
   PhoneRecord phone;
   TextFile listFile;  // ZEVEZOD.DAT
 
@@ -62,7 +74,7 @@ struct FileList {
   // Every listed record counts: a board with more files than a 16-bit counter holds still
   // gets its true total.
   int32_t listedCount = 0;
-  int16_t currentArea = 0;
+  int16_t currentArea = 0;  // the area WriteFileList is writing, 1 to areaCount
   // Entry n (1 to 26) is the letter of file area n, "A" to "Z"; entry 0 is unused.
   ShortText areaLetters[27];
 };

@@ -22,22 +22,30 @@ ShortText TextAt(const uint8_t* bytes, size_t offset, size_t capacity) {
   return text;
 }
 
+// The same, stored straight into `text`: no blank text is made and copied for each field of
+// a record that the list writer decodes.
+void TakeTextAt(ShortText& text, const uint8_t* bytes, size_t offset, size_t capacity) {
+  size_t length = bytes[offset] < capacity ? bytes[offset] : capacity;
+  text.Assign({reinterpret_cast<const char*>(bytes + offset + 1), length});
+}
+
 constexpr size_t kAreaNamesOffset = 592;
 constexpr size_t kAreaNameBytes = 31;
 
 }  // namespace
 
 void DecodeFileInfoRecord(const uint8_t* bytes, FileInfoRecord& record) {
-  record.fileName = TextAt(bytes, 4, 12);
-  record.fileDate = TextAt(bytes, 17, 8);
-  record.description1 = TextAt(bytes, 26, 40);
-  record.description2 = TextAt(bytes, 67, 40);
+  TakeTextAt(record.fileName, bytes, kFileNameOffset, 12);
+  TakeTextAt(record.fileDate, bytes, 17, 8);
+  TakeTextAt(record.description1, bytes, 26, 40);
+  TakeTextAt(record.description2, bytes, 67, 40);
   // Not cut to its capacity of 1: a longer letter must stay longer, so that it matches no
   // area. It is only bounded by the end of the record.
-  record.areaLetter = TextAt(bytes, 148, FileInfoRecord::kSize - 149);
+  TakeTextAt(record.areaLetter, bytes, kAreaLetterOffset,
+             FileInfoRecord::kSize - kAreaLetterOffset - 1);
   record.downloads = Int16At(bytes, 150);
   record.fileSize = Int32At(bytes, 152);
-  record.fileFlag = bytes[156];
+  record.fileFlag = bytes[kFileFlagOffset];
 }
 
 void DecodeConfigRecord(const uint8_t* bytes, ConfigRecord& record) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/short_text.h"
 
@@ -50,6 +51,25 @@ struct PhoneRecord {
 
 // Fills `record` from the kSize bytes at `bytes`.
 void DecodeFileInfoRecord(const uint8_t* bytes, FileInfoRecord& record);
+
+// Single fields of the FILEINFO.DAT record at `bytes`, read without decoding the others; each
+// equals the field that DecodeFileInfoRecord gives. They serve to decide whether a record is
+// listed, which every area pass decides for every record.
+inline constexpr size_t kFileNameOffset = 4;
+inline constexpr size_t kAreaLetterOffset = 148;
+inline constexpr size_t kFileFlagOffset = 156;
+inline bool FileNameEmpty(const uint8_t* bytes) {
+  return bytes[kFileNameOffset] == 0;
+}
+// The area letter's characters, its length bounded by the end of the record as there.
+inline std::string_view AreaLetterText(const uint8_t* bytes) {
+  constexpr size_t kRoom = FileInfoRecord::kSize - kAreaLetterOffset - 1;
+  size_t length = bytes[kAreaLetterOffset] < kRoom ? bytes[kAreaLetterOffset] : kRoom;
+  return {reinterpret_cast<const char*>(bytes + kAreaLetterOffset + 1), length};
+}
+inline uint8_t FileFlag(const uint8_t* bytes) {
+  return bytes[kFileFlagOffset];
+}
 // Copies the kSize bytes at `bytes` into `record` and decodes its fields.
 void DecodeConfigRecord(const uint8_t* bytes, ConfigRecord& record);
 // The name of file area n (1-based), capacity 30, from its entry at 592 + 31 * (n - 1). An

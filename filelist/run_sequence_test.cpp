@@ -137,9 +137,11 @@ TEST_F(RunSequence, SummaryShowsVersionAndAreaCountAndRefusesOtherVersions) {
     EXPECT_EQ(WindowRow(run.output, 12), Padded(At(10, "Wildcat Test Drive Version: " + c.version)))
         << "[" << c.version << "]";
     EXPECT_EQ(WindowRow(run.output, 13), Padded(At(10, "Total File areas: " + c.areaText)));
-    EXPECT_EQ(WindowRow(run.output, 15).substr(0, 66),
-              c.accepted ? std::string(66, ' ').substr(0, 66)
-                         : Padded(At(15, kVersionNotice)).substr(0, 66))
+    EXPECT_EQ(
+        WindowRow(run.output, 15).substr(0, 66),
+        c.accepted
+            ? Padded(At(10, "Finished, and thank you for using Quorvane Software")).substr(0, 66)
+            : Padded(At(15, kVersionNotice)).substr(0, 66))
         << "[" << c.version << "]";
   }
 }

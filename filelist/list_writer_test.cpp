@@ -1,0 +1,528 @@
+// The download list: ZEVEZOD.DAT as the list builder writes it from a board written here, and
+// the progress row of its status screen. Most cases run the builder in this process with a
+// fixed clock; the real program is run under a fixed clock too, and for a run that ends with
+// a run-time error.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "filelist/file_list.h"
+#include "platform/console.h"
+#include "platform/fake_clock.h"
+#include "platform/halt.h"
+#include "tools/board_writer.h"
+#include "tools/test_support.h"
+
+namespace {
+
+// The box characters of the list header, code page 437.
+const std::string kV = "\xBA";
+const std::string kTop = "\xC9" + std::string(77, '\xCD') + "\xBB";
+const std::string kBottom = "\xC8" + std::string(77, '\xCD') + "\xBC";
+const std::string kStars(79, '*');
+
+struct Board {
+  BoardConfig config;
+  std::vector<FileEntry> files;
+  std::string fileInfoTail;  // bytes after the records
+  bool phone = true;
+};
+
+// The board of the complete example: two areas, the second without files.
+Board SampleBoard() {
+  Board board;
+  board.config.bbsName = "Sample Board BBS";
+  board.config.sysopFirstName = "Jane";
+  board.config.sysopLastName = "Doe";
+  board.config.areaNames = {"General Utilities", "Games"};
+  board.config.areaCount = 2;
+  board.files = {
+      {"UTILS10.ZIP", "02-01-93", "  Disk utilities collection  ", "Runs on any PC   ", "A", 5,
+       202574, 0},
+      {"LIST.ZIP", "03-05-93", "Complete file list", "   Updated every night", "A", 27, 1520, 0},
+  };
+  return board;
+}
+
+// A record of area 1 with the given name and nothing unusual about it.
+FileEntry Entry(const std::string& name, const std::string& letter = "A") {
+  return {name, "01-02-93", "first", "second", letter, 1, 100, 0};
+}
+
+void WriteBoard(const Board& board, const TempDir& dir) {
+  std::string records;
+  for (const FileEntry& entry : board.files) records += EncodeFileInfo(entry);
+  ASSERT_TRUE(WriteBytes(dir.File("FILEINFO.DAT"), records + board.fileInfoTail));
+  ASSERT_TRUE(WriteBytes(dir.File("CONFIGWC.BBS"), EncodeConfig(board.config)));
+  if (board.phone) {
+    ASSERT_TRUE(WriteBytes(dir.File("PHONE.DAT"), EncodePhone("5555550123")));
+  }
+}
+
+// Tuesday, 9 March 1993, 8:30 pm.
+FakeClock ListClock() {
+  return FakeClock(DateRecord{1993, 3, 9, 2}, TimeRecord{20, 30, 0, 0});
+}
+
+// The list builder works in the current directory; this makes it `dir` for a while.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& dir) : saved_(getcwd(nullptr, 0)) {
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+  }
+  ~InDirectory() {
+    EXPECT_EQ(chdir(saved_), 0);
+    free(saved_);
+  }
+
+ private:
+  char* saved_;
+};
+
+// Runs the list builder in this process on `board` and returns ZEVEZOD.DAT. `console` is
+// left showing the status screen as the run left it.
+std::string BuildList(const Board& board, Console& console) {
+  TempDir dir;
+  WriteBoard(board, dir);
+  FakeClock clock = ListClock();
+  {
+    InDirectory in(dir.path());
+    FileList program(console, clock);
+    program.Run();
+  }
+  return ReadFileBytes(dir.File("zevezod.dat"));
+}
+
+std::string BuildList(const Board& board) {
+  Console console;
+  return BuildList(board, console);
+}
+
+// The lines of a list, each of which must end in CR LF.
+std::vector<std::string> Lines(const std::string& list) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t end = list.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "the list does not end in CR LF";
+      end = list.size();
+    }
+    lines.push_back(list.substr(start, end - start));
+    EXPECT_EQ(lines.back().find('\n'), std::string::npos) << "a line feed without CR";
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The header of the sample board, nine lines with the phone line.
+std::vector<std::string> SampleHeader() {
+  return {
+      kTop,
+      kV + "                       Sample Board BBS                                      " + kV,
+      kV + "                Phone: (555) 555-0123                                        " + kV,
+      kV + "                Sysop: Jane Doe                                              " + kV,
+      kV + std::string(77, ' ') + kV,
+      kV + std::string(77, ' ') + kV,
+      kV + "      List of files to download as of Tuesday, March 9, 1993                 " + kV,
+      kV + "      This list is updated daily at 08:30 pm                                 " + kV,
+      kBottom,
+  };
+}
+
+const std::vector<std::string> kExampleBody = {
+    "",
+    kStars,
+    "*  File Area of : General Utilities                                           *",
+    kStars,
+    "",
+    "UTILS10.ZIP          202574  02-01-93 | Disk utilities collection",
+    " DwnLds:    5      File Area: A       | Runs on any PC",
+    "",
+    "LIST.ZIP               1520  03-05-93 | Complete file list",
+    " DwnLds:   27      File Area: A      | Updated every night",
+    "",
+    kStars,
+    "*  File Area of : Games                                                       *",
+    kStars,
+    "",
+    "",
+    "total: 2",
+};
+
+std::string ExampleList() {
+  std::vector<std::string> lines = SampleHeader();
+  lines.insert(lines.end(), kExampleBody.begin(), kExampleBody.end());
+  return Join(lines);
+}
+
+// Window row `row` of the status frame, columns 1 to 76 (screen row row + 2).
+std::string WindowRow(const Console& console, int row) {
+  return console.RowText(row + 2).substr(1, 76);
+}
+
+std::string At(int column, const std::string& text) {
+  std::string row = std::string(column - 1, ' ') + text;
+  return row + std::string(row.size() < 76 ? 76 - row.size() : 0, ' ');
+}
+
+const std::string kClosing = "Finished, and thank you for using Quorvane Software";
+
+TEST(ListWriter, CompleteExampleListByteForByte) {
+  Console console;
+  EXPECT_EQ(BuildList(SampleBoard(), console), ExampleList());
+  EXPECT_EQ(WindowRow(console, 15), At(10, kClosing));
+}
+
+// Which records a pass lists: by name, letter and flag, never by description.
+TEST(ListWriter, FilterByNameAreaLetterAndFlag) {
+  struct Case {
+    const char* what;
+    FileEntry entry;
+    uint8_t listFlaggedFiles;
+    int area;  // the area the record is listed in; 0: not listed
+  };
+  auto flagged = [](uint8_t flag) {
+    FileEntry entry = Entry("FLAG.ZIP");
+    entry.fileFlag = flag;
+    return entry;
+  };
+  const Case cases[] = {
+      {"an ordinary record", Entry("PLAIN.ZIP"), 0, 1},
+      {"letter B goes to area 2", Entry("BEE.ZIP", "B"), 0, 2},
+      {"empty name", Entry(""), 0, 0},
+      {"lower-case letter", Entry("LOWER.ZIP", "a"), 0, 0},
+      {"two-character letter", Entry("TWO.ZIP", "AB"), 0, 0},
+      {"empty letter", Entry("NONE.ZIP", ""), 0, 0},
+      {"flag 1, flagged files listed", flagged(1), 1, 1},
+      {"flag 1, flagged files left out (0)", flagged(1), 0, 0},
+      {"flag 1, flagged files left out (2)", flagged(1), 2, 0},
+      {"flag 2 whatever the configuration says", flagged(2), 0, 1},
+      {"flag 255 whatever the configuration says", flagged(255), 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board = SampleBoard();
+    board.config.listFlaggedFiles = c.listFlaggedFiles;
+    board.files = {c.entry};
+    std::vector<std::string> lines = Lines(BuildList(board));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.area ? "total: 1" : "total: 0");
+
+    size_t entryLine = lines.size();
+    size_t banner[3] = {0, 0, 0};
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (!c.entry.fileName.empty() && lines[i].starts_with(c.entry.fileName + " ")) entryLine = i;
+      if (lines[i].starts_with("*  File Area of : General")) banner[1] = i;
+      if (lines[i].starts_with("*  File Area of : Games")) banner[2] = i;
+    }
+    if (c.area == 0) {
+      EXPECT_EQ(entryLine, lines.size()) << "listed although it should not be";
+      EXPECT_EQ(banner[2], banner[1] + 4) << "area 1 holds an entry";
+    } else {
+      // The banner's name line, its asterisks, the entry's empty line, then the entry.
+      EXPECT_EQ(entryLine, banner[c.area] + 3);
+    }
+  }
+}
+
+// The two lines of a record's entry, with their columns.
+TEST(ListWriter, EntryColumns) {
+  struct Case {
+    const char* what;
+    FileEntry entry;
+    std::string first, second;
+    size_t secondBarColumn;
+  };
+  auto entry = [](std::string name, int32_t size, int16_t downloads) {
+    return FileEntry{name, "12-31-92", "one", "two", "A", downloads, size, 0};
+  };
+  const Case cases[] = {
+      {"12-character name, most negative size", entry("ABCDEFGH.ZIP", INT32_MIN, 7),
+       "ABCDEFGH.ZIP    -2147483648  12-31-92 | one", " DwnLds:    7      File Area: A       | two",
+       39},
+      {"1-character name, short date, count -1",
+       {"A", "1-1-93", "one", "two", "A", -1, 0, 0},
+       "A                         0    1-1-93 | one",
+       " DwnLds:   -1      File Area: A      | two",
+       38},
+      {"3-digit count", entry("C.ZIP", 2147483647, 123),
+       "C.ZIP            2147483647  12-31-92 | one", " DwnLds:  123      File Area: A     | two",
+       37},
+      {"4-digit count", entry("D.ZIP", -5, 1234), "D.ZIP                    -5  12-31-92 | one",
+       " DwnLds: 1234      File Area: A    | two", 36},
+      {"5-digit count", entry("E.ZIP", 1, 12345), "E.ZIP                     1  12-31-92 | one",
+       " DwnLds: 12345      File Area: A   | two", 36},
+      {"6-character count", entry("F.ZIP", 1, -32768),
+       "F.ZIP                     1  12-31-92 | one", " DwnLds: -32768      File Area: A  | two",
+       36},
+      {"blank and empty descriptions",
+       {"G.ZIP", "12-31-92", "      ", "", "A", 0, 9, 0},
+       "G.ZIP                     9  12-31-92 | ",
+       " DwnLds:    0      File Area: A       | ",
+       39},
+      {"padded descriptions keep their inner blanks and tabs",
+       {"H.ZIP", "12-31-92", "   two  words   ", " \tTab ", "A", 0, 9, 0},
+       "H.ZIP                     9  12-31-92 | two  words",
+       " DwnLds:    0      File Area: A       | \tTab",
+       39},
+      {"40-character description makes an 80-character line",
+       {"I.ZIP", "12-31-92", std::string(40, 'x'), "", "A", 0, 9, 0},
+       "I.ZIP                     9  12-31-92 | " + std::string(40, 'x'),
+       " DwnLds:    0      File Area: A       | ",
+       39},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board = SampleBoard();
+    board.files = {c.entry};
+    std::vector<std::string> lines = Lines(BuildList(board));
+    // The header's nine lines, the banner's four, the entry's empty line.
+    ASSERT_GT(lines.size(), 15u);
+    EXPECT_EQ(lines[13], "");
+    EXPECT_EQ(lines[14], c.first);
+    EXPECT_EQ(lines[15], c.second);
+    EXPECT_EQ(lines[14].find('|') + 1, 39u) << "the first line's bar";
+    EXPECT_EQ(lines[15].find('|') + 1, c.secondBarColumn);
+  }
+}
+
+TEST(ListWriter, LongNamesPushTheHeaderBorderOut) {
+  struct Case {
+    std::string bbsName, first, last;
+    size_t line;  // of the header
+    std::string expected;
+  };
+  const std::string name31(31, 'N'), name32(32, 'N');
+  const Case cases[] = {
+      {name31, "Jane", "Doe", 1, kV + std::string(23, ' ') + name31 + std::string(23, ' ') + kV},
+      {name32, "Jane", "Doe", 1, kV + std::string(23, ' ') + name32 + std::string(23, ' ') + kV},
+      {"B", std::string(15, 'F'), std::string(16, 'L'), 3,
+       kV + std::string(16, ' ') + "Sysop: " + std::string(15, 'F') + " " + std::string(16, 'L') +
+           std::string(22, ' ') + kV},
+      {"B", std::string(15, 'F'), std::string(17, 'L'), 3,
+       kV + std::string(16, ' ') + "Sysop: " + std::string(15, 'F') + " " + std::string(17, 'L') +
+           std::string(22, ' ') + kV},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bbsName + " / " + c.first + " " + c.last);
+    Board board = SampleBoard();
+    board.config.bbsName = c.bbsName;
+    board.config.sysopFirstName = c.first;
+    board.config.sysopLastName = c.last;
+    std::vector<std::string> lines = Lines(BuildList(board));
+    ASSERT_GT(lines.size(), c.line);
+    EXPECT_EQ(lines[c.line], c.expected);
+    EXPECT_EQ(lines[c.line].size(), 79 + (c.line == 1 ? c.bbsName.size() - 31 : 0) +
+                                        (c.line == 3 ? c.first.size() + c.last.size() - 31 : 0));
+  }
+}
+
+TEST(ListWriter, WithoutPhoneFileTheHeaderHasEightLines) {
+  Board board = SampleBoard();
+  board.phone = false;
+  std::vector<std::string> header = SampleHeader();
+  header.erase(header.begin() + 2);
+  std::vector<std::string> lines = header;
+  lines.insert(lines.end(), kExampleBody.begin(), kExampleBody.end());
+  EXPECT_EQ(BuildList(board), Join(lines));
+}
+
+TEST(ListWriter, NoAreaGivesHeaderAndTotalOnly) {
+  for (int16_t areaCount : {0, -3}) {
+    SCOPED_TRACE(areaCount);
+    Board board = SampleBoard();
+    board.config.areaCount = areaCount;
+    Console console;
+    std::vector<std::string> lines = SampleHeader();
+    lines.insert(lines.end(), {"", "", "total: 0"});
+    EXPECT_EQ(BuildList(board, console), Join(lines));
+    EXPECT_EQ(WindowRow(console, 15), At(10, kClosing));
+  }
+}
+
+TEST(ListWriter, ThirtyCharacterAreaNameFillsTheBannerLine) {
+  Board board = SampleBoard();
+  const std::string name(30, 'W');
+  board.config.areaNames[1] = name;
+  std::vector<std::string> lines = Lines(BuildList(board));
+  ASSERT_EQ(lines.size(), 26u);
+  EXPECT_EQ(lines[21], "*  File Area of : " + name + std::string(30, ' ') + "*");
+  EXPECT_EQ(lines[21].size(), 79u);
+}
+
+// Areas past the 26 letters get their banners, read their names like the others as long as
+// the record holds them, and list nothing.
+TEST(ListWriter, AreasWithoutLetterListNothing) {
+  Board board = SampleBoard();
+  board.config.areaNames.clear();
+  for (int n = 1; n <= 152; ++n) board.config.areaNames.push_back("Area " + std::to_string(n));
+  board.config.areaCount = 153;
+  board.files.clear();
+  for (char letter = 'A'; letter <= 'Z'; ++letter)
+    board.files.push_back(Entry(std::string(1, letter) + ".ZIP", std::string(1, letter)));
+  board.files.push_back(Entry("BRACKET.ZIP", "["));  // the character after Z
+  std::vector<std::string> lines = Lines(BuildList(board));
+
+  std::vector<std::string> banners;
+  for (const std::string& line : lines)
+    if (line.starts_with("*  File Area of : ")) banners.push_back(line);
+  ASSERT_EQ(banners.size(), 153u);
+  EXPECT_EQ(banners[26], "*  File Area of : Area 27" + std::string(53, ' ') + "*");
+  EXPECT_EQ(banners[151], "*  File Area of : Area 152" + std::string(52, ' ') + "*");
+  EXPECT_EQ(banners[152], "*  File Area of : " + std::string(60, ' ') + "*");
+  // Z is the 26th area's; from the 27th banner on, banners follow each other directly.
+  size_t last = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].starts_with("Z.ZIP ")) last = i;
+  ASSERT_GT(last, 0u);
+  EXPECT_EQ(lines[last + 1].substr(0, 32), " DwnLds:    1      File Area: Z ");
+  EXPECT_EQ(lines[last + 3], kStars);
+  EXPECT_EQ(lines[last + 4], "*  File Area of : Area 27" + std::string(53, ' ') + "*");
+  EXPECT_EQ(lines.back(), "total: 26");
+}
+
+TEST(ListWriter, TotalCountsPastSixteenBits) {
+  Board board = SampleBoard();
+  board.files.assign(33000, Entry("MANY.ZIP"));
+  std::vector<std::string> lines = Lines(BuildList(board));
+  EXPECT_EQ(lines.size(), 9 + 4 + 3 * 33000 + 4 + 3u);
+  EXPECT_EQ(lines.back(), "total: 33000");
+}
+
+// After the run the record buffer holds the last record read, its descriptions trimmed, also
+// when no pass listed it.
+TEST(ListWriter, RecordBufferEndsWithTheLastRecordRead) {
+  Board board = SampleBoard();
+  board.files.push_back({"LAST.ZIP", "01-01-93", "  padded  ", " two ", "a", 0, 1, 0});
+  TempDir dir;
+  WriteBoard(board, dir);
+  InDirectory in(dir.path());
+  Console console;
+  FakeClock clock = ListClock();
+  FileList program(console, clock);
+  program.Run();
+  EXPECT_EQ(program.fileInfo.fileName.View(), "LAST.ZIP");
+  EXPECT_EQ(program.fileInfo.description1.View(), "padded");
+  EXPECT_EQ(program.fileInfo.description2.View(), "two");
+  EXPECT_EQ(program.listedCount, 2);
+}
+
+// Keeps row 15 of the status window each time the screen is brought up to date.
+class ProgressRecorder : public ConsoleDevice {
+ public:
+  int Present(const Console& console) override {
+    std::string row = WindowRow(console, 15);
+    if (rows.empty() || rows.back() != row) rows.push_back(row);
+    return 0;
+  }
+  void Finish(const Console&) override {}
+  std::vector<std::string> rows;
+};
+
+TEST(ListWriter, ProgressRowShowsEachAreaInTurn) {
+  Board board = SampleBoard();
+  board.config.areaNames = {"General Utilities", "Games", "Communications"};
+  board.config.areaCount = 3;
+  ProgressRecorder recorder;
+  Console console(kLightGreyOnBlack, &recorder);
+  BuildList(board, console);
+
+  std::vector<std::string> progress;
+  for (const std::string& row : recorder.rows)
+    if (row.find("Working on file area: ") != std::string::npos) progress.push_back(row);
+  // A shorter name replaces a longer one completely.
+  EXPECT_EQ(progress, (std::vector<std::string>{
+                          At(10, "Working on file area: General Utilities"),
+                          At(10, "Working on file area: Games"),
+                          At(10, "Working on file area: Communications"),
+                      }));
+  EXPECT_EQ(WindowRow(console, 15), At(10, kClosing));
+  EXPECT_EQ(WindowRow(console, 13), At(10, "Total File areas: 3"));
+}
+
+// The halt hooks run on the way out of a run-time error, the list's own first; this one says
+// how far the list had got.
+void ReportListed(void* program) {
+  FileList& list = *static_cast<FileList*>(program);
+  std::fprintf(stderr, "listed %d, last %.*s\n", static_cast<int>(list.listedCount),
+               static_cast<int>(list.fileInfo.fileName.length), list.fileInfo.fileName.chars);
+}
+
+TEST(ListWriterDeathTest, FragmentEndsTheRunWithCodeHundredAfterTheCompleteRecords) {
+  Board board = SampleBoard();
+  board.fileInfoTail = std::string(100, 'x');
+  TempDir dir;
+  WriteBoard(board, dir);
+  EXPECT_EXIT(
+      {
+        InDirectory in(dir.path());
+        Console console;
+        FakeClock clock = ListClock();
+        FileList program(console, clock);
+        AddHaltHook(&ReportListed, &program);
+        program.Run();
+      },
+      ::testing::ExitedWithCode(100), "listed 2, last LIST.ZIP");
+}
+
+// ---- The real program, as the operator runs it ----
+
+// The transcript's window row `row` (UTF-8), without the frame's lines.
+std::string TranscriptWindowRow(const std::string& output, int row) {
+  const std::string bar = "\u2551";
+  std::string line = TranscriptLine(output, row + 2);
+  if (!line.starts_with(bar)) return "<no frame: " + line + ">";
+  line.erase(0, bar.size());
+  size_t right = line.rfind(bar);
+  if (right != std::string::npos) line.erase(right);
+  return line;
+}
+
+class ListBuilderRun : public ::testing::Test {
+ protected:
+  // filelist in the board's directory with its clock set to the sample's date and time.
+  RunResult RunAtSampleTime() {
+    std::string script = dir.File("run-at-sample-time.sh");
+    EXPECT_TRUE(WriteBytes(script, "#!/bin/sh\nexec faketime '1993-03-09 20:30:00' '" +
+                                       KitProgram("filelist") + "'\n"));
+    chmod(script.c_str(), 0755);
+    RunOptions options;
+    options.unset = {"COMSPEC"};
+    return RunProgram(script, dir.path(), options);
+  }
+  TempDir dir;
+};
+
+TEST_F(ListBuilderRun, WritesTheExampleListAndShowsTheClosingMessage) {
+  WriteBoard(SampleBoard(), dir);
+  RunResult run = RunAtSampleTime();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(dir.File("zevezod.dat")), ExampleList());
+  EXPECT_EQ(TranscriptWindowRow(run.output, 15), At(10, kClosing));
+}
+
+TEST_F(ListBuilderRun, FragmentStopsTheFirstPassWithErrorHundred) {
+  Board board = SampleBoard();
+  board.fileInfoTail = std::string(161, 'x');
+  WriteBoard(board, dir);
+  RunResult run = RunAtSampleTime();
+  EXPECT_EQ(run.exitCode, 100);
+  EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 100 at ")) << run.output;
+  // Stopped inside the first area: its name is on the progress row, no closing message.
+  EXPECT_EQ(TranscriptWindowRow(run.output, 15), At(10, "Working on file area: General Utilities"));
+}
+
+}  // namespace
