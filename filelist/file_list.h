@@ -58,12 +58,11 @@ struct FileList {
   Console& console;
   Clock& clock;
 
-  RecordFile fileInfoFile;                            // FILEINFO.DAT, 162-byte records
-  uint8_t fileInfoBytes[FileInfoRecord::kSize] = {};  // the record last read, as stored
-  FileInfoRecord fileInfo;                            // its fields, the descriptions trimmed
-  RecordFile configFile;                              // CONFIGWC.BBS, 5325-byte records
-  ConfigRecord config;                                // after ShowSummary: the file's last record
-  RecordFile phoneFile;  // PHONE.DAT, 11-byte records; never closed before the end
+  RecordFile fileInfoFile;  // FILEINFO.DAT, 162-byte records
+  FileInfoRecord fileInfo;  // its fields, the descriptions trimmed
+  RecordFile configFile;    // CONFIGWC.BBS, 5325-byte records
+  ConfigRecord config;      // after ShowSummary: the file's last record
+  RecordFile phoneFile;     // PHONE.DAT, 11-byte records; never closed before the end
   PhoneRecord phone;
   TextFile listFile;  // ZEVEZOD.DAT
 

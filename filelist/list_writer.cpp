@@ -144,8 +144,9 @@ void FileList::WriteFileList() {
     // the pass for the last record read, which the buffer is left holding.
     const char letter = areaLetters[n].chars[0];  // a one-character text
     bool bufferHoldsLastRead = true;
+    const uint8_t* fileInfoBytes = nullptr;  // the record last read, inside the file's buffer
     while (!fileInfoFile.AtEnd()) {
-      Check(fileInfoFile.Read(fileInfoBytes));
+      Check(fileInfoFile.ReadInPlace(fileInfoBytes));
       const std::string_view recordLetter = AreaLetterText(fileInfoBytes);
       const bool listed = !FileNameEmpty(fileInfoBytes) && recordLetter.size() == 1 &&
                           recordLetter[0] == letter &&

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/error.h"
@@ -17,7 +18,10 @@
 
 namespace {
 
-constexpr size_t kReadBuffer = 128 * 1024;
+// Room in front of the chunk for the start of a record: more than the largest record, a
+// whole number of pages.
+constexpr size_t kReadLead = 8192;
+constexpr size_t kReadChunk = 256 * 1024;
 constexpr size_t kWriteBuffer = 64 * 1024;
 
 int LastError() {
@@ -43,7 +47,12 @@ std::string MatchFileName(std::string_view lowerName) {
 
 // ---- RecordFile ----
 
-RecordFile::RecordFile() : buffer_(new uint8_t[kReadBuffer]) {}
+RecordFile::RecordFile()
+    : buffer_(static_cast<uint8_t*>(std::aligned_alloc(4096, kReadLead + kReadChunk))) {}
+
+void RecordFile::FreeBuffer::operator()(uint8_t* buffer) const {
+  std::free(buffer);
+}
 
 RecordFile::~RecordFile() {
   (void)Close();
@@ -66,7 +75,7 @@ int RecordFile::OpenDescriptor() {
   fd_ = fd;
   size_ = info.st_size;
   position_ = 0;
-  bufferStart_ = bufferEnd_ = 0;
+  dataStart_ = dataEnd_ = nullptr;
   return kOk;
 }
 
@@ -84,24 +93,32 @@ int RecordFile::Reopen() {
   return OpenDescriptor();
 }
 
-int RecordFile::Read(uint8_t* record) {
+int RecordFile::Refill() {
   if (fd_ < 0) return kInvalidHandle;
-  while (bufferEnd_ - bufferStart_ < recordSize_) {
-    if (bufferStart_ > 0) {
-      std::memmove(buffer_.get(), buffer_.get() + bufferStart_, bufferEnd_ - bufferStart_);
-      bufferEnd_ -= bufferStart_;
-      bufferStart_ = 0;
+  if (recordSize_ == 0 || recordSize_ > kReadLead) return kInvalidHandle;
+  uint8_t* chunk = buffer_.get() + kReadLead;
+  size_t held = static_cast<size_t>(dataEnd_ - dataStart_);
+  if (held < recordSize_) {
+    // Keep the start of the record in front of the chunk and refill the chunk whole.
+    if (held > 0) std::memmove(chunk - held, dataStart_, held);
+    dataStart_ = chunk - held;
+    dataEnd_ = chunk;
+    while (static_cast<size_t>(dataEnd_ - dataStart_) < recordSize_) {
+      ssize_t n = read(fd_, dataEnd_, static_cast<size_t>(chunk + kReadChunk - dataEnd_));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return LastError();
+      if (n == 0) return kShortRead;
+      dataEnd_ += n;
     }
-    ssize_t n = read(fd_, buffer_.get() + bufferEnd_, kReadBuffer - bufferEnd_);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return LastError();
-    if (n == 0) return kShortRead;
-    bufferEnd_ += static_cast<size_t>(n);
   }
-  std::memcpy(record, buffer_.get() + bufferStart_, recordSize_);
-  bufferStart_ += recordSize_;
-  position_ += static_cast<off_t>(recordSize_);
   return kOk;
+}
+
+int RecordFile::Read(uint8_t* record) {
+  const uint8_t* inPlace = nullptr;
+  int result = ReadInPlace(inPlace);
+  if (result == kOk) std::memcpy(record, inPlace, recordSize_);
+  return result;
 }
 
 int RecordFile::Create(std::string_view name, size_t recordSize) {
@@ -113,7 +130,7 @@ int RecordFile::Create(std::string_view name, size_t recordSize) {
   if (fd < 0) return LastError();
   fd_ = fd;
   size_ = position_ = 0;
-  bufferStart_ = bufferEnd_ = 0;
+  dataStart_ = dataEnd_ = nullptr;
   return kOk;
 }
 

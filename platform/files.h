@@ -39,6 +39,19 @@ class RecordFile {
   // Reads the next record, exactly recordSize bytes, into `record`. kShortRead when the file
   // ends inside the record.
   int Read(uint8_t* record);
+  // The same without the copy: `record` is pointed at the record inside the file's buffer,
+  // valid until the next read, reopen or close. Streaming a large file is mostly this call,
+  // so a record already in the buffer is handed out here and only a refill is a call.
+  int ReadInPlace(const uint8_t*& record) {
+    if (static_cast<size_t>(dataEnd_ - dataStart_) < recordSize_ || fd_ < 0) {
+      int result = Refill();
+      if (result != 0) return result;
+    }
+    record = dataStart_;
+    dataStart_ += recordSize_;
+    position_ += static_cast<off_t>(recordSize_);
+    return 0;
+  }
   // Creates `name` empty (truncating an existing file) and opens it for writing records.
   int Create(std::string_view name, size_t recordSize);
   // Writes one record of recordSize bytes. kShortWrite when fewer were stored.
@@ -49,6 +62,8 @@ class RecordFile {
 
  private:
   int OpenDescriptor();
+  // Reads until the buffer holds a whole record.
+  int Refill();
 
   int fd_ = -1;
   std::string name_;
@@ -56,8 +71,15 @@ class RecordFile {
   Access access_ = Access::kReadOnly;
   off_t size_ = 0;
   off_t position_ = 0;
-  std::unique_ptr<uint8_t[]> buffer_;
-  size_t bufferStart_ = 0, bufferEnd_ = 0;
+  struct FreeBuffer {
+    void operator()(uint8_t* buffer) const;
+  };
+  // Reads land in a page-aligned chunk at whole-chunk file offsets, which the kernel copies
+  // fastest; the piece of a record left over from the previous chunk is moved just in front
+  // of it, so a record always lies in one piece.
+  std::unique_ptr<uint8_t, FreeBuffer> buffer_;
+  uint8_t* dataStart_ = nullptr;
+  uint8_t* dataEnd_ = nullptr;
 };
 
 // A text file written through a buffer, lines ended by CR LF.
