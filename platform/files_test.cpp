@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/error.h"
@@ -72,6 +73,31 @@ TEST_F(InBoardDirectory, RecordsAreReadWholeAndAFragmentIsErrorHundred) {
   EXPECT_EQ(file.Reopen(), kFileNotFound) << "a reopen opens the file afresh by its name";
   EXPECT_EQ(file.Open("missing", 3, Access::kReadOnly), kFileNotFound);
   EXPECT_EQ(file.Open(".", 3, Access::kReadOnly), kAccessDenied);
+}
+
+TEST_F(InBoardDirectory, RecordsSplitAcrossBufferRefillsComeOutWhole) {
+  // Neither size divides the read buffer: records straddle every refill.
+  for (size_t size : {size_t{162}, size_t{5325}}) {
+    const int count = 3000;
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+      std::string record(size, static_cast<char>('a' + i % 26));
+      std::memcpy(record.data(), &i, sizeof i);
+      bytes += record;
+    }
+    ASSERT_TRUE(WriteBytes("data", bytes));
+    RecordFile file;
+    ASSERT_EQ(file.Open("data", size, Access::kReadOnly), 0);
+    int seen = 0;
+    while (!file.AtEnd()) {
+      const uint8_t* record = nullptr;
+      ASSERT_EQ(file.ReadInPlace(record), 0) << "record " << seen;
+      ASSERT_EQ(std::memcmp(record, bytes.data() + seen * size, size), 0)
+          << "record " << seen << " of " << size << " bytes";
+      ++seen;
+    }
+    EXPECT_EQ(seen, count);
+  }
 }
 
 TEST_F(InBoardDirectory, ReadOnlyOpenWorksOnAReadOnlyFile) {
