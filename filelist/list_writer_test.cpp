@@ -480,17 +480,6 @@ TEST(ListWriterDeathTest, FragmentEndsTheRunWithCodeHundredAfterTheCompleteRecor
 
 // ---- The real program, as the operator runs it ----
 
-// The transcript's window row `row` (UTF-8), without the frame's lines.
-std::string TranscriptWindowRow(const std::string& output, int row) {
-  const std::string bar = "\u2551";
-  std::string line = TranscriptLine(output, row + 2);
-  if (!line.starts_with(bar)) return "<no frame: " + line + ">";
-  line.erase(0, bar.size());
-  size_t right = line.rfind(bar);
-  if (right != std::string::npos) line.erase(right);
-  return line;
-}
-
 class ListBuilderRun : public ::testing::Test {
  protected:
   // filelist in the board's directory with its clock set to the sample's date and time.
@@ -511,7 +500,7 @@ TEST_F(ListBuilderRun, WritesTheExampleListAndShowsTheClosingMessage) {
   RunResult run = RunAtSampleTime();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFileBytes(dir.File("zevezod.dat")), ExampleList());
-  EXPECT_EQ(TranscriptWindowRow(run.output, 15), At(10, kClosing));
+  EXPECT_EQ(FrameWindowRow(run.output, 15), At(10, kClosing));
 }
 
 TEST_F(ListBuilderRun, FragmentStopsTheFirstPassWithErrorHundred) {
@@ -522,7 +511,7 @@ TEST_F(ListBuilderRun, FragmentStopsTheFirstPassWithErrorHundred) {
   EXPECT_EQ(run.exitCode, 100);
   EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 100 at ")) << run.output;
   // Stopped inside the first area: its name is on the progress row, no closing message.
-  EXPECT_EQ(TranscriptWindowRow(run.output, 15), At(10, "Working on file area: General Utilities"));
+  EXPECT_EQ(FrameWindowRow(run.output, 15), At(10, "Working on file area: General Utilities"));
 }
 
 }  // namespace

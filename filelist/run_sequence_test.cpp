@@ -2,6 +2,7 @@
 // own, its closing screen read from the transcript it prints when standard output is no
 // terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -10,20 +11,6 @@
 #include "tools/test_support.h"
 
 namespace {
-
-const std::string kBar = "\u2551";  // the frame's vertical line
-
-// Window row `row` of the status frame, without the frame's left line, so that window column c
-// is character c - 1 of the result. Trailing blanks inside the frame are kept up to the right
-// line, which is cut off.
-std::string WindowRow(const std::string& output, int row) {
-  std::string line = TranscriptLine(output, row + 2);
-  if (line.compare(0, kBar.size(), kBar) != 0) return "<no frame: " + line + ">";
-  line.erase(0, kBar.size());
-  size_t right = line.rfind(kBar);
-  if (right != std::string::npos) line.erase(right);
-  return line;
-}
 
 RunOptions NoComspec() {
   RunOptions options;
@@ -84,11 +71,11 @@ TEST_F(RunSequence, NeitherFileShowsBothNoticesThenTheVersionNotice) {
         for (int i = 0; i < 76; ++i) h += "\u2500";
         return h;
       }() + "\u2556");
-  EXPECT_EQ(WindowRow(run.output, 6), Blank());
-  EXPECT_EQ(WindowRow(run.output, 7), Padded(At(15, kFileInfoNotice)));
-  EXPECT_EQ(WindowRow(run.output, 8), Blank());
-  EXPECT_EQ(WindowRow(run.output, 9), Padded(At(15, kConfigNotice)));
-  EXPECT_EQ(WindowRow(run.output, 11), Padded(At(15, kVersionNotice)));
+  EXPECT_EQ(FrameWindowRow(run.output, 6), Blank());
+  EXPECT_EQ(FrameWindowRow(run.output, 7), Padded(At(15, kFileInfoNotice)));
+  EXPECT_EQ(FrameWindowRow(run.output, 8), Blank());
+  EXPECT_EQ(FrameWindowRow(run.output, 9), Padded(At(15, kConfigNotice)));
+  EXPECT_EQ(FrameWindowRow(run.output, 11), Padded(At(15, kVersionNotice)));
   EXPECT_EQ(TranscriptLine(run.output, 25), "");
   EXPECT_EQ(ReadFileBytes(board.File("zevezod.dat")), "");
 }
@@ -105,9 +92,9 @@ TEST_F(RunSequence, OneMissingFileGivesItsNoticeAndTheVersionNoticeBelow) {
                            std::string(c.present)[0] == 'C' ? Config("1.10 ") : std::string()));
     RunResult run = RunProgram(KitProgram("filelist"), dir.path(), NoComspec());
     EXPECT_EQ(run.exitCode, 0) << c.present;
-    EXPECT_EQ(WindowRow(run.output, 7), Padded(At(15, c.notice))) << c.present;
-    EXPECT_EQ(WindowRow(run.output, 9), Padded(At(15, kVersionNotice))) << c.present;
-    EXPECT_EQ(WindowRow(run.output, 12), Blank()) << "no summary after a notice";
+    EXPECT_EQ(FrameWindowRow(run.output, 7), Padded(At(15, c.notice))) << c.present;
+    EXPECT_EQ(FrameWindowRow(run.output, 9), Padded(At(15, kVersionNotice))) << c.present;
+    EXPECT_EQ(FrameWindowRow(run.output, 12), Blank()) << "no summary after a notice";
   }
 }
 
@@ -116,8 +103,8 @@ TEST_F(RunSequence, EmptyConfigurationShowsTheVersionNoticeOnRowTwo) {
   Put("CONFIGWC.BBS", "");
   RunResult run = Run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(WindowRow(run.output, 2), Padded(At(15, kVersionNotice)));
-  EXPECT_EQ(WindowRow(run.output, 12), Blank());
+  EXPECT_EQ(FrameWindowRow(run.output, 2), Padded(At(15, kVersionNotice)));
+  EXPECT_EQ(FrameWindowRow(run.output, 12), Blank());
 }
 
 TEST_F(RunSequence, SummaryShowsVersionAndAreaCountAndRefusesOtherVersions) {
@@ -134,11 +121,12 @@ TEST_F(RunSequence, SummaryShowsVersionAndAreaCountAndRefusesOtherVersions) {
     ASSERT_TRUE(WriteBytes(dir.File("CONFIGWC.BBS"), Config(c.version, c.areas)));
     RunResult run = RunProgram(KitProgram("filelist"), dir.path(), NoComspec());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(WindowRow(run.output, 12), Padded(At(10, "Wildcat Test Drive Version: " + c.version)))
+    EXPECT_EQ(FrameWindowRow(run.output, 12),
+              Padded(At(10, "Wildcat Test Drive Version: " + c.version)))
         << "[" << c.version << "]";
-    EXPECT_EQ(WindowRow(run.output, 13), Padded(At(10, "Total File areas: " + c.areaText)));
+    EXPECT_EQ(FrameWindowRow(run.output, 13), Padded(At(10, "Total File areas: " + c.areaText)));
     EXPECT_EQ(
-        WindowRow(run.output, 15).substr(0, 66),
+        FrameWindowRow(run.output, 15).substr(0, 66),
         c.accepted
             ? Padded(At(10, "Finished, and thank you for using Quorvane Software")).substr(0, 66)
             : Padded(At(15, kVersionNotice)).substr(0, 66))
@@ -152,10 +140,10 @@ TEST_F(RunSequence, TwoConfigurationRecordsShowTheLastOverTheFirst) {
   RunResult run = Run();
   EXPECT_EQ(run.exitCode, 0);
   // The second text overwrites the first from the same column; the rest of the first stays.
-  EXPECT_EQ(WindowRow(run.output, 12), Padded(At(10, "Wildcat Test Drive Version: X.10 ")));
-  EXPECT_EQ(WindowRow(run.output, 13), Padded(At(10, "Total File areas: 7")));
+  EXPECT_EQ(FrameWindowRow(run.output, 12), Padded(At(10, "Wildcat Test Drive Version: X.10 ")));
+  EXPECT_EQ(FrameWindowRow(run.output, 13), Padded(At(10, "Total File areas: 7")));
   // The first record's version was accepted: no version notice.
-  EXPECT_EQ(WindowRow(run.output, 15).find(kVersionNotice), std::string::npos);
+  EXPECT_EQ(FrameWindowRow(run.output, 15).find(kVersionNotice), std::string::npos);
 }
 
 TEST_F(RunSequence, ConfigurationFragmentEndsTheRunWithErrorHundred) {
@@ -163,7 +151,7 @@ TEST_F(RunSequence, ConfigurationFragmentEndsTheRunWithErrorHundred) {
   Put("CONFIGWC.BBS", Config("1.10 ") + std::string(100, 'x'));
   RunResult first = Run();
   EXPECT_EQ(first.exitCode, 100);
-  EXPECT_EQ(WindowRow(first.output, 12), Padded(At(10, "Wildcat Test Drive Version: 1.10 ")));
+  EXPECT_EQ(FrameWindowRow(first.output, 12), Padded(At(10, "Wildcat Test Drive Version: 1.10 ")));
   std::string report = TranscriptLine(first.output, 26);
   EXPECT_TRUE(report.starts_with("Runtime error 100 at ")) << report;
   ASSERT_EQ(report.size(), std::string("Runtime error 100 at 0000:0000.\r").size()) << report;
@@ -193,7 +181,7 @@ TEST_F(RunSequence, PhoneFileStates) {
     if (c.exitCode == 100) {
       EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 100 at "));
       // Stopped at start-up: no summary, and the old list is left as it was.
-      EXPECT_EQ(WindowRow(run.output, 12), Blank());
+      EXPECT_EQ(FrameWindowRow(run.output, 12), Blank());
       EXPECT_EQ(ReadFileBytes(dir.File("zevezod.dat")), "old list\r\n");
     } else {
       EXPECT_NE(ReadFileBytes(dir.File("zevezod.dat")), "old list\r\n");
@@ -238,7 +226,34 @@ TEST_F(RunSequence, CommandInterpreterIsAskedToDeleteOnlyAnOldList) {
   run =
       RunProgram(KitProgram("filelist"), board.path(), WithComspec(board.File("no-such-program")));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(WindowRow(run.output, 7), Padded(At(15, kFileInfoNotice)));
+  EXPECT_EQ(FrameWindowRow(run.output, 7), Padded(At(15, kFileInfoNotice)));
+}
+
+TEST(InterruptedRun, CtrlBreakAndTerminateLeaveThePreviousList) {
+  struct Case {
+    int signal, exitCode;
+  };
+  for (Case c : {Case{SIGINT, 255}, Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}}) {
+    TempDir dir;
+    // A board large enough that the run is still listing when the signal comes.
+    std::string make = KitProgram("make_board") + " " + dir.path() + " --files 400000 --areas 26";
+    ASSERT_EQ(system(make.c_str()), 0);
+    ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), "the previous list\r\n"));
+    RunOptions options = NoComspec();
+    options.signal = c.signal;
+    options.signalDelayMs = 60;
+    RunResult run = RunProgram(KitProgram("filelist"), dir.path(), options);
+    EXPECT_EQ(run.exitCode, c.exitCode) << "signal " << c.signal;
+    EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), "the previous list\r\n");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
+                                                       "ZEVEZOD.DAT"}))
+        << "no unfinished list left behind";
+    if (c.signal == SIGINT) {
+      // Ctrl-Break is answered at the next output: the progress row's line end.
+      EXPECT_NE(run.output.find("^C"), std::string::npos) << run.output;
+      EXPECT_NE(FrameWindowRow(run.output, 15).find("Working on file area: "), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

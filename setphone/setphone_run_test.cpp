@@ -31,6 +31,23 @@ TEST(PipedKeys, TenDigitsMakeTheRecord) {
                 std::string(13, ' ') + "\u2551");
 }
 
+TEST(PipedKeys, TheListBuilderPrintsTheStoredNumber) {
+  TempDir board;
+  ASSERT_EQ(RunProgram(KitProgram("setphone"), board.path(), Keys("5550142368")).exitCode, 0);
+  BoardConfig config;
+  config.bbsName = "Sample Board BBS";
+  config.areaCount = 0;
+  ASSERT_TRUE(WriteBytes(board.File("CONFIGWC.BBS"), EncodeConfig(config)));
+  ASSERT_TRUE(WriteBytes(board.File("FILEINFO.DAT"), ""));
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
+  std::string list = ReadFileBytes(board.File("zevezod.dat"));
+  std::string phoneLine =
+      "\xBA" + std::string(16, ' ') + "Phone: (555) 014-2368" + std::string(40, ' ') + "\xBA\r\n";
+  EXPECT_NE(list.find(phoneLine), std::string::npos) << list;
+}
+
 TEST(PipedKeys, ExistingFileIsEmptiedEvenWhenTheEntryIsLeft) {
   TempDir board;
   ASSERT_TRUE(WriteBytes(board.File("PHONE.DAT"), EncodePhone("5559999999")));

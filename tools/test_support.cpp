@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +62,10 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
     written += static_cast<size_t>(n);
   }
   close(in[1]);
+  if (options.signal != 0) {
+    usleep(static_cast<useconds_t>(options.signalDelayMs) * 1000);
+    kill(child, options.signal);
+  }
   char buffer[4096];
   ssize_t n;
   while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, n);
@@ -187,4 +192,14 @@ std::string TmuxSession::WaitFor(const std::string& text, double seconds) {
     usleep(50000);
   }
   return screen;
+}
+
+std::string FrameWindowRow(const std::string& output, int row) {
+  const std::string bar = "\u2551";  // the frame's vertical line
+  std::string line = TranscriptLine(output, row + 2);
+  if (line.compare(0, bar.size(), bar) != 0) return "<no frame: " + line + ">";
+  line.erase(0, bar.size());
+  size_t right = line.rfind(bar);
+  if (right != std::string::npos) line.erase(right);
+  return line;
 }

@@ -34,6 +34,8 @@ struct RunOptions {
   std::string input;  // standard input; a pipe that ends after these bytes
   std::vector<std::pair<std::string, std::string>> environment;  // set on top of the tests'
   std::vector<std::string> unset;                                // taken away
+  int signal = 0;  // when set: sent to the program signalDelayMs after its start
+  int signalDelayMs = 0;
 };
 
 // Runs `program` (a path) in `dir` with no arguments and waits for it.
@@ -54,6 +56,10 @@ bool FileExists(const std::string& path);
 
 // A line (1-based) of a program's closing screen transcript, in UTF-8.
 std::string TranscriptLine(const std::string& output, int row);
+
+// Window row `row` of the status frame both programs draw (the window is the frame's inside,
+// screen rows 3 to 23), without the frame's vertical lines: window column c is character c - 1.
+std::string FrameWindowRow(const std::string& output, int row);
 
 // A real terminal for a program: a detached tmux session of its own tmux server, with a
 // window of the given size, running `command` through /bin/sh in `dir`.
