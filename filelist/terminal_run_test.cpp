@@ -51,4 +51,30 @@ TEST(TerminalRun, FrameInBoxCharactersAndTheTerminalSaneAfterwards) {
   EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
 }
 
+TEST(TerminalRun, RunTimeErrorReportFollowsTheScreenOnASaneTerminal) {
+  TempDir board;
+  BoardConfig config;
+  config.version = "1.10 ";
+  ASSERT_TRUE(WriteBytes(board.File("CONFIGWC.BBS"), EncodeConfig(config) + "fragment"));
+  ASSERT_TRUE(WriteBytes(board.File("FILEINFO.DAT"), ""));
+  std::string command = "unset COMSPEC; " + KitProgram("filelist") +
+                        "; echo $? > rc.txt; stty -a > stty.txt; touch done; sleep 60";
+  TmuxSession terminal(board.path(), command);
+  ASSERT_TRUE(terminal.started());
+  for (int i = 0; i < 200 && !FileExists(board.File("done")); ++i) usleep(50000);
+  ASSERT_TRUE(FileExists(board.File("done")));
+
+  EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "100\n");
+  std::vector<std::string> rows = Lines(terminal.Capture());
+  ASSERT_GE(rows.size(), 17u);
+  EXPECT_NE(rows[13].find("Wildcat Test Drive Version: 1.10"), std::string::npos);
+  // The window stayed the frame's inside: the report stands where the summary left the
+  // cursor, at the start of the row below it.
+  EXPECT_NE(rows[15].find("\u2551Runtime error 100 at "), std::string::npos) << rows[15];
+  std::string modes = " ";
+  modes += ReadFileBytes(board.File("stty.txt"));
+  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+}
+
 }  // namespace

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     std::snprintf(date, sizeof date, "%02ld-%02ld-93", 1 + i % 12, 1 + i % 28);
     entry.fileDate = date;
     entry.description1 = std::string(kWords[i % 12]) + " " + kWords[(i / 12) % 12] + " for DOS";
-    entry.description2 = i % 3 ? "  Version " + std::to_string(1 + i % 9) + ".0  " : "";
+    entry.description2 = i % 2 ? "  Version " + std::to_string(1 + i % 9) + ".0  " : "";
     entry.areaLetter = std::string(1, static_cast<char>('A' + i % areas));
     entry.downloads = static_cast<int16_t>((i * 37) % 2000);
     entry.fileSize = static_cast<int32_t>(1000 + (i * 7919) % 900000);
