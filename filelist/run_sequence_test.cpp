@@ -241,7 +241,7 @@ TEST(InterruptedRun, CtrlBreakAndTerminateLeaveThePreviousList) {
     ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), "the previous list\r\n"));
     RunOptions options = NoComspec();
     options.signal = c.signal;
-    options.signalDelayMs = 60;
+    options.signalDelayMs = 120;
     RunResult run = RunProgram(KitProgram("filelist"), dir.path(), options);
     EXPECT_EQ(run.exitCode, c.exitCode) << "signal " << c.signal;
     EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), "the previous list\r\n");
