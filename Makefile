@@ -24,7 +24,8 @@ demo: build
 	@cd $(BUILD)/demo-board && ../bin/filelist; status=$$?; \
 	  echo; echo "filelist ended with exit code $$status."; \
 	  list=$$(ls | grep -ix 'zevezod.dat'); \
-	  echo "The list was written to $(BUILD)/demo-board/$$list ($$(wc -c < $$list) bytes)."
+	  echo "The list was written to $(BUILD)/demo-board/$$list ($$(wc -c < $$list) bytes). It begins:"; \
+	  echo; head -n 20 $$list | tr -d '\r' | (iconv -f CP437 -t UTF-8 2>/dev/null || cat)
 
 # A board of 200,000 records and one of 10,000, each listed by filelist and by the raw work
 # it cannot do without; see bench/README.md.
