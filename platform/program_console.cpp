@@ -10,7 +10,7 @@ namespace {
 
 std::unique_ptr<ConsoleDevice> MakeDevice(bool onTerminal) {
   if (onTerminal) return std::make_unique<TerminalScreen>(STDIN_FILENO, STDOUT_FILENO);
-  return std::make_unique<TranscriptScreen>(STDOUT_FILENO);
+  return std::make_unique<TranscriptScreen>(STDIN_FILENO, STDOUT_FILENO);
 }
 
 }  // namespace

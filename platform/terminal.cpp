@@ -45,14 +45,8 @@ int WriteFully(int fd, const char* data, size_t size) {
   return kOk;
 }
 
-TerminalScreen::TerminalScreen(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {
-  EnterRawMode();
-  (void)WriteFully(outputFd_, kTakeOver, sizeof kTakeOver - 1);
-  UpdateEmergency(1, 1);
-}
-
-void TerminalScreen::EnterRawMode() {
-  if (!isatty(inputFd_) || tcgetattr(inputFd_, &saved_) != 0) return;
+void RawInput::Enter() {
+  if (raw_ || !isatty(fd_) || tcgetattr(fd_, &saved_) != 0) return;
   termios raw = saved_;
   // Keys arrive one by one and unechoed; ISIG stays so Ctrl-C still means Ctrl-Break.
   raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN));
@@ -63,18 +57,24 @@ void TerminalScreen::EnterRawMode() {
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(inputFd_, TCSANOW, &raw) == 0) rawInput_ = true;
+  if (tcsetattr(fd_, TCSANOW, &raw) == 0) raw_ = true;
 }
 
-void TerminalScreen::LeaveRawMode() {
-  if (rawInput_) tcsetattr(inputFd_, TCSANOW, &saved_);
-  rawInput_ = false;
+void RawInput::Leave() {
+  if (raw_) tcsetattr(fd_, TCSANOW, &saved_);
+  raw_ = false;
+}
+
+TerminalScreen::TerminalScreen(int inputFd, int outputFd) : input_(inputFd), outputFd_(outputFd) {
+  input_.Enter();
+  (void)WriteFully(outputFd_, kTakeOver, sizeof kTakeOver - 1);
+  UpdateEmergency(1, 1);
 }
 
 void TerminalScreen::UpdateEmergency(int row, int column) {
   std::string restore = kHandBack;
   AppendCursorMove(restore, row, column);
-  SetEmergencyTerminal(outputFd_, restore.c_str(), inputFd_, rawInput_ ? &saved_ : nullptr);
+  SetEmergencyTerminal(outputFd_, restore.c_str(), input_.fd(), input_.saved());
 }
 
 std::string TerminalScreen::AttributeSequence(uint8_t attribute) {
@@ -154,18 +154,18 @@ int TerminalScreen::Present(const Console& console) {
 void TerminalScreen::Finish(const Console& console) {
   (void)Present(console);
   (void)WriteFully(outputFd_, kHandBack, sizeof kHandBack - 1);
-  LeaveRawMode();
+  input_.Leave();
   ClearEmergencyTerminal();
 }
 
 void TerminalScreen::Release(const Console&) {
   (void)WriteFully(outputFd_, kHandBack, sizeof kHandBack - 1);
-  LeaveRawMode();
+  input_.Leave();
   UpdateEmergency(atCursorRow_ > 0 ? atCursorRow_ : 1, 1);
 }
 
 void TerminalScreen::Reclaim(const Console& console) {
-  EnterRawMode();
+  input_.Enter();
   (void)WriteFully(outputFd_, kTakeOver, sizeof kTakeOver - 1);
   redrawAll_ = true;
   (void)Present(console);
@@ -183,7 +183,29 @@ std::string TranscriptScreen::Text(const Console& console) {
   return text;
 }
 
+TranscriptScreen::TranscriptScreen(int inputFd, int outputFd)
+    : input_(inputFd), outputFd_(outputFd) {
+  input_.Enter();
+  UpdateEmergency();
+}
+
+void TranscriptScreen::UpdateEmergency() {
+  SetEmergencyTerminal(-1, "", input_.fd(), input_.saved());
+}
+
 void TranscriptScreen::Finish(const Console& console) {
+  input_.Leave();
+  ClearEmergencyTerminal();
   std::string text = Text(console);
   (void)WriteFully(outputFd_, text.data(), text.size());
+}
+
+void TranscriptScreen::Release(const Console&) {
+  input_.Leave();
+  UpdateEmergency();
+}
+
+void TranscriptScreen::Reclaim(const Console&) {
+  input_.Enter();
+  UpdateEmergency();
 }

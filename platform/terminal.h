@@ -17,6 +17,23 @@
 
 #include "platform/console.h"
 
+// The keyboard side of a terminal: raw mode (keys one by one, unechoed; Ctrl-C still signals)
+// while taken, the modes found put back when left. Does nothing when `fd` is no terminal.
+class RawInput {
+ public:
+  explicit RawInput(int fd) : fd_(fd) {}
+  void Enter();
+  void Leave();
+  int fd() const { return fd_; }
+  // The modes found, while raw mode is in force; null otherwise.
+  const termios* saved() const { return raw_ ? &saved_ : nullptr; }
+
+ private:
+  int fd_;
+  bool raw_ = false;
+  termios saved_{};
+};
+
 class TerminalScreen : public ConsoleDevice {
  public:
   // Takes over the terminal on `outputFd`; `inputFd` is put in raw mode when it is a terminal.
@@ -31,14 +48,10 @@ class TerminalScreen : public ConsoleDevice {
   static std::string AttributeSequence(uint8_t attribute);
 
  private:
-  void EnterRawMode();
-  void LeaveRawMode();
   void UpdateEmergency(int row, int column);
 
-  int inputFd_;
+  RawInput input_;
   int outputFd_;
-  bool rawInput_ = false;
-  termios saved_{};
   Cell shown_[kScreenRows][kScreenColumns];
   int shownColumns_ = 0, shownRows_ = 0;      // the terminal size the cells were drawn for
   int atCursorRow_ = 0, atCursorColumn_ = 0;  // where the last update left the cursor
@@ -48,14 +61,20 @@ class TerminalScreen : public ConsoleDevice {
 
 class TranscriptScreen : public ConsoleDevice {
  public:
-  explicit TranscriptScreen(int outputFd) : outputFd_(outputFd) {}
+  // Keys typed on a terminal at `inputFd` still come unechoed, one by one.
+  TranscriptScreen(int inputFd, int outputFd);
   int Present(const Console&) override { return 0; }
   void Finish(const Console& console) override;
+  void Release(const Console& console) override;
+  void Reclaim(const Console& console) override;
 
   // The screen as 25 lines of UTF-8 text, each without trailing blanks and ended by "\n".
   static std::string Text(const Console& console);
 
  private:
+  void UpdateEmergency();
+
+  RawInput input_;
   int outputFd_;
 };
 

@@ -154,6 +154,28 @@ TEST_F(TypedKeys, CtrlCEndsWithExitCode255) {
   ExpectTerminalSane();
 }
 
+TEST(TypedKeysWithScreenToAFile, KeysStillComeUnechoedOneByOne) {
+  TempDir board;
+  TmuxSession terminal(board.path(), "unset COMSPEC; " + KitProgram("setphone") +
+                                         " > screen.txt; echo $? > rc.txt; stty -a > stty.txt;"
+                                         " touch done; sleep 60");
+  ASSERT_TRUE(terminal.started());
+  usleep(200000);
+  terminal.SendKeys({"-l", "5551234567"});  // no Enter: each key counts as it comes
+  for (int i = 0; i < 200 && !FileExists(board.File("done")); ++i) usleep(50000);
+  ASSERT_TRUE(FileExists(board.File("done")));
+  EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "0\n");
+  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+            "\x01"
+            "5551234567");
+  EXPECT_EQ(terminal.Capture().find("555"), std::string::npos) << "nothing echoed";
+  EXPECT_NE(ReadFileBytes(board.File("screen.txt")).find("(555) 123-4567"), std::string::npos);
+  std::string modes = " ";
+  modes += ReadFileBytes(board.File("stty.txt"));
+  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+}
+
 TEST(Signals, TerminateAndHangUpHandTheTerminalBack) {
   for (int sig : {SIGTERM, SIGHUP}) {
     TempDir board;
