@@ -1,5 +1,7 @@
 #include "filelist/records.h"
 
+#include <cstring>
+
 namespace {
 
 int16_t Int16At(const uint8_t* bytes, size_t offset) {
@@ -14,19 +16,17 @@ int32_t Int32At(const uint8_t* bytes, size_t offset) {
   return static_cast<int32_t>(value);
 }
 
-// The short text at `offset`, its length cut to `capacity`.
-ShortText TextAt(const uint8_t* bytes, size_t offset, size_t capacity) {
-  size_t length = bytes[offset] < capacity ? bytes[offset] : capacity;
-  ShortText text;
-  text.Assign({reinterpret_cast<const char*>(bytes + offset + 1), length});
-  return text;
-}
-
-// The same, stored straight into `text`: no blank text is made and copied for each field of
-// a record that the list writer decodes.
+// The short text at `offset`, its length cut to `capacity`, stored straight into `text`: no
+// blank text is made and copied for each field of a record that the list writer decodes.
 void TakeTextAt(ShortText& text, const uint8_t* bytes, size_t offset, size_t capacity) {
   size_t length = bytes[offset] < capacity ? bytes[offset] : capacity;
   text.Assign({reinterpret_cast<const char*>(bytes + offset + 1), length});
+}
+
+ShortText TextAt(const uint8_t* bytes, size_t offset, size_t capacity) {
+  ShortText text;
+  TakeTextAt(text, bytes, offset, capacity);
+  return text;
 }
 
 constexpr size_t kAreaNamesOffset = 592;
@@ -39,17 +39,15 @@ void DecodeFileInfoRecord(const uint8_t* bytes, FileInfoRecord& record) {
   TakeTextAt(record.fileDate, bytes, 17, 8);
   TakeTextAt(record.description1, bytes, 26, 40);
   TakeTextAt(record.description2, bytes, 67, 40);
-  // Not cut to its capacity of 1: a longer letter must stay longer, so that it matches no
-  // area. It is only bounded by the end of the record.
-  TakeTextAt(record.areaLetter, bytes, kAreaLetterOffset,
-             FileInfoRecord::kSize - kAreaLetterOffset - 1);
+  record.areaLetter.Assign(AreaLetterText(bytes));
   record.downloads = Int16At(bytes, 150);
   record.fileSize = Int32At(bytes, 152);
-  record.fileFlag = bytes[kFileFlagOffset];
+  record.fileFlag = FileFlag(bytes);
 }
 
 void DecodeConfigRecord(const uint8_t* bytes, ConfigRecord& record) {
-  for (size_t i = 0; i < ConfigRecord::kSize; ++i) record.bytes[i] = bytes[i];
+  // The summary reads straight into record.bytes; then there is nothing to copy.
+  if (bytes != record.bytes) std::memcpy(record.bytes, bytes, ConfigRecord::kSize);
   record.version = TextAt(bytes, 0, 34);
   record.sysopFirstName = TextAt(bytes, 35, 15);
   record.sysopLastName = TextAt(bytes, 51, 255);

@@ -61,7 +61,8 @@ inline constexpr size_t kFileFlagOffset = 156;
 inline bool FileNameEmpty(const uint8_t* bytes) {
   return bytes[kFileNameOffset] == 0;
 }
-// The area letter's characters, its length bounded by the end of the record as there.
+// The area letter's characters. Not cut to its capacity of 1: a longer letter must stay longer,
+// so that it matches no area; its length is only bounded by the end of the record.
 inline std::string_view AreaLetterText(const uint8_t* bytes) {
   constexpr size_t kRoom = FileInfoRecord::kSize - kAreaLetterOffset - 1;
   size_t length = bytes[kAreaLetterOffset] < kRoom ? bytes[kAreaLetterOffset] : kRoom;

@@ -26,12 +26,10 @@ std::string Repeat(const std::string& s, int n) {
 
 TEST(TerminalRun, FrameInBoxCharactersAndTheTerminalSaneAfterwards) {
   TempDir board;
-  std::string command =
-      KitProgram("filelist") + "; echo $? > rc.txt; stty -a > stty.txt; touch done; sleep 60";
+  std::string command = KitProgram("filelist") + kRecordTheEnd;
   TmuxSession terminal(board.path(), command);
   ASSERT_TRUE(terminal.started()) << "tmux could not start";
-  for (int i = 0; i < 200 && !FileExists(board.File("done")); ++i) usleep(50000);
-  ASSERT_TRUE(FileExists(board.File("done")));
+  ASSERT_TRUE(WaitForFile(board.File("done")));
 
   std::vector<std::string> rows = Lines(terminal.Capture());
   ASSERT_GE(rows.size(), 24u);
@@ -45,10 +43,7 @@ TEST(TerminalRun, FrameInBoxCharactersAndTheTerminalSaneAfterwards) {
   EXPECT_EQ(terminal.Cursor(), "0,24");
 
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "0\n");
-  std::string modes = " ";
-  modes += ReadFileBytes(board.File("stty.txt"));
-  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
-  EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+  ExpectTerminalSane(board.path());
 }
 
 TEST(TerminalRun, RunTimeErrorReportFollowsTheScreenOnASaneTerminal) {
@@ -57,12 +52,10 @@ TEST(TerminalRun, RunTimeErrorReportFollowsTheScreenOnASaneTerminal) {
   config.version = "1.10 ";
   ASSERT_TRUE(WriteBytes(board.File("CONFIGWC.BBS"), EncodeConfig(config) + "fragment"));
   ASSERT_TRUE(WriteBytes(board.File("FILEINFO.DAT"), ""));
-  std::string command = "unset COMSPEC; " + KitProgram("filelist") +
-                        "; echo $? > rc.txt; stty -a > stty.txt; touch done; sleep 60";
+  std::string command = "unset COMSPEC; " + KitProgram("filelist") + kRecordTheEnd;
   TmuxSession terminal(board.path(), command);
   ASSERT_TRUE(terminal.started());
-  for (int i = 0; i < 200 && !FileExists(board.File("done")); ++i) usleep(50000);
-  ASSERT_TRUE(FileExists(board.File("done")));
+  ASSERT_TRUE(WaitForFile(board.File("done")));
 
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "100\n");
   std::vector<std::string> rows = Lines(terminal.Capture());
@@ -71,10 +64,7 @@ TEST(TerminalRun, RunTimeErrorReportFollowsTheScreenOnASaneTerminal) {
   // The window stayed the frame's inside: the report stands where the summary left the
   // cursor, at the start of the row below it.
   EXPECT_NE(rows[15].find("\u2551Runtime error 100 at "), std::string::npos) << rows[15];
-  std::string modes = " ";
-  modes += ReadFileBytes(board.File("stty.txt"));
-  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
-  EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+  ExpectTerminalSane(board.path());
 }
 
 }  // namespace

@@ -88,22 +88,11 @@ class TypedKeys : public ::testing::Test {
  protected:
   void SetUp() override {
     terminal_ = std::make_unique<TmuxSession>(
-        board_.path(), "unset COMSPEC; " + KitProgram("setphone") +
-                           "; echo $? > rc.txt; stty -a > stty.txt; touch done; sleep 60");
+        board_.path(), "unset COMSPEC; " + KitProgram("setphone") + kRecordTheEnd);
     ASSERT_TRUE(terminal_->started());
     ASSERT_NE(terminal_->WaitFor("(   )   -").find("(   )   -"), std::string::npos);
   }
-  bool Ended() {
-    for (int i = 0; i < 200 && !FileExists(board_.File("done")); ++i) usleep(50000);
-    return FileExists(board_.File("done"));
-  }
-  // The modes the program left: echo and line editing back on.
-  void ExpectTerminalSane() {
-    std::string modes = " ";
-    modes += ReadFileBytes(board_.File("stty.txt"));
-    EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
-    EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
-  }
+  bool Ended() { return WaitForFile(board_.File("done")); }
   // Row `row` of the screen (1-based), as captured.
   std::string ScreenRow(int row) { return TranscriptLine(terminal_->Capture(), row); }
 
@@ -127,7 +116,7 @@ TEST_F(TypedKeys, DigitsBackspaceAltDigitAndAnIgnoredArrow) {
             "5501234567");
   EXPECT_NE(ScreenRow(12).find("Thank you for the phone number     (550) 123-4567"),
             std::string::npos);
-  ExpectTerminalSane();
+  ExpectTerminalSane(board_.path());
 }
 
 TEST_F(TypedKeys, EscWithAPauseThenYesLeaves) {
@@ -141,7 +130,7 @@ TEST_F(TypedKeys, EscWithAPauseThenYesLeaves) {
   EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), "0\n");
   EXPECT_EQ(ReadFileBytes(board_.File("phone.dat")), "");
   EXPECT_EQ(ScreenRow(10).find("PREPARING"), std::string::npos) << "the inside is cleared";
-  ExpectTerminalSane();
+  ExpectTerminalSane(board_.path());
 }
 
 TEST_F(TypedKeys, CtrlCEndsWithExitCode255) {
@@ -151,50 +140,40 @@ TEST_F(TypedKeys, CtrlCEndsWithExitCode255) {
   ASSERT_TRUE(Ended());
   EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), "255\n");
   EXPECT_NE(ScreenRow(12).find("(55^C"), std::string::npos) << ScreenRow(12);
-  ExpectTerminalSane();
+  ExpectTerminalSane(board_.path());
 }
 
 TEST(TypedKeysWithScreenToAFile, KeysStillComeUnechoedOneByOne) {
   TempDir board;
-  TmuxSession terminal(board.path(), "unset COMSPEC; " + KitProgram("setphone") +
-                                         " > screen.txt; echo $? > rc.txt; stty -a > stty.txt;"
-                                         " touch done; sleep 60");
+  TmuxSession terminal(
+      board.path(), "unset COMSPEC; " + KitProgram("setphone") + " > screen.txt" + kRecordTheEnd);
   ASSERT_TRUE(terminal.started());
   usleep(200000);
   terminal.SendKeys({"-l", "5551234567"});  // no Enter: each key counts as it comes
-  for (int i = 0; i < 200 && !FileExists(board.File("done")); ++i) usleep(50000);
-  ASSERT_TRUE(FileExists(board.File("done")));
+  ASSERT_TRUE(WaitForFile(board.File("done")));
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "0\n");
   EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
             "\x01"
             "5551234567");
   EXPECT_EQ(terminal.Capture().find("555"), std::string::npos) << "nothing echoed";
   EXPECT_NE(ReadFileBytes(board.File("screen.txt")).find("(555) 123-4567"), std::string::npos);
-  std::string modes = " ";
-  modes += ReadFileBytes(board.File("stty.txt"));
-  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
-  EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+  ExpectTerminalSane(board.path());
 }
 
 TEST(Signals, TerminateAndHangUpHandTheTerminalBack) {
   for (int sig : {SIGTERM, SIGHUP}) {
     TempDir board;
     TmuxSession terminal(board.path(), "unset COMSPEC; sh -c 'echo $$ > pid.txt; exec " +
-                                           KitProgram("setphone") +
-                                           "'; echo $? > rc.txt; stty -a > stty.txt; touch done;"
-                                           " sleep 60");
+                                           KitProgram("setphone") + "'" + kRecordTheEnd);
     ASSERT_TRUE(terminal.started());
     terminal.WaitFor("(   )   -");
     terminal.SendKeys({"-l", "12"});
     terminal.WaitFor("(12 )");
     pid_t pid = std::stoi(ReadFileBytes(board.File("pid.txt")));
     ASSERT_EQ(kill(pid, sig), 0);
-    for (int i = 0; i < 200 && !FileExists(board.File("done")); ++i) usleep(50000);
+    WaitForFile(board.File("done"));
     EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), std::to_string(128 + sig) + "\n");
-    std::string modes = " ";
-    modes += ReadFileBytes(board.File("stty.txt"));
-    EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
-    EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+    ExpectTerminalSane(board.path());
   }
 }
 

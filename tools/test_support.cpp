@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,6 +105,18 @@ std::string ReadFileBytes(const std::string& path) {
 bool FileExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
+}
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 200 && !FileExists(path); ++i) usleep(50000);
+  return FileExists(path);
+}
+
+void ExpectTerminalSane(const std::string& dir) {
+  std::string modes = " ";
+  modes += ReadFileBytes(dir + "/stty.txt");
+  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
 }
 
 std::string TranscriptLine(const std::string& output, int row) {

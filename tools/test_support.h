@@ -61,6 +61,19 @@ std::string TranscriptLine(const std::string& output, int row);
 // screen rows 3 to 23), without the frame's vertical lines: window column c is character c - 1.
 std::string FrameWindowRow(const std::string& output, int row);
 
+// Shell text to put after a program run in a TmuxSession: when the program ends, its exit
+// code goes to rc.txt and the terminal's modes (stty -a) to stty.txt, then the file done
+// appears, and the session stays open so its screen can still be read.
+inline constexpr const char* kRecordTheEnd =
+    "; echo $? > rc.txt; stty -a > stty.txt; touch done; sleep 60";
+
+// Waits up to ten seconds for `path` to appear; returns whether it did.
+bool WaitForFile(const std::string& path);
+
+// Test expectations on the stty.txt that kRecordTheEnd wrote in `dir`: echo and line editing
+// are back on, as the terminal was found.
+void ExpectTerminalSane(const std::string& dir);
+
 // A real terminal for a program: a detached tmux session of its own tmux server, with a
 // window of the given size, running `command` through /bin/sh in `dir`.
 class TmuxSession {
