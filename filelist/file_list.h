@@ -12,25 +12,33 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/short_text.h"
 
 // The notices of ShowNotices, in the order they are shown.
 constexpr uint16_t kVersionNotice = 1;
-constexpr uint16_t kFileInfoNotice = 2;
-constexpr uint16_t kConfigNotice = 4;
+constexpr uint16_t kFileInfoNotice = 2;        // FILEINFO.DAT is missing
+constexpr uint16_t kConfigNotice = 4;          // CONFIGWC.BBS is missing
+constexpr uint16_t kFileInfoRefusedNotice = 8;  // FILEINFO.DAT is there but does not open
+constexpr uint16_t kConfigRefusedNotice = 16;   // CONFIGWC.BBS is there but does not open
+
+// The exit code of a run that reached its end with a notice on the screen: no list was built.
+constexpr int kNoListBuilt = 1;
 
 struct FileList {
-  FileList(Console& console, Clock& clock) : console(console), clock(clock) {}
+  FileList(Console& console, Clock& clock, Host& host)
+      : console(console), clock(clock), host(host) {}
 
-  // The whole run, steps 1 to 6; returns at the end of a run that reaches it.
-  void Run();
+  // The whole run; returns the exit code of a run that reaches its end: 0 when the list was
+  // built and put in place, kNoListBuilt when a notice is on the screen instead.
+  int Run();
 
   // Resets the state, fills areaLetters, clears the screen and draws the status frame with
   // the window narrowed to its inside; the cursor waits at (15, 6).
   void StartUp();
-  // Opens FILEINFO.DAT and CONFIGWC.BBS (a notice for each that cannot be opened), replaces
-  // ZEVEZOD.DAT by an empty list (asking the command interpreter to delete an old one first),
-  // and loads PHONE.DAT when it holds a number.
+  // Opens FILEINFO.DAT and CONFIGWC.BBS (a notice for each that cannot be opened), begins
+  // the new ZEVEZOD.DAT (asking the command interpreter to delete an old one first, unless a
+  // notice is already shown), and loads PHONE.DAT when it holds a number.
   void OpenFiles();
   // Shows each notice whose bit is set, from column 15 of the row below the cursor, then
   // sets errorShown.
@@ -38,11 +46,10 @@ struct FileList {
   // Unless a notice was shown: reads every record of CONFIGWC.BBS, shows its version and
   // number of file areas, and sets versionOk when a version is "1.10 ".
   void ShowSummary();
-  // Writes the download list into ZEVEZOD.DAT (the header box, one section per area 1 to
-  // areaCount, the footer with listedCount) and shows its progress on row 15 of the status
-  // window, ending with the closing message. Each area is one full pass over FILEINFO.DAT
-  // that lists the records of that area in file order; an area above 26 has no letter and
-  // lists nothing, so its pass reads nothing. Leaves ZEVEZOD.DAT open.
+  // Writes the download list (the header box, one section per area 1 to areaCount, the
+  // footer with listedCount), puts it in place of the old list, and shows its progress on
+  // row 15 of the status window, ending with the closing message: once that shows, the new
+  // list is safely on the disk.
   void WriteFileList();
   // Writes the header box at the end of ZEVEZOD.DAT: nine lines, or eight without the phone
   // line when phoneLoaded is false. The date and time texts are taken from the clock as their
@@ -51,20 +58,38 @@ struct FileList {
   // Writes the four banner lines of area currentArea: an empty line, a row of asterisks, the
   // area's name in its box line, another row of asterisks.
   void WriteAreaBanner();
-  // Closes CONFIGWC.BBS, ZEVEZOD.DAT and FILEINFO.DAT. The list's last write-out and its
-  // move into place are tested; the other closes are not.
+  // Closes CONFIGWC.BBS, ZEVEZOD.DAT and FILEINFO.DAT. After a notice no list was written:
+  // an old list stays exactly as it was, and only where there was none does the empty new
+  // one take its name.
   void CloseFiles();
+
+  // The parts of WriteFileList, in their order.
+  // "Working on file area: " on the progress row, the rest of the row cleared.
+  void ShowProgressLabel();
+  // Area currentArea's name on the progress row, in place of the one before.
+  void ShowAreaName();
+  // One pass over FILEINFO.DAT, from where it stands (its first record, just rewound) to its
+  // end, writing the entry of every record of area currentArea (1 to 26) that IsListed.
+  void ListArea();
+  // Whether the FILEINFO.DAT record at `bytes` is listed in the area whose letter is
+  // `letter`: a name, that very letter, and not flagged unless flagged files are wanted.
+  bool IsListed(const uint8_t* bytes, char letter) const;
+  // Two empty lines and "total: " with listedCount.
+  void WriteListFooter();
+  // The closing message in place of the progress row.
+  void ShowClosingMessage();
 
   Console& console;
   Clock& clock;
+  Host& host;
 
-  RecordFile fileInfoFile;  // FILEINFO.DAT, 162-byte records
+  RecordFile fileInfoFile;  // FILEINFO.DAT, 162-byte records, opened once for every pass
   FileInfoRecord fileInfo;  // its fields, the descriptions trimmed
   RecordFile configFile;    // CONFIGWC.BBS, 5325-byte records
   ConfigRecord config;      // after ShowSummary: the file's last record
   RecordFile phoneFile;     // PHONE.DAT, 11-byte records; never closed before the end
   PhoneRecord phone;
-  TextFile listFile;  // ZEVEZOD.DAT
+  TextFile listFile;  // the new ZEVEZOD.DAT
 
   bool errorShown = false;
   bool versionOk = false;

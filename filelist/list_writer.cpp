@@ -114,60 +114,81 @@ void WriteEntry(TextFile& file, Line& line, const FileInfoRecord& record) {
 }  // namespace
 
 void FileList::WriteFileList() {
-  console.GotoXY(kProgressColumn, kProgressRow);
-  Check(console.Write("Working on file area: "));
-  Check(console.Write(kBlanks.substr(0, 41)));
-
+  ShowProgressLabel();
   WriteListHeader();
-
-  Line line;
   for (int n = 1; n <= config.areaCount; ++n) {
     currentArea = static_cast<int16_t>(n);
     // Only areas 1 to 26 have a letter. No record belongs to a later area, so its pass would
-    // read the whole database for nothing.
+    // read the whole database for nothing. The database was opened once: every pass reads
+    // the same version of it, even when the board renames a new one over it meanwhile.
     const bool hasLetter = n <= 26;
-    if (hasLetter) Check(fileInfoFile.Reopen());
+    if (hasLetter) Check(fileInfoFile.Rewind());
     WriteAreaBanner();
-
-    const ShortText name = AreaName(config, n);
-    console.GotoXY(kAreaNameColumn, kProgressRow);
-    Check(console.Write(kBlanks.substr(0, 41)));
-    console.GotoXY(kAreaNameColumn, kProgressRow);
-    Check(console.Write(name.View()));
-    // Ending the line also shows it, so on a terminal each area appears as its pass begins.
-    Check(console.WriteLn());
-    if (!hasLetter) continue;
-
-    // Every pass reads every record, most of them of other areas, and whether a record is
-    // listed depends on three single-byte fields alone. So those are looked at first, and the
-    // texts are decoded and trimmed only for the records that are written, and at the end of
-    // the pass for the last record read, which the buffer is left holding.
-    const char letter = areaLetters[n].chars[0];  // a one-character text
-    bool bufferHoldsLastRead = true;
-    const uint8_t* fileInfoBytes = nullptr;  // the record last read, inside the file's buffer
-    while (!fileInfoFile.AtEnd()) {
-      Check(fileInfoFile.ReadInPlace(fileInfoBytes));
-      const std::string_view recordLetter = AreaLetterText(fileInfoBytes);
-      const bool listed = !FileNameEmpty(fileInfoBytes) && recordLetter.size() == 1 &&
-                          recordLetter[0] == letter &&
-                          (includeFlagged || FileFlag(fileInfoBytes) != 1);
-      bufferHoldsLastRead = listed;
-      if (!listed) continue;
-      TakeFileInfo(fileInfoBytes, fileInfo);
-      ++listedCount;
-      WriteEntry(listFile, line, fileInfo);
-    }
-    if (!bufferHoldsLastRead) TakeFileInfo(fileInfoBytes, fileInfo);
+    ShowAreaName();
+    if (hasLetter) ListArea();
   }
+  WriteListFooter();
+  // The list goes to the disk and into place before the closing message, so the message
+  // never stands above a failure to store the list.
+  Check(listFile.Commit());
+  ShowClosingMessage();
+}
 
+void FileList::ShowProgressLabel() {
+  console.GotoXY(kProgressColumn, kProgressRow);
+  console.Write("Working on file area: ");
+  console.Write(kBlanks.substr(0, 41));
+}
+
+void FileList::ShowAreaName() {
+  const ShortText name = AreaName(config, currentArea);
+  console.GotoXY(kAreaNameColumn, kProgressRow);
+  console.Write(kBlanks.substr(0, 41));
+  console.GotoXY(kAreaNameColumn, kProgressRow);
+  console.Write(name.View());
+  // Ending the line also shows it, so on a terminal each area appears as its pass begins.
+  Check(console.WriteLn());
+}
+
+bool FileList::IsListed(const uint8_t* bytes, char letter) const {
+  const std::string_view recordLetter = AreaLetterText(bytes);
+  return !FileNameEmpty(bytes) && recordLetter.size() == 1 && recordLetter[0] == letter &&
+         (includeFlagged || FileFlag(bytes) != 1);
+}
+
+void FileList::ListArea() {
+  // Every pass reads every record, most of them of other areas, and whether a record is
+  // listed depends on three single-byte fields alone. So those are looked at first, and the
+  // texts are decoded and trimmed only for the records that are written, and at the end of
+  // the pass for the last record read, which the buffer is left holding.
+  const char letter = areaLetters[currentArea].chars[0];  // a one-character text
+  Line line;
+  bool bufferHoldsLastRead = true;
+  const uint8_t* fileInfoBytes = nullptr;  // the record last read, inside the file's buffer
+  while (!fileInfoFile.AtEnd()) {
+    Check(fileInfoFile.ReadInPlace(fileInfoBytes));
+    const bool listed = IsListed(fileInfoBytes, letter);
+    bufferHoldsLastRead = listed;
+    if (!listed) continue;
+    TakeFileInfo(fileInfoBytes, fileInfo);
+    ++listedCount;
+    WriteEntry(listFile, line, fileInfo);
+  }
+  if (!bufferHoldsLastRead) TakeFileInfo(fileInfoBytes, fileInfo);
+}
+
+void FileList::WriteListFooter() {
+  Line line;
   line.WriteTo(listFile);
   line.WriteTo(listFile);
   line.Text("total: ").Text(NumberText(listedCount).View()).WriteTo(listFile);
+}
 
+void FileList::ShowClosingMessage() {
   console.GotoXY(kProgressColumn, kProgressRow);
-  Check(console.Write(kBlanks.substr(0, 59)));
+  console.Write(kBlanks.substr(0, 59));
   console.GotoXY(kProgressColumn, kProgressRow);
-  Check(console.Write("Finished, and thank you for using Quorvane Software"));
+  console.Write("Finished, and thank you for using Quorvane Software");
 }
 
 void FileList::WriteListHeader() {

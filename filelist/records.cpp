@@ -23,42 +23,41 @@ void TakeTextAt(ShortText& text, const uint8_t* bytes, size_t offset, size_t cap
   text.Assign({reinterpret_cast<const char*>(bytes + offset + 1), length});
 }
 
-ShortText TextAt(const uint8_t* bytes, size_t offset, size_t capacity) {
-  ShortText text;
-  TakeTextAt(text, bytes, offset, capacity);
-  return text;
-}
-
-constexpr size_t kAreaNamesOffset = 592;
-constexpr size_t kAreaNameBytes = 31;
+// No bound but the length byte's own.
+constexpr size_t kAnyLength = 255;
 
 }  // namespace
 
 void DecodeFileInfoRecord(const uint8_t* bytes, FileInfoRecord& record) {
-  TakeTextAt(record.fileName, bytes, kFileNameOffset, 12);
-  TakeTextAt(record.fileDate, bytes, 17, 8);
-  TakeTextAt(record.description1, bytes, 26, 40);
-  TakeTextAt(record.description2, bytes, 67, 40);
+  using R = FileInfoRecord;
+  TakeTextAt(record.fileName, bytes, R::kFileNameOffset, R::kFileNameCapacity);
+  TakeTextAt(record.fileDate, bytes, R::kFileDateOffset, R::kFileDateCapacity);
+  TakeTextAt(record.description1, bytes, R::kDescription1Offset, R::kDescriptionCapacity);
+  TakeTextAt(record.description2, bytes, R::kDescription2Offset, R::kDescriptionCapacity);
   record.areaLetter.Assign(AreaLetterText(bytes));
-  record.downloads = Int16At(bytes, 150);
-  record.fileSize = Int32At(bytes, 152);
+  record.downloads = Int16At(bytes, R::kDownloadsOffset);
+  record.fileSize = Int32At(bytes, R::kFileSizeOffset);
   record.fileFlag = FileFlag(bytes);
 }
 
 void DecodeConfigRecord(const uint8_t* bytes, ConfigRecord& record) {
+  using R = ConfigRecord;
   // The summary reads straight into record.bytes; then there is nothing to copy.
-  if (bytes != record.bytes) std::memcpy(record.bytes, bytes, ConfigRecord::kSize);
-  record.version = TextAt(bytes, 0, 34);
-  record.sysopFirstName = TextAt(bytes, 35, 15);
-  record.sysopLastName = TextAt(bytes, 51, 255);
-  record.bbsName = TextAt(bytes, 317, 255);
-  record.areaCount = Int16At(bytes, 5187);
-  record.listFlaggedFiles = bytes[5224];
+  if (bytes != record.bytes) std::memcpy(record.bytes, bytes, R::kSize);
+  TakeTextAt(record.version, bytes, R::kVersionOffset, R::kVersionCapacity);
+  TakeTextAt(record.sysopFirstName, bytes, R::kSysopFirstNameOffset, R::kSysopFirstNameCapacity);
+  TakeTextAt(record.sysopLastName, bytes, R::kSysopLastNameOffset, kAnyLength);
+  TakeTextAt(record.bbsName, bytes, R::kBbsNameOffset, kAnyLength);
+  record.areaCount = Int16At(bytes, R::kAreaCountOffset);
+  record.listFlaggedFiles = bytes[R::kListFlaggedFilesOffset];
 }
 
 ShortText AreaName(const ConfigRecord& record, int n) {
+  using R = ConfigRecord;
   if (n < 1) return {};
-  size_t offset = kAreaNamesOffset + kAreaNameBytes * static_cast<size_t>(n - 1);
-  if (offset + kAreaNameBytes > ConfigRecord::kSize) return {};
-  return TextAt(record.bytes, offset, 30);
+  size_t offset = R::kAreaNamesOffset + R::kAreaNameBytes * static_cast<size_t>(n - 1);
+  if (offset + R::kAreaNameBytes > R::kSize) return {};
+  ShortText name;
+  TakeTextAt(name, record.bytes, offset, R::kAreaNameCapacity);
+  return name;
 }

@@ -7,17 +7,27 @@
 
 namespace {
 
+// The notices by bit, lowest first.
 constexpr const char* kNoticeTexts[] = {
     "This program works with the test drive version only",
     "The file FILEINFO.DAT was not found",
     "The file CONFIGWC.BBS was not found",
+    "The file FILEINFO.DAT could not be opened",
+    "The file CONFIGWC.BBS could not be opened",
 };
+constexpr int kNoticeCount = sizeof kNoticeTexts / sizeof kNoticeTexts[0];
 
 const ShortText kAcceptedVersion("1.10 ");
 
+// The notice for a board file that did not open: a missing file is told apart from one that
+// is there and refused (access denied, a directory, a pipe).
+uint16_t OpenNotice(const Status& opened, uint16_t missing, uint16_t refused) {
+  return opened.code() == kFileNotFound ? missing : refused;
+}
+
 }  // namespace
 
-void FileList::Run() {
+int FileList::Run() {
   StartUp();
   OpenFiles();
   ShowSummary();
@@ -30,6 +40,7 @@ void FileList::Run() {
   console.Window(1, 1, kScreenColumns, kScreenRows);
   console.GotoXY(1, kScreenRows);
   CloseFiles();
+  return errorShown ? kNoListBuilt : 0;
 }
 
 void FileList::StartUp() {
@@ -37,28 +48,35 @@ void FileList::StartUp() {
   versionOk = false;
   listedCount = 0;
   for (int n = 1; n <= 26; ++n) areaLetters[n].Assign(std::string(1, static_cast<char>(64 + n)));
-  Check(console.ClrScr());
+  console.ClrScr();
   DrawFrame(console, 1, 2, 78, 24, 4, true);
   console.GotoXY(15, 6);
 }
 
 void FileList::OpenFiles() {
-  if (fileInfoFile.Open(MatchFileName("fileinfo.dat"), FileInfoRecord::kSize, Access::kReadOnly) !=
-      0)
-    ShowNotices(kFileInfoNotice);
-  if (configFile.Open(MatchFileName("configwc.bbs"), ConfigRecord::kSize, Access::kReadOnly) != 0)
-    ShowNotices(kConfigNotice);
+  Status opened =
+      fileInfoFile.Open(host, "fileinfo.dat", FileInfoRecord::kSize, Access::kRead);
+  if (!opened.ok()) ShowNotices(OpenNotice(opened, kFileInfoNotice, kFileInfoRefusedNotice));
+  opened = configFile.Open(host, "configwc.bbs", ConfigRecord::kSize, Access::kRead);
+  if (!opened.ok()) ShowNotices(OpenNotice(opened, kConfigNotice, kConfigRefusedNotice));
 
-  TextFile oldList;
-  if (oldList.OpenForReading(MatchFileName("zevezod.dat")) == 0) {
-    RunCommandInterpreter(console, "/C delete zevezod.dat");
-    (void)oldList.Close();
+  // After a notice no list is built and the old one stays: it is not handed to the delete
+  // command either. A link of another user is no old list of ours; BeginReplacing refuses it.
+  std::unique_ptr<ReadableFile> oldList;
+  if (!errorShown && host.Open(host.MatchFileName("zevezod.dat"), Access::kRead, Links::kOwned,
+                               oldList)
+                         .ok()) {
+    RunCommandInterpreter(console, host, "/C delete zevezod.dat");
+    oldList.reset();
   }
   // Looked up again: the delete command may have removed the old list.
-  Check(listFile.CreateReplacing(MatchFileName("zevezod.dat")));
+  Check(listFile.BeginReplacing(host, "zevezod.dat"));
 
   phoneLoaded = false;
-  if (phoneFile.Open(MatchFileName("phone.dat"), PhoneRecord::kSize, Access::kReadOnly) == 0) {
+  opened = phoneFile.Open(host, "phone.dat", PhoneRecord::kSize, Access::kRead, Links::kOwned);
+  // Only a missing PHONE.DAT means no phone number; any other failure is one to report.
+  if (opened.code() != kFileNotFound) {
+    Check(opened);
     // An empty PHONE.DAT is what an abandoned phone entry leaves: no number, no error.
     if (!phoneFile.AtEnd()) {
       phoneLoaded = true;
@@ -68,10 +86,10 @@ void FileList::OpenFiles() {
 }
 
 void FileList::ShowNotices(uint16_t bits) {
-  for (int bit = 0; bit < 3; ++bit) {
+  for (int bit = 0; bit < kNoticeCount; ++bit) {
     if (!(bits & (1 << bit))) continue;
     console.GotoXY(15, console.WhereY() + 1);
-    Check(console.Write(kNoticeTexts[bit]));
+    console.Write(kNoticeTexts[bit]);
     Check(console.WriteLn());
   }
   errorShown = true;
@@ -79,26 +97,35 @@ void FileList::ShowNotices(uint16_t bits) {
 
 void FileList::ShowSummary() {
   if (errorShown) return;
-  Check(console.ClrScr());
+  console.ClrScr();
   while (!configFile.AtEnd()) {
     Check(configFile.Read(config.bytes));
     DecodeConfigRecord(config.bytes, config);
     includeFlagged = config.listFlaggedFiles == 1;
     console.HighVideo();
     console.GotoXY(10, 12);
-    Check(console.Write("Wildcat Test Drive Version: "));
-    Check(console.Write(config.version.View()));
+    console.Write("Wildcat Test Drive Version: ");
+    console.Write(config.version.View());
     Check(console.WriteLn());
     if (config.version == kAcceptedVersion) versionOk = true;
     console.GotoXY(10, 13);
-    Check(console.Write("Total File areas: "));
-    Check(console.Write(std::to_string(config.areaCount)));
+    console.Write("Total File areas: ");
+    console.Write(std::to_string(config.areaCount));
     Check(console.WriteLn());
   }
 }
 
 void FileList::CloseFiles() {
   (void)configFile.Close();
-  Check(listFile.Close());
+  if (!versionOk) {
+    // No list was built. Where an old one is (the delete command may have removed it) it
+    // stays exactly as it was; only where there is none does the empty list take the name.
+    std::unique_ptr<ReadableFile> oldList;
+    if (host.Open(listFile.name(), Access::kRead, Links::kOwned, oldList).ok()) {
+      listFile.Abandon();
+    } else {
+      Check(listFile.Commit());
+    }
+  }
   (void)fileInfoFile.Close();
 }

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/error.h"
 #include "platform/halt.h"
 #include "platform/signals.h"
 
@@ -23,14 +22,13 @@ void Console::CheckBreak() {
   Halt(255);
 }
 
-int Console::ClrScr() {
+void Console::ClrScr() {
   CheckBreak();
   for (int row = top_; row <= bottom_; ++row)
     for (int column = left_; column <= right_; ++column)
       cells_[row - 1][column - 1] = {' ', attribute_};
   cursorX_ = 1;
   cursorY_ = 1;
-  return kOk;
 }
 
 void Console::GotoXY(int x, int y) {
@@ -60,33 +58,29 @@ void Console::ScrollUp() {
     cells_[bottom_ - 1][column - 1] = {' ', attribute_};
 }
 
-int Console::Write(char character) {
+void Console::Write(char character) {
   CheckBreak();
   PutCharacter(static_cast<uint8_t>(character));
-  return kOk;
 }
 
-int Console::Write(std::string_view text) {
+void Console::Write(std::string_view text) {
   CheckBreak();
   for (char c : text) PutCharacter(static_cast<uint8_t>(c));
-  return kOk;
 }
 
-int Console::WriteLn() {
+Status Console::WriteLn() {
   CheckBreak();
   NextRow();
-  // A finished line is what an operator watches for: show it now.
   return Flush();
 }
 
-int Console::InsLine() {
+void Console::InsLine() {
   CheckBreak();
   size_t bytes = sizeof(Cell) * static_cast<size_t>(Width());
   for (int row = bottom_; row > CursorRow(); --row)
     std::memcpy(&cells_[row - 1][left_ - 1], &cells_[row - 2][left_ - 1], bytes);
   for (int column = left_; column <= right_; ++column)
     cells_[CursorRow() - 1][column - 1] = {' ', attribute_};
-  return kOk;
 }
 
 void Console::Window(int left, int top, int right, int bottom) {
@@ -109,15 +103,15 @@ void Console::HighVideo() {
   attribute_ |= kIntensityBit;
 }
 
-int Console::Flush() {
-  if (!device_ || finished_) return kOk;
+Status Console::Flush() {
+  if (!device_ || finished_) return {};
   return device_->Present(*this);
 }
 
-void Console::Finish() {
-  if (finished_) return;
+Status Console::Finish() {
+  if (finished_) return {};
   finished_ = true;
-  if (device_) device_->Finish(*this);
+  return device_ ? device_->Finish(*this) : Status();
 }
 
 std::string Console::RowText(int row) const {

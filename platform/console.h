@@ -6,6 +6,9 @@
 // a ConsoleDevice shows them (on a terminal, or as text at the end of a run). A Console with
 // no device is the in-memory console that tests read cell by cell.
 //
+// Changing the cells cannot fail; bringing what the operator sees up to date can, and those
+// calls (WriteLn, Flush, Finish) return its Status.
+//
 // Ctrl-Break: once SIGINT has been seen, the next output operation (Write, WriteLn, ClrScr,
 // InsLine) writes "^C" and a line end and ends the program with exit code 255.
 #pragma once
@@ -13,6 +16,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/error.h"
 
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
@@ -34,11 +39,12 @@ class Console;
 class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
-  // Brings the shown picture up to date with `console`. Returns 0 or an error code.
-  virtual int Present(const Console& console) = 0;
+  // Brings the shown picture up to date with `console`.
+  virtual Status Present(const Console& console) = 0;
   // The last picture of a run and the hand-back of the terminal; called once, at the end of
-  // the run, whichever way it ends.
-  virtual void Finish(const Console& console) = 0;
+  // the run, whichever way it ends. The terminal is handed back even when the picture could
+  // not be shown.
+  virtual Status Finish(const Console& console) = 0;
   // Hands the terminal to a child program in the modes it was found in, and takes it back
   // afterwards, redrawing the whole screen over whatever the child left there.
   virtual void Release(const Console&) {}
@@ -53,7 +59,7 @@ class Console {
   explicit Console(uint8_t startupAttribute = kLightGreyOnBlack, ConsoleDevice* device = nullptr);
 
   // Clears the window to blanks in the current attribute; the cursor goes to (1, 1).
-  [[nodiscard]] int ClrScr();
+  void ClrScr();
   // Moves the cursor; a position outside the window is ignored.
   void GotoXY(int x, int y);
   int WhereX() const { return cursorX_; }
@@ -61,13 +67,14 @@ class Console {
   // Writes characters at the cursor in the current attribute. After the window's last column
   // the cursor goes on in the next row; past the window's last row the window scrolls up.
   // Every byte is shown as its code page 437 glyph, control codes included.
-  [[nodiscard]] int Write(char character);
-  [[nodiscard]] int Write(std::string_view text);
-  // Cursor to column 1 of the next row, scrolling the window at its last row.
-  [[nodiscard]] int WriteLn();
+  void Write(char character);
+  void Write(std::string_view text);
+  // Cursor to column 1 of the next row, scrolling the window at its last row; then the
+  // screen is brought up to date, since a finished line is what an operator watches for.
+  Status WriteLn();
   // Inserts a blank row (current attribute) at the cursor's row; the rows below move down
   // within the window and the window's last row is lost. The cursor stays.
-  [[nodiscard]] int InsLine();
+  void InsLine();
   // Sets the window in screen coordinates and puts the cursor at its first cell. A rectangle
   // whose first column or row lies beyond its last, or that leaves the screen, is ignored.
   void Window(int left, int top, int right, int bottom);
@@ -76,9 +83,9 @@ class Console {
   // Adds the intensity bit to the current attribute.
   void HighVideo();
   // Brings the device up to date; called before every wait and key read.
-  [[nodiscard]] int Flush();
-  // Shows the last picture and hands the terminal back; later calls do nothing.
-  void Finish();
+  Status Flush();
+  // Shows the last picture and hands the terminal back; later calls do nothing and succeed.
+  Status Finish();
   // If a Ctrl-Break is pending: writes "^C" and a line end and ends the program with exit
   // code 255. Every output operation calls it first; a key read calls it too.
   void CheckBreak();

@@ -2,37 +2,50 @@
 
 #include <cerrno>
 
-int CodeFromErrno(int err) {
+Status StatusFromErrno(int err) {
   switch (err) {
     case 0:
-      return kOk;
+      return {};
     case ENOENT:
-      return kFileNotFound;
+      return {kFileNotFound, ": not found"};
     case ENOTDIR:
+      return {kPathNotFound, ": a part of the path is not a directory"};
     case ENAMETOOLONG:
+      return {kPathNotFound, ": the name is too long"};
     case ELOOP:
-      return kPathNotFound;
+      return {kPathNotFound, ": too many symbolic links"};
     case EMFILE:
+      return {kTooManyOpenFiles, ": too many open files"};
     case ENFILE:
-      return kTooManyOpenFiles;
+      return {kTooManyOpenFiles, ": too many open files in the system"};
     case EACCES:
+      return {kAccessDenied, ": access denied"};
     case EPERM:
+      return {kAccessDenied, ": operation not permitted"};
     case EROFS:
+      return {kAccessDenied, ": the file system is read-only"};
     case EISDIR:
+      return {kAccessDenied, ": is a directory"};
     case ETXTBSY:
     case EBUSY:
-      return kAccessDenied;
+      return {kAccessDenied, ": the file is busy"};
     case EBADF:
-      return kInvalidHandle;
+      return {kInvalidHandle, ": invalid file handle"};
     case ENOMEM:
-      return kNotEnoughMemory;
+      return {kNotEnoughMemory, ": not enough memory"};
     case EEXIST:
-      return kFileExists;
+      return {kFileExists, ": the file exists"};
     case ENOSPC:
+      return {kShortWrite, ": no space left on the device"};
     case EDQUOT:
+      return {kShortWrite, ": the disk quota is used up"};
     case EFBIG:
-      return kShortWrite;
+      return {kShortWrite, ": the file-size limit was reached"};
+    case EPIPE:
+      return {kShortWrite, ": the reader has gone (broken pipe)"};
+    case EIO:
+      return {kHardwareFailure, ": an input/output error"};
     default:
-      return kHardwareFailure;
+      return {kHardwareFailure, ": an operating-system error"};
   }
 }

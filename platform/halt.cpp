@@ -1,56 +1,51 @@
 #include "platform/halt.h"
 
+#include <errno.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/descriptors.h"
+#include "platform/signals.h"
+
 namespace {
 
-struct HookEntry {
-  HaltHook hook;
-  void* context;
-};
-
-constexpr int kMaxHooks = 8;
-HookEntry hooks[kMaxHooks];
-int hookCount = 0;
-
-void RunHooks() {
-  // A hook that itself ends in Halt must not run the rest twice.
-  while (hookCount > 0) {
-    HookEntry entry = hooks[--hookCount];
-    entry.hook(entry.context);
-  }
-}
-
-void WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n <= 0) return;  // nothing more can be said on a broken standard output
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
+HaltHook* newest = nullptr;
 
 }  // namespace
 
-void AddHaltHook(HaltHook hook, void* context) {
-  if (hookCount < kMaxHooks) hooks[hookCount++] = {hook, context};
+HaltHook::HaltHook(Action action, void* context) : action_(action), context_(context) {
+  older_ = newest;
+  if (older_) older_->newer_ = this;
+  newest = this;
+  linked_ = true;
 }
 
-void RemoveHaltHook(HaltHook hook, void* context) {
-  for (int i = hookCount - 1; i >= 0; --i) {
-    if (hooks[i].hook == hook && hooks[i].context == context) {
-      for (int j = i; j + 1 < hookCount; ++j) hooks[j] = hooks[j + 1];
-      --hookCount;
-      return;
-    }
+HaltHook::~HaltHook() {
+  Unlink();
+}
+
+void HaltHook::Unlink() {
+  if (!linked_) return;
+  if (newer_) newer_->older_ = older_;
+  if (older_) older_->newer_ = newer_;
+  if (newest == this) newest = older_;
+  newer_ = older_ = nullptr;
+  linked_ = false;
+}
+
+void RunHaltHooks() {
+  while (HaltHook* hook = newest) {
+    hook->Unlink();
+    hook->action_(hook->context_);
   }
 }
 
 void Halt(int exitCode) {
-  RunHooks();
+  RunHaltHooks();
+  RemoveUnfinishedFiles();
   std::fflush(nullptr);
   _exit(exitCode & 0xFF);
 }
@@ -71,12 +66,33 @@ std::string ErrorPlace(const std::source_location& where) {
   return text;
 }
 
-void RunError(int code, const std::source_location& where) {
-  RunHooks();
+std::string FailureLine(const char* program, const Status& failure) {
+  std::string line = program;
+  line += ": ";
+  if (*failure.subject()) {
+    line += failure.subject();
+    line += failure.cause();
+  } else {
+    // With nothing to name, the cause stands on its own.
+    const char* cause = failure.cause();
+    while (*cause == ':' || *cause == ' ') ++cause;
+    line += cause;
+  }
+  if (line.back() != ' ') line += ' ';
+  line += "(run-time error " + std::to_string(failure.code() & 0xFF) + ")";
+  return line;
+}
+
+void RunError(const Status& failure, const std::source_location& where) {
+  RunHaltHooks();
+  RemoveUnfinishedFiles();
   std::fflush(nullptr);
   char report[64];
-  int n = std::snprintf(report, sizeof report, "Runtime error %03d at %s.\r\n", code & 0xFF,
-                        ErrorPlace(where).c_str());
-  WriteAll(STDOUT_FILENO, report, static_cast<size_t>(n));
-  _exit(code & 0xFF);
+  int n = std::snprintf(report, sizeof report, "Runtime error %03d at %s.\r\n",
+                        failure.code() & 0xFF, ErrorPlace(where).c_str());
+  // Nothing more can be said on a broken standard output; standard error still tells why.
+  (void)WriteFully(STDOUT_FILENO, report, static_cast<size_t>(n));
+  std::string line = FailureLine(program_invocation_short_name, failure) + "\n";
+  (void)WriteFully(STDERR_FILENO, line.data(), line.size());
+  _exit(failure.code() & 0xFF);
 }

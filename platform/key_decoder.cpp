@@ -2,10 +2,6 @@
 
 #include <string_view>
 
-#include "platform/error.h"
-#include "platform/keyboard.h"
-
-static_assert(kTimedOut != kInterrupted && kTimedOut < 0, "a timeout must not read as a result");
 
 namespace {
 
@@ -157,33 +153,37 @@ uint8_t Decode(std::string_view sequence) {
 KeyDecoder::KeyDecoder(ByteSource& input, int escapeWaitMs)
     : input_(input), escapeWaitMs_(escapeWaitMs) {}
 
-int KeyDecoder::Next(uint8_t& key) {
+Wait KeyDecoder::Next(uint8_t& key, Status& failure) {
   while (ready_.empty()) {
-    if (endCode_ != 0) {
+    if (!end_.ok()) {
       Expire();
-      if (ready_.empty()) return endCode_;
+      if (ready_.empty()) {
+        failure = end_;
+        return Wait::kFailed;
+      }
       break;
     }
     uint8_t byte;
+    Status readFailure;
     // Inside a sequence the next byte either comes at once or the sequence is over.
-    int result = input_.ReadByte(sequence_.empty() ? -1 : escapeWaitMs_, byte);
-    if (result == kTimedOut) {
+    Wait result = input_.ReadByte(sequence_.empty() ? -1 : escapeWaitMs_, byte, readFailure);
+    if (result == Wait::kTimedOut) {
       Expire();
       continue;
     }
-    if (result == kInterrupted) return result;  // the sequence so far waits for the next call
-    if (result != kOk) {
-      endCode_ = result;
+    if (result == Wait::kInterrupted) return result;  // the sequence so far waits for the next call
+    if (result == Wait::kFailed) {
+      end_ = readFailure;
       continue;
     }
     Feed(byte);
     // A 10 sent together with the 13 is the other half of the same Enter. Only what is
     // already there is looked at: Enter is never held back.
     while (byte == '\r') {
-      result = input_.ReadByte(0, byte);
-      if (result != kOk) {
+      result = input_.ReadByte(0, byte, readFailure);
+      if (result != Wait::kDone) {
         // An interruption is left to the break check that comes before every key read.
-        if (result != kTimedOut && result != kInterrupted) endCode_ = result;
+        if (result == Wait::kFailed) end_ = readFailure;
         break;
       }
       if (byte != '\n') Feed(byte);
@@ -191,7 +191,7 @@ int KeyDecoder::Next(uint8_t& key) {
   }
   key = static_cast<uint8_t>(ready_.front());
   ready_.erase(0, 1);
-  return kOk;
+  return Wait::kDone;
 }
 
 void KeyDecoder::DeliverExtended(uint8_t scan) {

@@ -32,23 +32,28 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/error.h"
+
 // How long the decoder waits after an ESC, and between the bytes of a sequence, before it
 // takes what it has as complete. Terminals send a sequence in one piece, far faster than
 // anyone types a second key.
 constexpr int kEscapeWaitMs = 50;
 
-// ByteSource result: nothing arrived within the wait.
-constexpr int kTimedOut = -2;
+// How a wait for a byte or a key ended.
+enum class Wait {
+  kDone,         // a byte (a key) was stored
+  kTimedOut,     // nothing arrived within the wait
+  kInterrupted,  // a signal cut the wait short
+  kFailed,       // the input ended (kInputEnded) or reading failed: see the Status
+};
 
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
   // Waits at most `waitMs` milliseconds for the next byte (as long as it takes when
   // `waitMs` is negative; only for what is already there when it is 0) and stores it in
-  // `byte`. Returns 0; kTimedOut when the wait ran out; kShortRead when the input has ended;
-  // kInterrupted (platform/keyboard.h) when a signal cut the wait short; another error code
-  // when reading failed.
-  virtual int ReadByte(int waitMs, uint8_t& byte) = 0;
+  // `byte`; on kFailed, `failure` says why.
+  virtual Wait ReadByte(int waitMs, uint8_t& byte, Status& failure) = 0;
 };
 
 class KeyDecoder {
@@ -56,12 +61,12 @@ class KeyDecoder {
   // `input` must outlive the decoder. `escapeWaitMs` is the wait described at kEscapeWaitMs.
   explicit KeyDecoder(ByteSource& input, int escapeWaitMs = kEscapeWaitMs);
 
-  // Stores the next key code in `key` and returns 0; an extended key takes two calls.
+  // Stores the next key code in `key` and returns kDone; an extended key takes two calls.
   // Returns kInterrupted when the source was interrupted: a sequence half read is kept and
-  // completed by the next call. Returns kShortRead or the source's error code when the input
-  // ends or fails; keys already decoded (a final lone ESC among them) are delivered first,
-  // and every call after that returns the same code.
-  int Next(uint8_t& key);
+  // completed by the next call. Returns kFailed with the source's status when the input ends
+  // or fails; keys already decoded (a final lone ESC among them) are delivered first, and
+  // every call after that fails the same way. Never kTimedOut.
+  Wait Next(uint8_t& key, Status& failure);
 
  private:
   void Feed(uint8_t byte);
@@ -75,5 +80,5 @@ class KeyDecoder {
   std::string sequence_;   // the escape sequence read so far, from its ESC on
   bool overlong_ = false;  // bytes of `sequence_` were dropped: it is no key
   std::string ready_;      // decoded codes not yet handed out, oldest first
-  int endCode_ = 0;        // once the input has ended or failed: the code to return
+  Status end_;             // once the input has ended or failed: why
 };

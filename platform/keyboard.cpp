@@ -6,14 +6,13 @@
 
 #include <cerrno>
 
-#include "platform/error.h"
 #include "platform/signals.h"
 
 namespace {
 
 // Waits for a byte on `fd` (at most `waitMs` milliseconds; forever when negative) and reads
 // it. Returns as ByteSource::ReadByte does.
-int WaitAndRead(int fd, int waitMs, bool& breakReported, uint8_t& byte) {
+Wait WaitAndRead(int fd, int waitMs, bool& breakReported, uint8_t& byte, Status& failure) {
   // SIGINT is held off from the look at the break flag until the wait has begun, and ppoll
   // lets it in only while waiting: a break can neither slip in between and leave the read
   // blocked, nor go unseen. A wait of 0 does not block, so it needs no such care.
@@ -34,40 +33,47 @@ int WaitAndRead(int fd, int waitMs, bool& breakReported, uint8_t& byte) {
     err = errno;
   }
   sigprocmask(SIG_SETMASK, &outside, nullptr);
-  if (ready < 0) return err == EINTR ? kInterrupted : CodeFromErrno(err);
-  if (ready == 0) return kTimedOut;
+  if (ready < 0 && err == EINTR) return Wait::kInterrupted;
+  if (ready < 0) {
+    failure = StatusFromErrno(err).About(kKeyInput);
+    return Wait::kFailed;
+  }
+  if (ready == 0) return Wait::kTimedOut;
   // Ready includes a hang-up, which read reports as the end of input.
   ssize_t n = read(fd, &byte, 1);
-  if (n == 1) return kOk;
-  if (n == 0) return kShortRead;
-  return errno == EINTR ? kInterrupted : CodeFromErrno(errno);
+  if (n == 1) return Wait::kDone;
+  if (n < 0 && errno == EINTR) return Wait::kInterrupted;
+  failure = (n == 0 ? kInputEnded : StatusFromErrno(errno)).About(kKeyInput);
+  return Wait::kFailed;
 }
 
 }  // namespace
 
-int ReadKey(Console& console, KeySource& keys, uint8_t& key) {
+Status ReadKey(Console& console, KeySource& keys, uint8_t& key) {
   console.CheckBreak();
-  if (int result = console.Flush(); result != kOk) return result;
+  if (Status shown = console.Flush(); !shown.ok()) return shown;
   for (;;) {
-    int result = keys.ReadKey(key);
-    if (result != kInterrupted) return result;
+    Status failure;
+    Wait result = keys.ReadKey(key, failure);
+    if (result == Wait::kDone) return {};
+    if (result == Wait::kFailed) return failure;
     // Ends the program when the signal was Ctrl-Break; any other signal just resumes the wait.
     console.CheckBreak();
   }
 }
 
-int TerminalKeys::Bytes::ReadByte(int waitMs, uint8_t& byte) {
-  return WaitAndRead(fd_, waitMs, breakReported_, byte);
+Wait TerminalKeys::Bytes::ReadByte(int waitMs, uint8_t& byte, Status& failure) {
+  return WaitAndRead(fd_, waitMs, breakReported_, byte, failure);
 }
 
 TerminalKeys::TerminalKeys(int fd, int escapeWaitMs) : bytes_(fd), decoder_(bytes_, escapeWaitMs) {}
 
-int TerminalKeys::ReadKey(uint8_t& key) {
-  return decoder_.Next(key);
+Wait TerminalKeys::ReadKey(uint8_t& key, Status& failure) {
+  return decoder_.Next(key, failure);
 }
 
-int PipeKeys::ReadKey(uint8_t& key) {
-  return WaitAndRead(fd_, -1, breakReported_, key);
+Wait PipeKeys::ReadKey(uint8_t& key, Status& failure) {
+  return WaitAndRead(fd_, -1, breakReported_, key, failure);
 }
 
 std::unique_ptr<KeySource> MakeStdinKeys() {

@@ -18,19 +18,18 @@
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // Waits for the next key code and stores it in `key`. Returns 0; kShortRead (100) when the
-  // input has ended; another error code when reading failed. A wait cut short by a signal
-  // returns kInterrupted without a key, so the caller can look at Ctrl-Break and call again.
-  virtual int ReadKey(uint8_t& key) = 0;
+  // Waits for the next key code and stores it in `key` (Wait::kDone). A wait cut short by a
+  // signal returns kInterrupted without a key, so the caller can look at Ctrl-Break and call
+  // again. kFailed, with `failure` set, when the input has ended (kInputEnded) or reading
+  // failed. Never kTimedOut.
+  virtual Wait ReadKey(uint8_t& key, Status& failure) = 0;
 };
-
-constexpr int kInterrupted = -1;
 
 // The programs' key read: answers a pending Ctrl-Break through console.CheckBreak() ("^C", a
 // line end, exit code 255), brings the screen up to date (console.Flush()) and waits for one
-// key from `keys`; a Ctrl-Break during the wait is answered the same way. Returns 0, the
-// error code of Flush() (then no key is read), or the error code of the source.
-[[nodiscard]] int ReadKey(Console& console, KeySource& keys, uint8_t& key);
+// key from `keys`; a Ctrl-Break during the wait is answered the same way. Returns the failure
+// of Flush() (then no key is read) or of the source.
+Status ReadKey(Console& console, KeySource& keys, uint8_t& key);
 
 // Keys from a terminal, already in raw mode (no echo, no line editing, VMIN 1, VTIME 0).
 // A Ctrl-Break that arrived before the wait began counts, once, as an interruption: a break
@@ -40,13 +39,13 @@ class TerminalKeys : public KeySource {
   // `fd` stays open for as long as the source is used; it is not closed here.
   explicit TerminalKeys(int fd, int escapeWaitMs = kEscapeWaitMs);
   // KeySource::ReadKey. The end of input is a terminal that has hung up.
-  int ReadKey(uint8_t& key) override;
+  Wait ReadKey(uint8_t& key, Status& failure) override;
 
  private:
   class Bytes : public ByteSource {
    public:
     explicit Bytes(int fd) : fd_(fd) {}
-    int ReadByte(int waitMs, uint8_t& byte) override;
+    Wait ReadByte(int waitMs, uint8_t& byte, Status& failure) override;
 
    private:
     int fd_;
@@ -64,7 +63,7 @@ class PipeKeys : public KeySource {
   // `fd` stays open for as long as the source is used; it is not closed here.
   explicit PipeKeys(int fd) : fd_(fd) {}
   // KeySource::ReadKey. The end of input is the end of the pipe or file.
-  int ReadKey(uint8_t& key) override;
+  Wait ReadKey(uint8_t& key, Status& failure) override;
 
  private:
   int fd_;
@@ -73,3 +72,6 @@ class PipeKeys : public KeySource {
 
 // The keys of standard input: TerminalKeys when it is a terminal, PipeKeys otherwise.
 std::unique_ptr<KeySource> MakeStdinKeys();
+
+// What a failed key read is about.
+inline constexpr const char* kKeyInput = "standard input";

@@ -7,22 +7,26 @@
 #include <memory>
 
 #include "platform/console.h"
+#include "platform/halt.h"
 
 class ProgramConsole {
  public:
   ProgramConsole();
-  ~ProgramConsole();
+  // Hands the terminal back should main have ended without Finish.
+  ~ProgramConsole() { (void)console_.Finish(); }
   ProgramConsole(const ProgramConsole&) = delete;
   ProgramConsole& operator=(const ProgramConsole&) = delete;
 
   Console& console() { return console_; }
-  // True when the screen is drawn on a terminal.
-  bool OnTerminal() const { return onTerminal_; }
+  // The end of a run that reached the end of main: the last screen shown (or, without a
+  // terminal, printed) and the terminal handed back. A failure to show it is returned, for
+  // main to report like any failed write.
+  Status Finish() { return console_.Finish(); }
 
  private:
   static void OnHalt(void* self);
 
-  bool onTerminal_;
   std::unique_ptr<ConsoleDevice> device_;
   Console console_;
+  HaltHook onHalt_;
 };

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/error.h"
 #include "platform/keyboard.h"
 
 class ScriptedKeys : public KeySource {
@@ -15,11 +14,14 @@ class ScriptedKeys : public KeySource {
   ScriptedKeys(std::initializer_list<uint8_t> codes) : codes_(codes) {}
   explicit ScriptedKeys(std::string_view codes) : codes_(codes.begin(), codes.end()) {}
 
-  // The next code of the script; kShortRead once the script is used up.
-  int ReadKey(uint8_t& key) override {
-    if (next_ >= codes_.size()) return kShortRead;
+  // The next code of the script; kInputEnded once the script is used up.
+  Wait ReadKey(uint8_t& key, Status& failure) override {
+    if (next_ >= codes_.size()) {
+      failure = kInputEnded.About(kKeyInput);
+      return Wait::kFailed;
+    }
     key = codes_[next_++];
-    return kOk;
+    return Wait::kDone;
   }
   // How many codes have not been read yet.
   size_t Remaining() const { return codes_.size() - next_; }

@@ -1,16 +1,7 @@
 #include "platform/shell.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
-
-#include "platform/signals.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,32 +20,10 @@ std::vector<std::string> SplitWords(std::string_view line) {
 
 }  // namespace
 
-void RunCommandInterpreter(Console& console, std::string_view commandLine) {
-  const char* comspec = std::getenv("COMSPEC");
-  if (!comspec || !*comspec) return;
-
-  std::vector<std::string> words = SplitWords(commandLine);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(comspec));
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
+void RunCommandInterpreter(Console& console, Host& host, std::string_view commandLine) {
+  std::string comspec = host.Environment("COMSPEC");
+  if (comspec.empty()) return;
   console.ReleaseDevice();
-  SuspendSignalHandlers();
-
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults = SignalsDefaultInChild();
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t child = 0;
-  if (posix_spawn(&child, comspec, nullptr, &attributes, argv.data(), environ) == 0) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  posix_spawnattr_destroy(&attributes);
-
-  ResumeSignalHandlers();
+  host.RunProgram(comspec, SplitWords(commandLine));
   console.ReclaimDevice();
 }

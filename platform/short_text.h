@@ -20,13 +20,14 @@ struct ShortText {
   // `text` may be a part of this very text.
   void Assign(std::string_view text) {
     length = static_cast<uint8_t>(text.size() < kCapacity ? text.size() : kCapacity);
-    std::memmove(chars, text.data(), length);
+    // An empty view may hold no pointer at all, which no copy may be handed.
+    if (length > 0) std::memmove(chars, text.data(), length);
   }
   // Appends as much of `text` as still fits.
   void Append(std::string_view text) {
     size_t room = kCapacity - length;
     size_t n = text.size() < room ? text.size() : room;
-    std::memcpy(chars + length, text.data(), n);
+    if (n > 0) std::memcpy(chars + length, text.data(), n);
     length = static_cast<uint8_t>(length + n);
   }
   std::string_view View() const { return {chars, length}; }

@@ -16,11 +16,13 @@ struct Emergency {
   int inputFd = -1;
   bool hasSaved = false;
   termios saved{};
-  char unlinkPath[4096] = {};
 };
 Emergency emergency;
 
-struct sigaction originalInt, originalQuit;
+// The files to remove, newest first. Changed only with the signals held off.
+UnfinishedFile* unfinished = nullptr;
+
+struct sigaction originalInt, originalQuit, originalPipe, originalFileSize;
 bool installed = false;
 
 void OnBreak(int) {
@@ -29,7 +31,7 @@ void OnBreak(int) {
 
 void OnTerminate(int sig) {
   // Only async-signal-safe calls here.
-  if (emergency.unlinkPath[0]) unlink(emergency.unlinkPath);
+  RemoveUnfinishedFiles();
   if (emergency.outputFd >= 0 && emergency.restoreLength > 0) {
     ssize_t ignored =
         write(emergency.outputFd, emergency.restore, static_cast<size_t>(emergency.restoreLength));
@@ -59,11 +61,16 @@ void InstallSignalHandlers() {
   if (!installed) {
     sigaction(SIGINT, nullptr, &originalInt);
     sigaction(SIGQUIT, nullptr, &originalQuit);
+    sigaction(SIGPIPE, nullptr, &originalPipe);
+    sigaction(SIGXFSZ, nullptr, &originalFileSize);
     installed = true;
   }
   SetHandler(SIGINT, OnBreak, 0);
   SetHandler(SIGTERM, OnTerminate, SA_RESETHAND);
   SetHandler(SIGHUP, OnTerminate, SA_RESETHAND);
+  // A closed output and a file-size limit are failed writes, reported as such.
+  SetHandler(SIGPIPE, SIG_IGN, 0);
+  SetHandler(SIGXFSZ, SIG_IGN, 0);
 }
 
 void SuspendSignalHandlers() {
@@ -81,6 +88,8 @@ sigset_t SignalsDefaultInChild() {
   sigemptyset(&set);
   if (!installed || originalInt.sa_handler == SIG_DFL) sigaddset(&set, SIGINT);
   if (!installed || originalQuit.sa_handler == SIG_DFL) sigaddset(&set, SIGQUIT);
+  if (!installed || originalPipe.sa_handler == SIG_DFL) sigaddset(&set, SIGPIPE);
+  if (!installed || originalFileSize.sa_handler == SIG_DFL) sigaddset(&set, SIGXFSZ);
   return set;
 }
 
@@ -107,13 +116,41 @@ void ClearEmergencyTerminal() {
   emergency.hasSaved = false;
 }
 
-void SetEmergencyUnlink(const char* path) {
+UnfinishedFile::UnfinishedFile() {
   SignalBlock block;
-  emergency.unlinkPath[0] = 0;
-  if (!path) return;
+  next_ = unfinished;
+  unfinished = this;
+}
+
+UnfinishedFile::~UnfinishedFile() {
+  SignalBlock block;
+  for (UnfinishedFile** at = &unfinished; *at; at = &(*at)->next_) {
+    if (*at == this) {
+      *at = next_;
+      break;
+    }
+  }
+}
+
+bool UnfinishedFile::Set(const char* path) {
+  SignalBlock block;
+  path_[0] = 0;
   size_t n = std::strlen(path);
-  if (n >= sizeof emergency.unlinkPath) return;  // too long to keep: nothing to remove
-  std::memcpy(emergency.unlinkPath, path, n + 1);
+  if (n >= sizeof path_) return false;
+  std::memcpy(path_, path, n + 1);
+  return true;
+}
+
+void UnfinishedFile::Clear() {
+  SignalBlock block;
+  path_[0] = 0;
+}
+
+void RemoveUnfinishedFiles() {
+  for (UnfinishedFile* file = unfinished; file; file = file->next_) {
+    if (file->path_[0]) unlink(file->path_);
+    file->path_[0] = 0;
+  }
 }
 
 SignalBlock::SignalBlock() {

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
-#include "platform/error.h"
+#include "platform/descriptors.h"
 #include "platform/signals.h"
 
 namespace {
@@ -32,18 +32,6 @@ bool operator==(const Cell& a, const Cell& b) {
 }
 
 }  // namespace
-
-int WriteFully(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return CodeFromErrno(errno);
-    if (n == 0) return kShortWrite;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return kOk;
-}
 
 void RawInput::Enter() {
   if (raw_ || !isatty(fd_) || tcgetattr(fd_, &saved_) != 0) return;
@@ -96,7 +84,7 @@ std::string TerminalScreen::AttributeSequence(uint8_t attribute) {
   return sgr;
 }
 
-int TerminalScreen::Present(const Console& console) {
+Status TerminalScreen::Present(const Console& console) {
   int columns = kScreenColumns, rows = kScreenRows;
   winsize size{};
   if (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -135,13 +123,13 @@ int TerminalScreen::Present(const Console& console) {
   int cursorRow = console.CursorRow() < visibleRows ? console.CursorRow() : visibleRows;
   int cursorColumn =
       console.CursorColumn() < visibleColumns ? console.CursorColumn() : visibleColumns;
-  if (frame_.empty() && cursorRow == atCursorRow_ && cursorColumn == atCursorColumn_) return kOk;
+  if (frame_.empty() && cursorRow == atCursorRow_ && cursorColumn == atCursorColumn_) return {};
   frame_ += "\x1b[0m";
   AppendCursorMove(frame_, cursorRow, cursorColumn);
   frame_ += "\x1b[?25h";
 
   SignalBlock block;  // the frame goes out whole, and the emergency data matches it
-  int result = WriteFully(outputFd_, frame_.data(), frame_.size());
+  Status result = WriteFully(outputFd_, frame_.data(), frame_.size()).About(kScreenOutput);
   shownColumns_ = columns;
   shownRows_ = rows;
   redrawAll_ = false;
@@ -151,11 +139,12 @@ int TerminalScreen::Present(const Console& console) {
   return result;
 }
 
-void TerminalScreen::Finish(const Console& console) {
-  (void)Present(console);
+Status TerminalScreen::Finish(const Console& console) {
+  Status shown = Present(console);
   (void)WriteFully(outputFd_, kHandBack, sizeof kHandBack - 1);
   input_.Leave();
   ClearEmergencyTerminal();
+  return shown;
 }
 
 void TerminalScreen::Release(const Console&) {
@@ -193,11 +182,11 @@ void TranscriptScreen::UpdateEmergency() {
   SetEmergencyTerminal(-1, "", input_.fd(), input_.saved());
 }
 
-void TranscriptScreen::Finish(const Console& console) {
+Status TranscriptScreen::Finish(const Console& console) {
   input_.Leave();
   ClearEmergencyTerminal();
   std::string text = Text(console);
-  (void)WriteFully(outputFd_, text.data(), text.size());
+  return WriteFully(outputFd_, text.data(), text.size()).About(kScreenOutput);
 }
 
 void TranscriptScreen::Release(const Console&) {

@@ -38,8 +38,8 @@ class TerminalScreen : public ConsoleDevice {
  public:
   // Takes over the terminal on `outputFd`; `inputFd` is put in raw mode when it is a terminal.
   TerminalScreen(int inputFd, int outputFd);
-  int Present(const Console& console) override;
-  void Finish(const Console& console) override;
+  Status Present(const Console& console) override;
+  Status Finish(const Console& console) override;
   void Release(const Console& console) override;
   void Reclaim(const Console& console) override;
 
@@ -63,8 +63,8 @@ class TranscriptScreen : public ConsoleDevice {
  public:
   // Keys typed on a terminal at `inputFd` still come unechoed, one by one.
   TranscriptScreen(int inputFd, int outputFd);
-  int Present(const Console&) override { return 0; }
-  void Finish(const Console& console) override;
+  Status Present(const Console&) override { return {}; }
+  Status Finish(const Console& console) override;
   void Release(const Console& console) override;
   void Reclaim(const Console& console) override;
 
@@ -78,5 +78,5 @@ class TranscriptScreen : public ConsoleDevice {
   int outputFd_;
 };
 
-// Writes all of `data` to `fd`, going on after interruptions. Returns 0 or an error code.
-int WriteFully(int fd, const char* data, size_t size);
+// What a failed write of the screen is about.
+inline constexpr const char* kScreenOutput = "standard output";

@@ -1,7 +1,5 @@
 #include "screenutil/draw_frame.h"
 
-#include "platform/halt.h"
-
 void DrawFrame(Console& console, int16_t left, int16_t top, int16_t right, int16_t bottom,
                int16_t style, bool setWindow) {
   if (style < 1 || style > 4) return;
@@ -11,31 +9,31 @@ void DrawFrame(Console& console, int16_t left, int16_t top, int16_t right, int16
              bottomLeft = static_cast<char>(chars[4]), bottomRight = static_cast<char>(chars[5]);
 
   console.GotoXY(left, top);
-  Check(console.Write(topLeft));
-  for (int column = left + 1; column <= right - 1; ++column) Check(console.Write(horizontal));
-  Check(console.Write(topRight));
+  console.Write(topLeft);
+  for (int column = left + 1; column <= right - 1; ++column) console.Write(horizontal);
+  console.Write(topRight);
 
   for (int row = top + 1; row <= bottom - 2; ++row) {
     console.GotoXY(left, row);
-    Check(console.Write(vertical));
+    console.Write(vertical);
     console.GotoXY(right, row);
-    Check(console.Write(vertical));
+    console.Write(vertical);
   }
 
   // The bottom edge goes one row high first: written on the last row it could scroll the
   // screen when it ends in the last cell.
   console.GotoXY(left, bottom - 1);
-  Check(console.Write(bottomLeft));
-  for (int column = left + 1; column <= right - 1; ++column) Check(console.Write(horizontal));
-  Check(console.Write(bottomRight));
+  console.Write(bottomLeft);
+  for (int column = left + 1; column <= right - 1; ++column) console.Write(horizontal);
+  console.Write(bottomRight);
 
   console.GotoXY(1, bottom - 1);
-  Check(console.InsLine());
+  console.InsLine();
 
   console.GotoXY(left, bottom - 1);
-  Check(console.Write(vertical));
+  console.Write(vertical);
   console.GotoXY(right, bottom - 1);
-  Check(console.Write(vertical));
+  console.Write(vertical);
 
   if (setWindow) console.Window(left + 1, top + 1, right - 1, bottom - 1);
 }

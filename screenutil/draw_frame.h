@@ -26,7 +26,7 @@ inline constexpr uint8_t frameStyles[4][6] = {
 // coordinates (left + 1, top + 1, right - 1, bottom - 1), and the cursor its first cell;
 // without it the cursor stays after the last vertical line drawn.
 //
-// Defined for style 1 to 4 and bottom >= top + 2; other styles draw nothing. A failed console
-// write ends the run with the run-time error report.
+// Defined for style 1 to 4 and bottom >= top + 2; other styles draw nothing. Only the cells
+// change: the screen is shown at the caller's next line end or key read.
 void DrawFrame(Console& console, int16_t left, int16_t top, int16_t right, int16_t bottom,
                int16_t style, bool setWindow);

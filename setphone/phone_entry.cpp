@@ -8,7 +8,6 @@ namespace {
 
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEscape = 27;
-constexpr int kPhoneRecordSize = 11;
 
 bool IsDigitKey(uint8_t key) {
   return key >= '0' && key <= '9';
@@ -23,17 +22,20 @@ void PhoneEntry::Run() {
 }
 
 void PhoneEntry::ResetPhoneBuffer() {
-  for (uint8_t& byte : phoneBuffer) byte = 0;
-  phoneBuffer[0] = 1;
-  phoneBuffer[1] = ' ';
+  phoneBuffer = PhoneRecord();
+  phoneBuffer.bytes[0] = 1;
+  phoneBuffer.SetPhoneDigit(1, ' ');
 }
 
 void PhoneEntry::PreparePhoneFile() {
-  if (phoneFile.Open(MatchFileName("phone.dat"), kPhoneRecordSize, Access::kReadWrite) == 0)
-    RunCommandInterpreter(console, "/C delete phone.dat");
+  // A link of another user is no old file of ours: it gets no delete command, and Create
+  // refuses it.
+  if (phoneFile.Open(host, "phone.dat", PhoneRecord::kSize, Access::kReadWrite, Links::kOwned)
+          .ok())
+    RunCommandInterpreter(console, host, "/C delete phone.dat");
   // Looked up again: the delete command may have removed the old file. From here on
   // PHONE.DAT exists and is empty, however the entry ends.
-  Check(phoneFile.Create(MatchFileName("phone.dat"), kPhoneRecordSize));
+  Check(phoneFile.Create(host, "phone.dat", PhoneRecord::kSize));
 }
 
 uint8_t PhoneEntry::Key() {
@@ -57,16 +59,16 @@ bool PhoneEntry::EnterPhoneNumber() {
 }
 
 void PhoneEntry::ShowEntryScreen() {
-  Check(console.ClrScr());
+  console.ClrScr();
   DrawFrame(console, 1, 2, 78, 24, 4, true);
   console.GotoXY(15, 10);
-  Check(console.Write("Please enter the BBS Phone Number : "));
+  console.Write("Please enter the BBS Phone Number : ");
   int16_t promptEnd = static_cast<int16_t>(console.WhereX());
   firstSlotColumn = static_cast<int16_t>(promptEnd + 1);
   entryRow = static_cast<int16_t>(console.WhereY());
   closeParenColumn = static_cast<int16_t>(promptEnd + 4);
   dashColumn = static_cast<int16_t>(promptEnd + 8);
-  Check(console.Write("(   )   -    "));
+  console.Write("(   )   -    ");
   console.GotoXY(firstSlotColumn, entryRow);
   digitIndex = 1;
 }
@@ -88,14 +90,14 @@ bool PhoneEntry::Step() {
 
 void PhoneEntry::TakeKey() {
   if (IsDigitKey(key)) {
-    phoneBuffer[digitIndex] = key;
+    phoneBuffer.SetPhoneDigit(digitIndex, static_cast<char>(key));
     ++digitIndex;
     console.HighVideo();
-    Check(console.Write(static_cast<char>(key)));
+    console.Write(static_cast<char>(key));
     // The separators are stepped over and redrawn bright, like the digits around them.
     if (console.WhereX() == closeParenColumn || console.WhereX() == dashColumn) {
       console.HighVideo();
-      Check(console.Write(console.WhereX() == closeParenColumn ? ')' : '-'));
+      console.Write(console.WhereX() == closeParenColumn ? ')' : '-');
       console.HighVideo();
     }
   } else if (key == kBackspace) {
@@ -112,24 +114,24 @@ void PhoneEntry::TakeKey() {
 bool PhoneEntry::AskToLeave() {
   console.GotoXY(10, 15);
   console.TextColor(143);
-  Check(console.Write("PREPARING TO EXIT!!!"));
+  console.Write("PREPARING TO EXIT!!!");
   Check(console.WriteLn());
   console.TextColor(15);
   console.GotoXY(10, 17);
-  Check(console.Write("IF YOU EXIT, ALL DATA WILL BE LOST!"));
+  console.Write("IF YOU EXIT, ALL DATA WILL BE LOST!");
   Check(console.WriteLn());
   console.GotoXY(10, 19);
   console.HighVideo();
-  Check(console.Write("DO YOU STILL WISH TO EXIT [Y/N]?"));
+  console.Write("DO YOU STILL WISH TO EXIT [Y/N]?");
 
   uint8_t answer = Key();
   if (answer == 'Y' || answer == 'y') {
     console.GotoXY(10, 21);
-    Check(console.Write("EXITING PROGRAM........"));
+    console.Write("EXITING PROGRAM........");
     Check(console.WriteLn());
     Check(console.Flush());
     clock.Sleep(700);
-    Check(console.ClrScr());
+    console.ClrScr();
     return true;
   }
   if (answer == 'N' || answer == 'n') {
@@ -143,18 +145,18 @@ bool PhoneEntry::AskToLeave() {
 }
 
 void PhoneEntry::StorePhoneNumber() {
-  Check(console.ClrScr());
-  Check(phoneFile.Write(phoneBuffer));
+  console.ClrScr();
+  Check(phoneFile.Write(phoneBuffer.bytes));
   Check(phoneFile.Close());
   console.GotoXY(15, 10);
-  Check(console.Write("Thank you for the phone number"));
-  Check(console.Write("     ("));
-  const char* digits = reinterpret_cast<const char*>(phoneBuffer);
-  Check(console.Write({digits + 1, 3}));
-  Check(console.Write(") "));
-  Check(console.Write({digits + 4, 3}));
-  Check(console.Write("-"));
-  Check(console.Write({digits + 7, 4}));
+  console.Write("Thank you for the phone number");
+  console.Write("     (");
+  const char* digits = reinterpret_cast<const char*>(phoneBuffer.bytes);
+  console.Write({digits + 1, 3});
+  console.Write(") ");
+  console.Write({digits + 4, 3});
+  console.Write("-");
+  console.Write({digits + 7, 4});
   console.Window(1, 1, kScreenColumns, kScreenRows);
   console.GotoXY(1, kScreenRows);
 }

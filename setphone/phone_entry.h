@@ -7,14 +7,16 @@
 
 #include <cstdint>
 
+#include "filelist/records.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 
 struct PhoneEntry {
-  PhoneEntry(Console& console, KeySource& keys, Clock& clock)
-      : console(console), keys(keys), clock(clock) {}
+  PhoneEntry(Console& console, KeySource& keys, Clock& clock, Host& host)
+      : console(console), keys(keys), clock(clock), host(host) {}
 
   // The whole run: ResetPhoneBuffer, PreparePhoneFile, EnterPhoneNumber and, when ten digits
   // came in, StorePhoneNumber. Returns when the run is over; a failed file or console
@@ -44,9 +46,10 @@ struct PhoneEntry {
   Console& console;
   KeySource& keys;
   Clock& clock;
+  Host& host;
 
   // The record in memory: byte 0 the length byte (1), bytes 1 to 10 the digits.
-  uint8_t phoneBuffer[11] = {};
+  PhoneRecord phoneBuffer;
   RecordFile phoneFile;
   int16_t digitIndex = 1;  // slot (1 to 10) of the next digit; 11 when all are in
   int16_t entryRow = 0;

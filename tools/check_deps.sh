@@ -11,7 +11,6 @@ need_command make make
 need_command tmux tmux
 need_command faketime faketime
 need_file /usr/include/gtest/gtest.h libgtest-dev
-need_file /usr/include/gmock/gmock.h libgmock-dev
 
 [ -z "$missing" ] && exit 0
 

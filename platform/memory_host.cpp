@@ -1,0 +1,187 @@
+#include "platform/memory_host.h"
+
+#include <strings.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+class MemoryReadableFile : public ReadableFile {
+ public:
+  MemoryReadableFile(MemoryHost& host, std::string name, std::shared_ptr<MemoryHost::Bytes> bytes)
+      : host_(host), name_(std::move(name)), bytes_(std::move(bytes)) {}
+
+  Status Read(uint8_t* into, size_t size, size_t& got) override {
+    ++reads_;
+    if (host_.beforeRead) host_.beforeRead(host_, name_, reads_);
+    Status fault = host_.Operation(HostOp::kRead, name_);
+    if (!fault.ok()) return fault;
+    got = position_ < bytes_->size() ? bytes_->size() - position_ : 0;
+    if (got > size) got = size;
+    if (got > 0) std::memcpy(into, bytes_->data() + position_, got);
+    position_ += got;
+    return {};
+  }
+  Status Size(uint64_t& bytes) override {
+    Status fault = host_.Operation(HostOp::kSize, name_);
+    if (fault.ok()) bytes = bytes_->size();
+    return fault;
+  }
+  Status Rewind() override {
+    Status fault = host_.Operation(HostOp::kRewind, name_);
+    if (fault.ok()) position_ = 0;
+    return fault;
+  }
+
+ private:
+  MemoryHost& host_;
+  std::string name_;
+  std::shared_ptr<MemoryHost::Bytes> bytes_;
+  size_t position_ = 0;
+  int reads_ = 0;
+};
+
+class MemoryWritableFile : public WritableFile {
+ public:
+  MemoryWritableFile(MemoryHost& host, std::string name, std::shared_ptr<MemoryHost::Bytes> bytes)
+      : host_(host), name_(std::move(name)), bytes_(std::move(bytes)) {}
+
+  Status Write(const char* data, size_t size) override {
+    if (closed_) return kNotOpen;
+    Status fault = host_.Operation(HostOp::kWrite, name_);
+    if (fault.ok()) bytes_->append(data, size);
+    return fault;
+  }
+  Status Close() override {
+    if (closed_) return {};
+    closed_ = true;
+    return host_.Operation(HostOp::kClose, name_);
+  }
+
+ private:
+  MemoryHost& host_;
+  std::string name_;
+  std::shared_ptr<MemoryHost::Bytes> bytes_;
+  bool closed_ = false;
+};
+
+class MemoryReplacement : public Replacement {
+ public:
+  MemoryReplacement(MemoryHost& host, std::string name) : host_(host), name_(std::move(name)) {
+    ++host_.openReplacements;
+  }
+  ~MemoryReplacement() override { --host_.openReplacements; }
+
+  Status Write(const char* data, size_t size) override {
+    if (done_) return kNotOpen;
+    Status fault = host_.Operation(HostOp::kWrite, name_);
+    if (fault.ok()) pending_.append(data, size);
+    return fault;
+  }
+  Status Commit() override {
+    if (done_) return kNotOpen;
+    done_ = true;
+    for (HostOp step : {HostOp::kSync, HostOp::kClose, HostOp::kRename}) {
+      Status fault = host_.Operation(step, name_);
+      if (!fault.ok()) return fault;
+    }
+    host_.Put(name_, pending_);
+    return {};
+  }
+
+ private:
+  MemoryHost& host_;
+  std::string name_;
+  MemoryHost::Bytes pending_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+void MemoryHost::Put(const std::string& name, const Bytes& bytes) {
+  files[name] = std::make_shared<Bytes>(bytes);
+}
+
+MemoryHost::Bytes MemoryHost::Get(const std::string& name) const {
+  auto found = files.find(name);
+  return found == files.end() ? "<missing>" : *found->second;
+}
+
+void MemoryHost::Shrink(const std::string& name, size_t size) {
+  auto found = files.find(name);
+  if (found != files.end() && found->second->size() > size) found->second->resize(size);
+}
+
+void MemoryHost::Fail(HostOp op, int nth, int err, const std::string& file) {
+  faults_.push_back({op, nth, err, file});
+}
+
+int MemoryHost::Count(HostOp op) const {
+  auto found = counts_.find(op);
+  return found == counts_.end() ? 0 : found->second;
+}
+
+Status MemoryHost::Operation(HostOp op, const std::string& file) {
+  int all = ++counts_[op];
+  int ofFile = ++fileCounts_[{op, file}];
+  for (const Fault& fault : faults_) {
+    if (fault.op != op) continue;
+    if (fault.file.empty() ? fault.nth == all : (fault.file == file && fault.nth == ofFile))
+      return StatusFromErrno(fault.err);
+  }
+  return {};
+}
+
+std::string MemoryHost::MatchFileName(std::string_view lowerName) {
+  std::string wanted(lowerName);
+  if (files.count(wanted) || notRegular.count(wanted)) return wanted;
+  std::string best;
+  auto consider = [&](const std::string& name) {
+    if (strcasecmp(name.c_str(), wanted.c_str()) == 0 && (best.empty() || name < best))
+      best = name;
+  };
+  for (const auto& [name, bytes] : files) consider(name);
+  for (const std::string& name : notRegular) consider(name);
+  return best.empty() ? wanted : best;
+}
+
+Status MemoryHost::Open(const std::string& name, Access, Links,
+                        std::unique_ptr<ReadableFile>& file) {
+  Status fault = Operation(HostOp::kOpen, name);
+  if (!fault.ok()) return fault;
+  if (notRegular.count(name)) return kNotRegularFile;
+  auto found = files.find(name);
+  if (found == files.end()) return StatusFromErrno(ENOENT);
+  file = std::make_unique<MemoryReadableFile>(*this, name, found->second);
+  return {};
+}
+
+Status MemoryHost::Create(const std::string& name, std::unique_ptr<WritableFile>& file) {
+  Status fault = Operation(HostOp::kCreate, name);
+  if (!fault.ok()) return fault;
+  if (notRegular.count(name)) return kNotRegularFile;
+  Put(name, "");
+  file = std::make_unique<MemoryWritableFile>(*this, name, files[name]);
+  return {};
+}
+
+Status MemoryHost::BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) {
+  Status fault = Operation(HostOp::kBegin, name);
+  if (!fault.ok()) return fault;
+  if (notRegular.count(name)) return kNotRegularFile;
+  file = std::make_unique<MemoryReplacement>(*this, name);
+  return {};
+}
+
+std::string MemoryHost::Environment(const char* name) {
+  auto found = environment.find(name);
+  return found == environment.end() ? "" : found->second;
+}
+
+void MemoryHost::RunProgram(const std::string& path, const std::vector<std::string>& arguments) {
+  std::vector<std::string> call{path};
+  call.insert(call.end(), arguments.begin(), arguments.end());
+  programsRun.push_back(call);
+  if (onProgram) onProgram(*this, call);
+}
