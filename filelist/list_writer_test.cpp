@@ -4,18 +4,14 @@
 // a run-time error.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "filelist/file_list.h"
 #include "platform/console.h"
 #include "platform/fake_clock.h"
-#include "platform/halt.h"
 #include "tools/board_writer.h"
 #include "tools/test_support.h"
 
@@ -27,42 +23,9 @@ const std::string kTop = "\xC9" + std::string(77, '\xCD') + "\xBB";
 const std::string kBottom = "\xC8" + std::string(77, '\xCD') + "\xBC";
 const std::string kStars(79, '*');
 
-struct Board {
-  BoardConfig config;
-  std::vector<FileEntry> files;
-  std::string fileInfoTail;  // bytes after the records
-  bool phone = true;
-};
-
-// The board of the complete example: two areas, the second without files.
-Board SampleBoard() {
-  Board board;
-  board.config.bbsName = "Sample Board BBS";
-  board.config.sysopFirstName = "Jane";
-  board.config.sysopLastName = "Doe";
-  board.config.areaNames = {"General Utilities", "Games"};
-  board.config.areaCount = 2;
-  board.files = {
-      {"UTILS10.ZIP", "02-01-93", "  Disk utilities collection  ", "Runs on any PC   ", "A", 5,
-       202574, 0},
-      {"LIST.ZIP", "03-05-93", "Complete file list", "   Updated every night", "A", 27, 1520, 0},
-  };
-  return board;
-}
-
 // A record of area 1 with the given name and nothing unusual about it.
 FileEntry Entry(const std::string& name, const std::string& letter = "A") {
   return {name, "01-02-93", "first", "second", letter, 1, 100, 0};
-}
-
-void WriteBoard(const Board& board, const TempDir& dir) {
-  std::string records;
-  for (const FileEntry& entry : board.files) records += EncodeFileInfo(entry);
-  ASSERT_TRUE(WriteBytes(dir.File("FILEINFO.DAT"), records + board.fileInfoTail));
-  ASSERT_TRUE(WriteBytes(dir.File("CONFIGWC.BBS"), EncodeConfig(board.config)));
-  if (board.phone) {
-    ASSERT_TRUE(WriteBytes(dir.File("PHONE.DAT"), EncodePhone("5555550123")));
-  }
 }
 
 // Tuesday, 9 March 1993, 8:30 pm.
@@ -70,33 +33,15 @@ FakeClock ListClock() {
   return FakeClock(DateRecord{1993, 3, 9, 2}, TimeRecord{20, 30, 0, 0});
 }
 
-// The list builder works in the current directory; this makes it `dir` for a while.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& dir) : saved_(getcwd(nullptr, 0)) {
-    EXPECT_EQ(chdir(dir.c_str()), 0);
-  }
-  ~InDirectory() {
-    EXPECT_EQ(chdir(saved_), 0);
-    free(saved_);
-  }
-
- private:
-  char* saved_;
-};
-
-// Runs the list builder in this process on `board` and returns ZEVEZOD.DAT. `console` is
-// left showing the status screen as the run left it.
+// Runs the list builder in this process on `board`, held in memory, and returns ZEVEZOD.DAT.
+// `console` is left showing the status screen as the run left it.
 std::string BuildList(const Board& board, Console& console) {
-  TempDir dir;
-  WriteBoard(board, dir);
+  MemoryHost host;
+  PutBoard(board, host);
   FakeClock clock = ListClock();
-  {
-    InDirectory in(dir.path());
-    FileList program(console, clock);
-    program.Run();
-  }
-  return ReadFileBytes(dir.File("zevezod.dat"));
+  FileList program(console, clock, host);
+  EXPECT_EQ(program.Run(), 0);
+  return host.Get("zevezod.dat");
 }
 
 std::string BuildList(const Board& board) {
@@ -105,19 +50,11 @@ std::string BuildList(const Board& board) {
 }
 
 // The lines of a list, each of which must end in CR LF.
-std::vector<std::string> Lines(const std::string& list) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < list.size()) {
-    size_t end = list.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "the list does not end in CR LF";
-      end = list.size();
-    }
-    lines.push_back(list.substr(start, end - start));
-    EXPECT_EQ(lines.back().find('\n'), std::string::npos) << "a line feed without CR";
-    start = end + 2;
-  }
+std::vector<std::string> ListLines(const std::string& list) {
+  EXPECT_TRUE(list.empty() || list.ends_with("\r\n")) << "the list does not end in CR LF";
+  std::vector<std::string> lines = SplitLines(list, "\r\n");
+  for (const std::string& line : lines)
+    EXPECT_EQ(line.find('\n'), std::string::npos) << "a line feed without CR";
   return lines;
 }
 
@@ -168,22 +105,12 @@ std::string ExampleList() {
   return Join(lines);
 }
 
-// Window row `row` of the status frame, columns 1 to 76 (screen row row + 2).
-std::string WindowRow(const Console& console, int row) {
-  return console.RowText(row + 2).substr(1, 76);
-}
-
-std::string At(int column, const std::string& text) {
-  std::string row = std::string(column - 1, ' ') + text;
-  return row + std::string(row.size() < 76 ? 76 - row.size() : 0, ' ');
-}
-
 const std::string kClosing = "Finished, and thank you for using Quorvane Software";
 
 TEST(ListWriter, CompleteExampleListByteForByte) {
   Console console;
   EXPECT_EQ(BuildList(SampleBoard(), console), ExampleList());
-  EXPECT_EQ(WindowRow(console, 15), At(10, kClosing));
+  EXPECT_EQ(WindowRow(console, 15), WindowLine(10, kClosing));
 }
 
 // Which records a pass lists: by name, letter and flag, never by description.
@@ -217,7 +144,7 @@ TEST(ListWriter, FilterByNameAreaLetterAndFlag) {
     Board board = SampleBoard();
     board.config.listFlaggedFiles = c.listFlaggedFiles;
     board.files = {c.entry};
-    std::vector<std::string> lines = Lines(BuildList(board));
+    std::vector<std::string> lines = ListLines(BuildList(board));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), c.area ? "total: 1" : "total: 0");
 
@@ -288,7 +215,7 @@ TEST(ListWriter, EntryColumns) {
     SCOPED_TRACE(c.what);
     Board board = SampleBoard();
     board.files = {c.entry};
-    std::vector<std::string> lines = Lines(BuildList(board));
+    std::vector<std::string> lines = ListLines(BuildList(board));
     // The header's nine lines, the banner's four, the entry's empty line.
     ASSERT_GT(lines.size(), 15u);
     EXPECT_EQ(lines[13], "");
@@ -322,7 +249,7 @@ TEST(ListWriter, LongNamesPushTheHeaderBorderOut) {
     board.config.bbsName = c.bbsName;
     board.config.sysopFirstName = c.first;
     board.config.sysopLastName = c.last;
-    std::vector<std::string> lines = Lines(BuildList(board));
+    std::vector<std::string> lines = ListLines(BuildList(board));
     ASSERT_GT(lines.size(), c.line);
     EXPECT_EQ(lines[c.line], c.expected);
     EXPECT_EQ(lines[c.line].size(), 79 + (c.line == 1 ? c.bbsName.size() - 31 : 0) +
@@ -332,7 +259,7 @@ TEST(ListWriter, LongNamesPushTheHeaderBorderOut) {
 
 TEST(ListWriter, WithoutPhoneFileTheHeaderHasEightLines) {
   Board board = SampleBoard();
-  board.phone = false;
+  board.phone.clear();
   std::vector<std::string> header = SampleHeader();
   header.erase(header.begin() + 2);
   std::vector<std::string> lines = header;
@@ -349,7 +276,7 @@ TEST(ListWriter, NoAreaGivesHeaderAndTotalOnly) {
     std::vector<std::string> lines = SampleHeader();
     lines.insert(lines.end(), {"", "", "total: 0"});
     EXPECT_EQ(BuildList(board, console), Join(lines));
-    EXPECT_EQ(WindowRow(console, 15), At(10, kClosing));
+    EXPECT_EQ(WindowRow(console, 15), WindowLine(10, kClosing));
   }
 }
 
@@ -357,7 +284,7 @@ TEST(ListWriter, ThirtyCharacterAreaNameFillsTheBannerLine) {
   Board board = SampleBoard();
   const std::string name(30, 'W');
   board.config.areaNames[1] = name;
-  std::vector<std::string> lines = Lines(BuildList(board));
+  std::vector<std::string> lines = ListLines(BuildList(board));
   ASSERT_EQ(lines.size(), 26u);
   EXPECT_EQ(lines[21], "*  File Area of : " + name + std::string(30, ' ') + "*");
   EXPECT_EQ(lines[21].size(), 79u);
@@ -374,7 +301,7 @@ TEST(ListWriter, AreasWithoutLetterListNothing) {
   for (char letter = 'A'; letter <= 'Z'; ++letter)
     board.files.push_back(Entry(std::string(1, letter) + ".ZIP", std::string(1, letter)));
   board.files.push_back(Entry("BRACKET.ZIP", "["));  // the character after Z
-  std::vector<std::string> lines = Lines(BuildList(board));
+  std::vector<std::string> lines = ListLines(BuildList(board));
 
   std::vector<std::string> banners;
   for (const std::string& line : lines)
@@ -397,7 +324,7 @@ TEST(ListWriter, AreasWithoutLetterListNothing) {
 TEST(ListWriter, TotalCountsPastSixteenBits) {
   Board board = SampleBoard();
   board.files.assign(33000, Entry("MANY.ZIP"));
-  std::vector<std::string> lines = Lines(BuildList(board));
+  std::vector<std::string> lines = ListLines(BuildList(board));
   EXPECT_EQ(lines.size(), 9 + 4 + 3 * 33000 + 4 + 3u);
   EXPECT_EQ(lines.back(), "total: 33000");
 }
@@ -407,13 +334,12 @@ TEST(ListWriter, TotalCountsPastSixteenBits) {
 TEST(ListWriter, RecordBufferEndsWithTheLastRecordRead) {
   Board board = SampleBoard();
   board.files.push_back({"LAST.ZIP", "01-01-93", "  padded  ", " two ", "a", 0, 1, 0});
-  TempDir dir;
-  WriteBoard(board, dir);
-  InDirectory in(dir.path());
+  MemoryHost host;
+  PutBoard(board, host);
   Console console;
   FakeClock clock = ListClock();
-  FileList program(console, clock);
-  program.Run();
+  FileList program(console, clock, host);
+  EXPECT_EQ(program.Run(), 0);
   EXPECT_EQ(program.fileInfo.fileName.View(), "LAST.ZIP");
   EXPECT_EQ(program.fileInfo.description1.View(), "padded");
   EXPECT_EQ(program.fileInfo.description2.View(), "two");
@@ -423,12 +349,12 @@ TEST(ListWriter, RecordBufferEndsWithTheLastRecordRead) {
 // Keeps row 15 of the status window each time the screen is brought up to date.
 class ProgressRecorder : public ConsoleDevice {
  public:
-  int Present(const Console& console) override {
+  Status Present(const Console& console) override {
     std::string row = WindowRow(console, 15);
     if (rows.empty() || rows.back() != row) rows.push_back(row);
-    return 0;
+    return {};
   }
-  void Finish(const Console&) override {}
+  Status Finish(const Console&) override { return {}; }
   std::vector<std::string> rows;
 };
 
@@ -445,37 +371,34 @@ TEST(ListWriter, ProgressRowShowsEachAreaInTurn) {
     if (row.find("Working on file area: ") != std::string::npos) progress.push_back(row);
   // A shorter name replaces a longer one completely.
   EXPECT_EQ(progress, (std::vector<std::string>{
-                          At(10, "Working on file area: General Utilities"),
-                          At(10, "Working on file area: Games"),
-                          At(10, "Working on file area: Communications"),
+                          WindowLine(10, "Working on file area: General Utilities"),
+                          WindowLine(10, "Working on file area: Games"),
+                          WindowLine(10, "Working on file area: Communications"),
                       }));
-  EXPECT_EQ(WindowRow(console, 15), At(10, kClosing));
-  EXPECT_EQ(WindowRow(console, 13), At(10, "Total File areas: 3"));
+  EXPECT_EQ(WindowRow(console, 15), WindowLine(10, kClosing));
+  EXPECT_EQ(WindowRow(console, 13), WindowLine(10, "Total File areas: 3"));
 }
 
-// The halt hooks run on the way out of a run-time error, the list's own first; this one says
-// how far the list had got.
-void ReportListed(void* program) {
-  FileList& list = *static_cast<FileList*>(program);
-  std::fprintf(stderr, "listed %d, last %.*s\n", static_cast<int>(list.listedCount),
-               static_cast<int>(list.fileInfo.fileName.length), list.fileInfo.fileName.chars);
-}
-
-TEST(ListWriterDeathTest, FragmentEndsTheRunWithCodeHundredAfterTheCompleteRecords) {
+TEST(ListWriter, FragmentEndsTheRunWithCodeHundredAfterTheCompleteRecords) {
   Board board = SampleBoard();
   board.fileInfoTail = std::string(100, 'x');
-  TempDir dir;
-  WriteBoard(board, dir);
-  EXPECT_EXIT(
-      {
-        InDirectory in(dir.path());
-        Console console;
-        FakeClock clock = ListClock();
-        FileList program(console, clock);
-        AddHaltHook(&ReportListed, &program);
-        program.Run();
-      },
-      ::testing::ExitedWithCode(100), "listed 2, last LIST.ZIP");
+  MemoryHost host;
+  PutBoard(board, host);
+  host.Put("zevezod.dat", "the previous list\r\n");
+  Console console;
+  FakeClock clock = ListClock();
+  FileList program(console, clock, host);
+  ForkedRun run = RunForked([&] { return program.Run(); },
+                            [&] {
+                              return "listed " + std::to_string(program.listedCount) + ", last " +
+                                     std::string(program.fileInfo.fileName.View()) + ", list " +
+                                     host.Get("zevezod.dat");
+                            });
+  EXPECT_EQ(run.exitCode, 100);
+  EXPECT_EQ(run.state, "listed 2, last LIST.ZIP, list the previous list\r\n");
+  EXPECT_TRUE(run.output.starts_with("Runtime error 100 at ")) << run.output;
+  EXPECT_TRUE(run.errors.ends_with(": FILEINFO.DAT ends inside a record (run-time error 100)\n"))
+      << run.errors;
 }
 
 // ---- The real program, as the operator runs it ----
@@ -496,22 +419,23 @@ class ListBuilderRun : public ::testing::Test {
 };
 
 TEST_F(ListBuilderRun, WritesTheExampleListAndShowsTheClosingMessage) {
-  WriteBoard(SampleBoard(), dir);
+  ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
   RunResult run = RunAtSampleTime();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFileBytes(dir.File("zevezod.dat")), ExampleList());
-  EXPECT_EQ(FrameWindowRow(run.output, 15), At(10, kClosing));
+  EXPECT_EQ(FrameWindowRow(run.output, 15), WindowLine(10, kClosing));
 }
 
 TEST_F(ListBuilderRun, FragmentStopsTheFirstPassWithErrorHundred) {
   Board board = SampleBoard();
   board.fileInfoTail = std::string(161, 'x');
-  WriteBoard(board, dir);
+  ASSERT_TRUE(WriteBoard(board, dir.path()));
   RunResult run = RunAtSampleTime();
   EXPECT_EQ(run.exitCode, 100);
   EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 100 at ")) << run.output;
   // Stopped inside the first area: its name is on the progress row, no closing message.
-  EXPECT_EQ(FrameWindowRow(run.output, 15), At(10, "Working on file area: General Utilities"));
+  EXPECT_EQ(FrameWindowRow(run.output, 15),
+            WindowLine(10, "Working on file area: General Utilities"));
 }
 
 }  // namespace

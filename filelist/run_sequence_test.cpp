@@ -1,16 +1,238 @@
-// The list builder's run as an operator sees it: the real program in a board directory of its
-// own, its closing screen read from the transcript it prints when standard output is no
-// terminal.
+// The list builder's run sequence: notices, the configuration summary, PHONE.DAT and the
+// replacement of ZEVEZOD.DAT. Most cases run the builder in this process on a board held in
+// memory; a few run the real program in a board directory of their own, its closing screen
+// read from the transcript it prints when standard output is no terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <fstream>
 #include <string>
 
+#include "filelist/file_list.h"
+#include "platform/fake_clock.h"
 #include "tools/board_writer.h"
 #include "tools/test_support.h"
 
 namespace {
+
+const std::string kVersionNotice = "This program works with the test drive version only";
+const std::string kFileInfoNotice = "The file FILEINFO.DAT was not found";
+const std::string kConfigNotice = "The file CONFIGWC.BBS was not found";
+const std::string kFileInfoRefused = "The file FILEINFO.DAT could not be opened";
+const std::string kConfigRefused = "The file CONFIGWC.BBS could not be opened";
+const std::string kClosing = "Finished, and thank you for using Quorvane Software";
+const std::string kOldList = "the previous list\r\n";
+
+std::string Config(const std::string& version, int16_t areaCount = 2) {
+  Board board = SampleBoard();
+  board.config.version = version;
+  board.config.areaCount = areaCount;
+  return board.ConfigBytes();
+}
+
+// The list builder in this process, on a board in memory. Run() for runs that reach their
+// end; RunToTheEnd() for runs that may end through a run-time error, in a child process.
+class InMemory : public ::testing::Test {
+ protected:
+  int Run() {
+    FileList program(console, clock, host);
+    return program.Run();
+  }
+  ForkedRun RunToTheEnd() {
+    FileList program(console, clock, host);
+    return RunForked([&] { return program.Run(); },
+                     [&] { return WindowRow(console, 12) + "|" + host.Get("zevezod.dat"); });
+  }
+  MemoryHost host;
+  Console console;
+  FakeClock clock{DateRecord{1993, 3, 9, 2}, TimeRecord{20, 30, 0, 0}};
+};
+
+TEST_F(InMemory, NeitherFileShowsBothNoticesThenTheVersionNotice) {
+  EXPECT_EQ(Run(), kNoListBuilt);
+  EXPECT_EQ(console.RowText(1), std::string(80, ' '));
+  EXPECT_EQ(console.RowText(2), "\xD6" + std::string(76, '\xC4') + "\xB7" + "  ");
+  EXPECT_EQ(WindowRow(console, 6), WindowLine(1));
+  EXPECT_EQ(WindowRow(console, 7), WindowLine(15, kFileInfoNotice));
+  EXPECT_EQ(WindowRow(console, 8), WindowLine(1));
+  EXPECT_EQ(WindowRow(console, 9), WindowLine(15, kConfigNotice));
+  EXPECT_EQ(WindowRow(console, 11), WindowLine(15, kVersionNotice));
+  EXPECT_EQ(console.CursorRow(), 25);
+  EXPECT_EQ(console.CursorColumn(), 1);
+  // No old list: the empty one takes the name.
+  EXPECT_EQ(host.Get("zevezod.dat"), "");
+}
+
+// Every notice leaves the old list as it was and says so in the exit code; only where there
+// was no list does an empty one appear. No old list is handed to the delete command once a
+// notice stands on the screen.
+TEST_F(InMemory, NoticesKeepTheOldListAndEndWithCodeOne) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryHost&)> board;
+    int row;
+    std::string notice;
+    bool deleteCommand;
+  };
+  auto present = [](const std::string& config) {
+    return [config](MemoryHost& board) {
+      board.Put("FILEINFO.DAT", "");
+      board.Put("CONFIGWC.BBS", config);
+    };
+  };
+  const Case cases[] = {
+      {"no FILEINFO.DAT", [](MemoryHost& b) { b.Put("CONFIGWC.BBS", Config("1.10 ")); }, 7,
+       kFileInfoNotice, false},
+      {"no CONFIGWC.BBS", [](MemoryHost& b) { b.Put("FILEINFO.DAT", ""); }, 7, kConfigNotice,
+       false},
+      {"FILEINFO.DAT a directory",
+       [](MemoryHost& b) {
+         b.notRegular.insert("FILEINFO.DAT");
+         b.Put("CONFIGWC.BBS", Config("1.10 "));
+       },
+       7, kFileInfoRefused, false},
+      {"CONFIGWC.BBS refused",
+       [](MemoryHost& b) {
+         b.Put("FILEINFO.DAT", "");
+         b.Put("CONFIGWC.BBS", Config("1.10 "));
+         b.Fail(HostOp::kOpen, 1, EACCES, "CONFIGWC.BBS");
+       },
+       7, kConfigRefused, false},
+      {"empty CONFIGWC.BBS", present(""), 2, kVersionNotice, true},
+      {"another version", present(Config("1.11 ")), 15, kVersionNotice, true},
+  };
+  for (const Case& c : cases) {
+    for (bool oldList : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (oldList ? ", old list" : ", no old list"));
+      MemoryHost board;
+      c.board(board);
+      if (oldList) board.Put("ZEVEZOD.DAT", kOldList);
+      board.environment["COMSPEC"] = "/bin/command";
+      Console screen;
+      FileList program(screen, clock, board);
+      EXPECT_EQ(program.Run(), kNoListBuilt);
+      EXPECT_EQ(WindowRow(screen, c.row), WindowLine(15, c.notice));
+      EXPECT_EQ(board.Get(oldList ? "ZEVEZOD.DAT" : "zevezod.dat"), oldList ? kOldList : "");
+      EXPECT_EQ(board.files.count("zevezod.dat") + board.files.count("ZEVEZOD.DAT"), 1u);
+      EXPECT_EQ(board.programsRun.size(), oldList && c.deleteCommand ? 1u : 0u);
+    }
+  }
+}
+
+TEST_F(InMemory, SummaryShowsVersionAndAreaCountAndRefusesOtherVersions) {
+  struct Case {
+    std::string version;
+    int16_t areas;
+    bool accepted;
+    std::string areaText;
+  };
+  for (const Case& c : {Case{"1.10", 2, false, "2"}, Case{"1.10  ", 3, false, "3"},
+                        Case{"1.1A ", 0, false, "0"}, Case{"1.10 ", -5, true, "-5"}}) {
+    SCOPED_TRACE("[" + c.version + "]");
+    MemoryHost board;
+    board.Put("FILEINFO.DAT", "");
+    board.Put("CONFIGWC.BBS", Config(c.version, c.areas));
+    Console screen;
+    FileList program(screen, clock, board);
+    EXPECT_EQ(program.Run(), c.accepted ? 0 : kNoListBuilt);
+    EXPECT_EQ(WindowRow(screen, 12), WindowLine(10, "Wildcat Test Drive Version: " + c.version));
+    EXPECT_EQ(WindowRow(screen, 13), WindowLine(10, "Total File areas: " + c.areaText));
+    EXPECT_EQ(WindowRow(screen, 15),
+              c.accepted ? WindowLine(10, kClosing) : WindowLine(15, kVersionNotice));
+    EXPECT_EQ(screen.CellAt(11, 14).attribute, 0x0F) << "the summary in high intensity";
+  }
+}
+
+TEST_F(InMemory, TwoConfigurationRecordsShowTheLastOverTheFirst) {
+  host.Put("FILEINFO.DAT", "");
+  host.Put("CONFIGWC.BBS", Config("1.10 ", 2) + Config("X", 7));
+  EXPECT_EQ(Run(), 0);
+  // The second text overwrites the first from the same column; the rest of the first stays.
+  EXPECT_EQ(WindowRow(console, 12), WindowLine(10, "Wildcat Test Drive Version: X.10 "));
+  EXPECT_EQ(WindowRow(console, 13), WindowLine(10, "Total File areas: 7"));
+  // The first record's version was accepted: no version notice.
+  EXPECT_EQ(WindowRow(console, 15), WindowLine(10, kClosing));
+}
+
+TEST_F(InMemory, ConfigurationFragmentEndsTheRunWithErrorHundred) {
+  host.Put("FILEINFO.DAT", "");
+  host.Put("CONFIGWC.BBS", Config("1.10 ") + std::string(100, 'x'));
+  host.Put("ZEVEZOD.DAT", kOldList);
+  ForkedRun run = RunToTheEnd();
+  EXPECT_EQ(run.exitCode, 100);
+  EXPECT_EQ(run.state, WindowLine(10, "Wildcat Test Drive Version: 1.10 ") + "|" + "<missing>");
+  EXPECT_TRUE(run.output.starts_with("Runtime error 100 at ")) << run.output;
+  EXPECT_TRUE(run.errors.ends_with(": CONFIGWC.BBS ends inside a record (run-time error 100)\n"))
+      << run.errors;
+}
+
+TEST_F(InMemory, PhoneFileStates) {
+  struct Case {
+    const char* what;
+    std::string phone;
+    int openFault;  // errno of a failed open of PHONE.DAT, or 0
+    int exitCode;
+    bool phoneLine;
+  };
+  const Case cases[] = {
+      {"missing", "", ENOENT, 0, false},
+      {"empty", "", 0, 0, false},
+      {"cut short",
+       "\x01"
+       "5551",
+       0, 100, false},
+      {"a record", EncodePhone("5550123456"), 0, 0, true},
+      {"more than a record", EncodePhone("5550123456") + "trailing", 0, 0, true},
+      {"too many open files", EncodePhone("5550123456"), EMFILE, 4, false},
+      {"access denied", EncodePhone("5550123456"), EACCES, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryHost board;
+    board.Put("FILEINFO.DAT", "");
+    board.Put("CONFIGWC.BBS", Config("1.10 ", 0));
+    board.Put("ZEVEZOD.DAT", kOldList);
+    if (c.openFault != ENOENT) board.Put("PHONE.DAT", c.phone);
+    if (c.openFault) board.Fail(HostOp::kOpen, 1, c.openFault, "PHONE.DAT");
+    Console screen;
+    FileList program(screen, clock, board);
+    ForkedRun run =
+        RunForked([&] { return program.Run(); }, [&] { return board.Get("ZEVEZOD.DAT"); });
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.exitCode != 0) {
+      // Stopped at start-up: the old list is left as it was.
+      EXPECT_EQ(run.state, kOldList);
+      EXPECT_TRUE(run.output.starts_with("Runtime error ")) << run.output;
+      EXPECT_NE(run.errors.find(": PHONE.DAT"), std::string::npos) << run.errors;
+    } else {
+      EXPECT_EQ(run.state.find("Phone: (555) 012-3456") != std::string::npos, c.phoneLine);
+    }
+  }
+}
+
+// The database is opened once: a new version renamed over it during the run does not reach
+// the passes that follow, so the list comes from one version.
+TEST_F(InMemory, EveryAreaPassReadsTheVersionOpenedAtTheStart) {
+  Board board = SampleBoard();
+  board.files.push_back({"GAME.ZIP", "01-01-93", "A game", "", "B", 1, 10, 0});
+  PutBoard(board, host);
+  Board newer = board;
+  newer.files.push_back({"NEWGAME.ZIP", "01-01-93", "Another game", "", "B", 1, 10, 0});
+  host.before = [&](MemoryHost& disk, HostOp op, const std::string& name, int nth) {
+    if (op == HostOp::kRewind && name == "FILEINFO.DAT" && nth == 3)
+      disk.Put("FILEINFO.DAT", newer.FileInfoBytes());
+  };
+  EXPECT_EQ(Run(), 0);
+  std::string list = host.Get("zevezod.dat");
+  EXPECT_NE(list.find("GAME.ZIP"), std::string::npos);
+  EXPECT_EQ(list.find("NEWGAME.ZIP"), std::string::npos);
+  EXPECT_TRUE(list.ends_with("total: 3\r\n"));
+}
+
+// ---- The real program, as the operator runs it ----
 
 RunOptions NoComspec() {
   RunOptions options;
@@ -24,194 +246,39 @@ RunOptions WithComspec(const std::string& path) {
   return options;
 }
 
-std::string At(int column, const std::string& text) {
-  return std::string(column - 1, ' ') + text;
-}
-std::string Blank() {
-  return std::string(76, ' ');
-}
-std::string Padded(const std::string& s) {
-  return s + std::string(76 - s.size(), ' ');
-}
-
-std::string Config(const std::string& version, int16_t areaCount = 2) {
-  BoardConfig config;
-  config.version = version;
-  config.bbsName = "Sample Board BBS";
-  config.sysopFirstName = "Jane";
-  config.sysopLastName = "Doe";
-  config.areaNames = {"General Utilities", "Games"};
-  config.areaCount = areaCount;
-  return EncodeConfig(config);
-}
-
-class RunSequence : public ::testing::Test {
- protected:
-  RunResult Run(RunOptions options = {}) {
-    options.unset.push_back("COMSPEC");
-    return RunProgram(KitProgram("filelist"), board.path(), options);
-  }
-  void Put(const std::string& name, const std::string& bytes) {
-    ASSERT_TRUE(WriteBytes(board.File(name), bytes));
-  }
+TEST(ProgramRun, NeitherFileShowsTheNoticesAndLeavesAnEmptyList) {
   TempDir board;
-};
-
-const std::string kVersionNotice = "This program works with the test drive version only";
-const std::string kFileInfoNotice = "The file FILEINFO.DAT was not found";
-const std::string kConfigNotice = "The file CONFIGWC.BBS was not found";
-
-TEST_F(RunSequence, NeitherFileShowsBothNoticesThenTheVersionNotice) {
-  RunResult run = Run();
-  EXPECT_EQ(run.exitCode, 0);
+  RunResult run = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
+  EXPECT_EQ(run.exitCode, kNoListBuilt);
   EXPECT_EQ(TranscriptLine(run.output, 1), "");
-  EXPECT_EQ(
-      TranscriptLine(run.output, 2), "\u2553" + [] {
-        std::string h;
-        for (int i = 0; i < 76; ++i) h += "\u2500";
-        return h;
-      }() + "\u2556");
-  EXPECT_EQ(FrameWindowRow(run.output, 6), Blank());
-  EXPECT_EQ(FrameWindowRow(run.output, 7), Padded(At(15, kFileInfoNotice)));
-  EXPECT_EQ(FrameWindowRow(run.output, 8), Blank());
-  EXPECT_EQ(FrameWindowRow(run.output, 9), Padded(At(15, kConfigNotice)));
-  EXPECT_EQ(FrameWindowRow(run.output, 11), Padded(At(15, kVersionNotice)));
+  EXPECT_EQ(TranscriptLine(run.output, 2), "\u2553" + Repeat("\u2500", 76) + "\u2556");
+  EXPECT_EQ(FrameWindowRow(run.output, 7), WindowLine(15, kFileInfoNotice));
+  EXPECT_EQ(FrameWindowRow(run.output, 9), WindowLine(15, kConfigNotice));
+  EXPECT_EQ(FrameWindowRow(run.output, 11), WindowLine(15, kVersionNotice));
   EXPECT_EQ(TranscriptLine(run.output, 25), "");
+  EXPECT_EQ(board.Entries(), std::vector<std::string>{"zevezod.dat"});
   EXPECT_EQ(ReadFileBytes(board.File("zevezod.dat")), "");
 }
 
-TEST_F(RunSequence, OneMissingFileGivesItsNoticeAndTheVersionNoticeBelow) {
-  struct Case {
-    const char* present;
-    const std::string& notice;
-  };
-  for (const Case& c :
-       {Case{"CONFIGWC.BBS", kFileInfoNotice}, Case{"FILEINFO.DAT", kConfigNotice}}) {
-    TempDir dir;
-    ASSERT_TRUE(WriteBytes(dir.File(c.present),
-                           std::string(c.present)[0] == 'C' ? Config("1.10 ") : std::string()));
-    RunResult run = RunProgram(KitProgram("filelist"), dir.path(), NoComspec());
-    EXPECT_EQ(run.exitCode, 0) << c.present;
-    EXPECT_EQ(FrameWindowRow(run.output, 7), Padded(At(15, c.notice))) << c.present;
-    EXPECT_EQ(FrameWindowRow(run.output, 9), Padded(At(15, kVersionNotice))) << c.present;
-    EXPECT_EQ(FrameWindowRow(run.output, 12), Blank()) << "no summary after a notice";
-  }
-}
-
-TEST_F(RunSequence, EmptyConfigurationShowsTheVersionNoticeOnRowTwo) {
-  Put("FILEINFO.DAT", "");
-  Put("CONFIGWC.BBS", "");
-  RunResult run = Run();
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(FrameWindowRow(run.output, 2), Padded(At(15, kVersionNotice)));
-  EXPECT_EQ(FrameWindowRow(run.output, 12), Blank());
-}
-
-TEST_F(RunSequence, SummaryShowsVersionAndAreaCountAndRefusesOtherVersions) {
-  struct Case {
-    std::string version;
-    int16_t areas;
-    bool accepted;
-    std::string areaText;
-  };
-  for (const Case& c : {Case{"1.10", 2, false, "2"}, Case{"1.10  ", 3, false, "3"},
-                        Case{"1.1A ", 0, false, "0"}, Case{"1.10 ", -5, true, "-5"}}) {
-    TempDir dir;
-    ASSERT_TRUE(WriteBytes(dir.File("FILEINFO.DAT"), ""));
-    ASSERT_TRUE(WriteBytes(dir.File("CONFIGWC.BBS"), Config(c.version, c.areas)));
-    RunResult run = RunProgram(KitProgram("filelist"), dir.path(), NoComspec());
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(FrameWindowRow(run.output, 12),
-              Padded(At(10, "Wildcat Test Drive Version: " + c.version)))
-        << "[" << c.version << "]";
-    EXPECT_EQ(FrameWindowRow(run.output, 13), Padded(At(10, "Total File areas: " + c.areaText)));
-    EXPECT_EQ(
-        FrameWindowRow(run.output, 15).substr(0, 66),
-        c.accepted
-            ? Padded(At(10, "Finished, and thank you for using Quorvane Software")).substr(0, 66)
-            : Padded(At(15, kVersionNotice)).substr(0, 66))
-        << "[" << c.version << "]";
-  }
-}
-
-TEST_F(RunSequence, TwoConfigurationRecordsShowTheLastOverTheFirst) {
-  Put("FILEINFO.DAT", "");
-  Put("CONFIGWC.BBS", Config("1.10 ", 2) + Config("X", 7));
-  RunResult run = Run();
-  EXPECT_EQ(run.exitCode, 0);
-  // The second text overwrites the first from the same column; the rest of the first stays.
-  EXPECT_EQ(FrameWindowRow(run.output, 12), Padded(At(10, "Wildcat Test Drive Version: X.10 ")));
-  EXPECT_EQ(FrameWindowRow(run.output, 13), Padded(At(10, "Total File areas: 7")));
-  // The first record's version was accepted: no version notice.
-  EXPECT_EQ(FrameWindowRow(run.output, 15).find(kVersionNotice), std::string::npos);
-}
-
-TEST_F(RunSequence, ConfigurationFragmentEndsTheRunWithErrorHundred) {
-  Put("FILEINFO.DAT", "");
-  Put("CONFIGWC.BBS", Config("1.10 ") + std::string(100, 'x'));
-  RunResult first = Run();
-  EXPECT_EQ(first.exitCode, 100);
-  EXPECT_EQ(FrameWindowRow(first.output, 12), Padded(At(10, "Wildcat Test Drive Version: 1.10 ")));
-  std::string report = TranscriptLine(first.output, 26);
-  EXPECT_TRUE(report.starts_with("Runtime error 100 at ")) << report;
-  ASSERT_EQ(report.size(), std::string("Runtime error 100 at 0000:0000.\r").size()) << report;
-  EXPECT_TRUE(first.output.ends_with(".\r\n"));
-  // The place names the failing call site: the same in every run.
-  EXPECT_EQ(TranscriptLine(Run().output, 26), report);
-}
-
-TEST_F(RunSequence, PhoneFileStates) {
-  struct Case {
-    std::string phone;
-    int exitCode;
-  };
-  for (const Case& c :
-       {Case{"", 0},
-        Case{"\x01"
-             "5551",
-             100},
-        Case{EncodePhone("5550123456"), 0}, Case{EncodePhone("5550123456") + "trailing", 0}}) {
-    TempDir dir;
-    ASSERT_TRUE(WriteBytes(dir.File("FILEINFO.DAT"), ""));
-    ASSERT_TRUE(WriteBytes(dir.File("CONFIGWC.BBS"), Config("1.10 ")));
-    ASSERT_TRUE(WriteBytes(dir.File("PHONE.DAT"), c.phone));
-    ASSERT_TRUE(WriteBytes(dir.File("zevezod.dat"), "old list\r\n"));
-    RunResult run = RunProgram(KitProgram("filelist"), dir.path(), NoComspec());
-    EXPECT_EQ(run.exitCode, c.exitCode) << c.phone.size() << " bytes";
-    if (c.exitCode == 100) {
-      EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 100 at "));
-      // Stopped at start-up: no summary, and the old list is left as it was.
-      EXPECT_EQ(FrameWindowRow(run.output, 12), Blank());
-      EXPECT_EQ(ReadFileBytes(dir.File("zevezod.dat")), "old list\r\n");
-    } else {
-      EXPECT_NE(ReadFileBytes(dir.File("zevezod.dat")), "old list\r\n");
-    }
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
-                                                       "zevezod.dat"}))
-        << "no temporary file left behind";
-  }
-}
-
-TEST_F(RunSequence, ListIsCreatedOrReplacedUnderTheNameItHas) {
-  // No old list: a new one under the lower-case name.
-  RunResult run = Run();
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(board.Entries(), std::vector<std::string>{"zevezod.dat"});
-
-  // An old list written by the board in upper case is replaced in place, never doubled.
+TEST(ProgramRun, ListIsReplacedUnderTheNameItHasWithItsPermissions) {
   TempDir dir;
+  ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
+  // An old list written by the board in upper case is replaced in place, never doubled.
   ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), "an old list\r\n"));
   chmod(dir.File("ZEVEZOD.DAT").c_str(), 0640);
-  run = RunProgram(KitProgram("filelist"), dir.path(), NoComspec());
+  RunResult run = RunProgram(KitProgram("filelist"), dir.path(), NoComspec());
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"ZEVEZOD.DAT"});
-  EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), "");
+  EXPECT_EQ(dir.Entries(),
+            (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT", "ZEVEZOD.DAT"}));
+  EXPECT_TRUE(ReadFileBytes(dir.File("ZEVEZOD.DAT")).ends_with("total: 2\r\n"));
   struct stat info;
   ASSERT_EQ(stat(dir.File("ZEVEZOD.DAT").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u) << "the old list's permissions are kept";
 }
 
-TEST_F(RunSequence, CommandInterpreterIsAskedToDeleteOnlyAnOldList) {
+TEST(ProgramRun, CommandInterpreterIsAskedToDeleteOnlyAnOldList) {
+  TempDir board;
+  ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
   RunOptions options = WithComspec(WriteRecordingInterpreter(board));
 
   RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
@@ -226,28 +293,31 @@ TEST_F(RunSequence, CommandInterpreterIsAskedToDeleteOnlyAnOldList) {
   run =
       RunProgram(KitProgram("filelist"), board.path(), WithComspec(board.File("no-such-program")));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(FrameWindowRow(run.output, 7), Padded(At(15, kFileInfoNotice)));
+  EXPECT_EQ(FrameWindowRow(run.output, 15), WindowLine(10, kClosing));
 }
 
-TEST(InterruptedRun, CtrlBreakAndTerminateLeaveThePreviousList) {
+// The run is interrupted while it writes a list of a board large enough to take a while: the
+// signal goes out once the new list has received its first bytes.
+TEST(ProgramRun, CtrlBreakAndTerminateLeaveThePreviousList) {
+  TempDir dir;
+  std::string make = KitProgram("make_board") + " " + dir.path() + " --files 200000 --areas 26";
+  ASSERT_EQ(system(make.c_str()), 0);
+  ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), kOldList));
+  const std::vector<std::string> board = dir.Entries();
   struct Case {
     int signal, exitCode;
   };
   for (Case c : {Case{SIGINT, 255}, Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}}) {
-    TempDir dir;
-    // A board large enough that the run is still listing when the signal comes.
-    std::string make = KitProgram("make_board") + " " + dir.path() + " --files 400000 --areas 26";
-    ASSERT_EQ(system(make.c_str()), 0);
-    ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), "the previous list\r\n"));
+    SCOPED_TRACE("signal " + std::to_string(c.signal));
     RunOptions options = NoComspec();
-    options.signal = c.signal;
-    options.signalDelayMs = 120;
+    options.whileRunning = [&](pid_t pid) {
+      WaitUntilWriting(pid, dir.path());
+      kill(pid, c.signal);
+    };
     RunResult run = RunProgram(KitProgram("filelist"), dir.path(), options);
-    EXPECT_EQ(run.exitCode, c.exitCode) << "signal " << c.signal;
-    EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), "the previous list\r\n");
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
-                                                       "ZEVEZOD.DAT"}))
-        << "no unfinished list left behind";
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), kOldList);
+    EXPECT_EQ(dir.Entries(), board) << "no unfinished list left behind";
     if (c.signal == SIGINT) {
       // Ctrl-Break is answered at the next output: the progress row's line end.
       EXPECT_NE(run.output.find("^C"), std::string::npos) << run.output;

@@ -2,7 +2,6 @@
 // is left afterwards.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,19 +10,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& screen) {
-  std::vector<std::string> lines;
-  std::istringstream in(screen);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 TEST(TerminalRun, FrameInBoxCharactersAndTheTerminalSaneAfterwards) {
   TempDir board;
   std::string command = KitProgram("filelist") + kRecordTheEnd;
@@ -31,7 +17,7 @@ TEST(TerminalRun, FrameInBoxCharactersAndTheTerminalSaneAfterwards) {
   ASSERT_TRUE(terminal.started()) << "tmux could not start";
   ASSERT_TRUE(WaitForFile(board.File("done")));
 
-  std::vector<std::string> rows = Lines(terminal.Capture());
+  std::vector<std::string> rows = SplitLines(terminal.Capture());
   ASSERT_GE(rows.size(), 24u);
   EXPECT_EQ(rows[0], "");
   EXPECT_EQ(rows[1], "\u2553" + Repeat("\u2500", 76) + "\u2556");
@@ -42,7 +28,7 @@ TEST(TerminalRun, FrameInBoxCharactersAndTheTerminalSaneAfterwards) {
   // The program left the cursor at column 1 of row 25, where the next prompt goes.
   EXPECT_EQ(terminal.Cursor(), "0,24");
 
-  EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "0\n");
+  EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "1\n") << "no list was built";
   ExpectTerminalSane(board.path());
 }
 
@@ -58,7 +44,7 @@ TEST(TerminalRun, RunTimeErrorReportFollowsTheScreenOnASaneTerminal) {
   ASSERT_TRUE(WaitForFile(board.File("done")));
 
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "100\n");
-  std::vector<std::string> rows = Lines(terminal.Capture());
+  std::vector<std::string> rows = SplitLines(terminal.Capture());
   ASSERT_GE(rows.size(), 17u);
   EXPECT_NE(rows[13].find("Wildcat Test Drive Version: 1.10"), std::string::npos);
   // The window stayed the frame's inside: the report stands where the summary left the

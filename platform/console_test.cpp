@@ -13,14 +13,14 @@ std::string Cells(const Console& con, int row, int from, int count) {
 TEST(Console, WritesWrapAtWindowEdgeAndScrollAtItsLastRow) {
   Console con;
   con.Window(11, 5, 14, 6);  // four columns, two rows
-  ASSERT_EQ(con.Write("abcdefgh"), 0);
+  con.Write("abcdefgh");
   // The last character of the last row moved the cursor past the window: it scrolled once.
   EXPECT_EQ(Cells(con, 5, 11, 4), "efgh");
   EXPECT_EQ(Cells(con, 6, 11, 4), "    ");
   EXPECT_EQ(con.WhereY(), 2);
   EXPECT_EQ(con.WhereX(), 1);
-  ASSERT_EQ(con.Write("ij"), 0);
-  ASSERT_EQ(con.WriteLn(), 0);
+  con.Write("ij");
+  ASSERT_TRUE(con.WriteLn().ok());
   EXPECT_EQ(Cells(con, 5, 11, 4), "ij  ");
   EXPECT_EQ(con.WhereY(), 2);
   // Nothing outside the window moved.
@@ -31,14 +31,14 @@ TEST(Console, WritesWrapAtWindowEdgeAndScrollAtItsLastRow) {
 TEST(Console, LastCellOfTheScreenScrollsOnlyWhenWrittenInto) {
   Console con;
   con.GotoXY(1, 1);
-  ASSERT_EQ(con.Write("top"), 0);
+  con.Write("top");
   con.GotoXY(80, 24);
-  ASSERT_EQ(con.Write('x'), 0);
+  con.Write('x');
   EXPECT_EQ(con.WhereX(), 1);
   EXPECT_EQ(con.WhereY(), 25);
   EXPECT_EQ(Cells(con, 1, 1, 3), "top");
   con.GotoXY(80, 25);
-  ASSERT_EQ(con.Write('y'), 0);
+  con.Write('y');
   EXPECT_EQ(Cells(con, 1, 1, 3), "   ");
   EXPECT_EQ(Cells(con, 23, 80, 1), "x");
   EXPECT_EQ(Cells(con, 24, 80, 1), "y");
@@ -77,17 +77,17 @@ TEST(Console, CursorAndWindowIgnoreImpossiblePositions) {
 
 TEST(Console, ClearAndInsertUseTheCurrentAttributeWithinTheWindow) {
   Console con;
-  ASSERT_EQ(con.Write("outside"), 0);
+  con.Write("outside");
   con.Window(3, 2, 6, 4);
   con.TextColor(4);  // red
-  ASSERT_EQ(con.ClrScr(), 0);
+  con.ClrScr();
   EXPECT_EQ(con.CellAt(3, 2).attribute, 0x04);
   EXPECT_EQ(con.CellAt(7, 2).attribute, 0x07);
   EXPECT_EQ(Cells(con, 1, 1, 7), "outside");
 
-  ASSERT_EQ(con.Write("abcdefghij"), 0);  // rows 1 to 3 of the window: abcd efgh ij
+  con.Write("abcdefghij");  // rows 1 to 3 of the window: abcd efgh ij
   con.GotoXY(2, 2);
-  ASSERT_EQ(con.InsLine(), 0);
+  con.InsLine();
   EXPECT_EQ(Cells(con, 2, 3, 4), "abcd");
   EXPECT_EQ(Cells(con, 3, 3, 4), "    ");
   EXPECT_EQ(Cells(con, 4, 3, 4), "efgh");  // "ij" on the last row is lost

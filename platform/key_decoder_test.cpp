@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/keyboard.h"
 
 namespace {
 
@@ -14,32 +14,35 @@ using namespace std::string_literals;
 
 // Bytes as a terminal sends them: each burst arrives in one piece, and between two bursts lies
 // a pause longer than any wait, so a bounded wait at the end of a burst runs out. After the
-// last burst the input ends with `endCode`.
+// last burst the input ends with `end`.
 class BurstBytes : public ByteSource {
  public:
-  explicit BurstBytes(std::vector<std::string> bursts, int endCode = kShortRead)
-      : bursts_(std::move(bursts)), endCode_(endCode) {}
+  explicit BurstBytes(std::vector<std::string> bursts, Status end = kInputEnded)
+      : bursts_(std::move(bursts)), end_(end) {}
 
-  int ReadByte(int waitMs, uint8_t& byte) override {
+  Wait ReadByte(int waitMs, uint8_t& byte, Status& failure) override {
     waits.push_back(waitMs);
     if (interruptBefore == delivered_) {
       interruptBefore = -1;
-      return kInterrupted;
+      return Wait::kInterrupted;
     }
     while (burst_ < bursts_.size() && at_ == bursts_[burst_].size()) {
-      if (burst_ + 1 == bursts_.size()) return endCode_;
+      if (burst_ + 1 == bursts_.size()) break;
       if (waitMs >= 0 && !paused_) {
         paused_ = true;
-        return kTimedOut;
+        return Wait::kTimedOut;
       }
       ++burst_;
       at_ = 0;
       paused_ = false;
     }
-    if (burst_ == bursts_.size()) return endCode_;
+    if (burst_ == bursts_.size() || at_ == bursts_[burst_].size()) {
+      failure = end_;
+      return Wait::kFailed;
+    }
     byte = static_cast<uint8_t>(bursts_[burst_][at_++]);
     ++delivered_;
-    return kOk;
+    return Wait::kDone;
   }
 
   std::vector<int> waits;    // the wait of every read, in order
@@ -47,17 +50,20 @@ class BurstBytes : public ByteSource {
 
  private:
   std::vector<std::string> bursts_;
-  int endCode_;
+  Status end_;
   size_t burst_ = 0, at_ = 0;
   bool paused_ = false;
   int delivered_ = 0;
 };
 
-// Every code the decoder delivers until it reports the end; the end code goes to `end`.
+// Every code the decoder delivers until it reports the end; the end's code goes to `end`.
 std::vector<int> DecodeAll(KeyDecoder& decoder, int& end) {
   std::vector<int> codes;
   uint8_t key;
-  while ((end = decoder.Next(key)) == kOk) codes.push_back(key);
+  Status failure;
+  Wait result;
+  while ((result = decoder.Next(key, failure)) == Wait::kDone) codes.push_back(key);
+  end = result == Wait::kFailed ? failure.code() : -1;
   return codes;
 }
 
@@ -168,19 +174,22 @@ TEST(KeyDecoder, KeepsAHalfReadSequenceOverAnInterruption) {
   bytes.interruptBefore = 3;
   KeyDecoder decoder(bytes);
   uint8_t key;
-  EXPECT_EQ(decoder.Next(key), kInterrupted);
+  Status failure;
+  EXPECT_EQ(decoder.Next(key, failure), Wait::kInterrupted);
   int end = kOk;
   EXPECT_EQ(DecodeAll(decoder, end), (std::vector<int>{0, 72}));
 }
 
 TEST(KeyDecoder, DeliversWhatItHasBeforeAReadErrorAndThenKeepsReportingIt) {
-  BurstBytes bytes({"x\033"}, kHardwareFailure);
+  BurstBytes bytes({"x\033"}, StatusFromErrno(EIO));
   KeyDecoder decoder(bytes);
   int end = kOk;
   EXPECT_EQ(DecodeAll(decoder, end), (std::vector<int>{'x', 27}));
   EXPECT_EQ(end, kHardwareFailure);
   uint8_t key;
-  EXPECT_EQ(decoder.Next(key), kHardwareFailure);
+  Status failure;
+  EXPECT_EQ(decoder.Next(key, failure), Wait::kFailed);
+  EXPECT_EQ(failure.code(), kHardwareFailure);
 }
 
 }  // namespace

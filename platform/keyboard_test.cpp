@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -28,12 +29,24 @@ void WriteAll(int fd, std::string_view bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-// Reads keys until the source reports anything but 0; that result goes to `end`.
+// Reads keys until the source fails; the failure's code goes to `end`.
 std::vector<int> ReadAll(KeySource& keys, int& end) {
   std::vector<int> codes;
   uint8_t key;
-  while ((end = keys.ReadKey(key)) == kOk) codes.push_back(key);
+  Status failure;
+  Wait result;
+  while ((result = keys.ReadKey(key, failure)) == Wait::kDone) codes.push_back(key);
+  end = result == Wait::kFailed ? failure.code() : -1;
   return codes;
+}
+
+// One key read from `keys`: the key in `key`, the failure's code (0 for a key) returned;
+// an interruption gives -1.
+int ReadOne(KeySource& keys, uint8_t& key) {
+  Status failure;
+  Wait result = keys.ReadKey(key, failure);
+  if (result == Wait::kInterrupted) return -1;
+  return result == Wait::kFailed ? failure.code() : 0;
 }
 
 // Sends `sig` to the calling thread after `delay`, from a thread of its own.
@@ -72,7 +85,7 @@ TEST_F(PipeKeysTest, EveryByteIsAKeyCodeAsItStands) {
   EXPECT_EQ(ReadAll(keys, end), (std::vector<int>{'5', 0, 'H', 27, '[', 'A', 127, 13, 10, 255}));
   EXPECT_EQ(end, kShortRead);
   uint8_t key;
-  EXPECT_EQ(keys.ReadKey(key), kShortRead);
+  EXPECT_EQ(ReadOne(keys, key), kShortRead);
 }
 
 TEST_F(PipeKeysTest, WaitsForTheNextByte) {
@@ -82,7 +95,7 @@ TEST_F(PipeKeysTest, WaitsForTheNextByte) {
   });
   PipeKeys keys(readEnd());
   uint8_t key = 0;
-  EXPECT_EQ(keys.ReadKey(key), kOk);
+  EXPECT_EQ(ReadOne(keys, key), kOk);
   EXPECT_EQ(key, '7');
   writer.join();
 }
@@ -92,7 +105,7 @@ TEST(PipeKeys, AFailedReadGivesItsErrorCode) {
   ASSERT_GE(directory, 0);
   PipeKeys keys(directory);
   uint8_t key;
-  EXPECT_EQ(keys.ReadKey(key), kAccessDenied);
+  EXPECT_EQ(ReadOne(keys, key), kAccessDenied);
   close(directory);
 }
 
@@ -133,7 +146,7 @@ TEST_F(TerminalKeysTest, DecodesWhatTheTerminalSends) {
   std::vector<int> codes;
   uint8_t key;
   for (int i = 0; i < 13; ++i) {
-    ASSERT_EQ(keys.ReadKey(key), kOk);
+    ASSERT_EQ(ReadOne(keys, key), kOk);
     codes.push_back(key);
   }
   EXPECT_EQ(codes, (std::vector<int>{0, 72, 0, 59, 0, 77, 0, 83, 'x', 0, 48, 13, 8}));
@@ -145,13 +158,13 @@ TEST_F(TerminalKeysTest, ALoneEscIsDeliveredAfterTheEscapeWait) {
   Type("\033");
   auto start = std::chrono::steady_clock::now();
   uint8_t key = 0;
-  ASSERT_EQ(keys.ReadKey(key), kOk);
+  ASSERT_EQ(ReadOne(keys, key), kOk);
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(key, 27);
   EXPECT_GE(waited, std::chrono::milliseconds(kWaitMs));
   // A letter typed after the wait is that letter, not Alt with it.
   Type("q");
-  ASSERT_EQ(keys.ReadKey(key), kOk);
+  ASSERT_EQ(ReadOne(keys, key), kOk);
   EXPECT_EQ(key, 'q');
 }
 
@@ -159,43 +172,43 @@ TEST_F(TerminalKeysTest, AHungUpTerminalEndsTheInput) {
   TerminalKeys keys(terminal());
   CloseMaster();
   uint8_t key;
-  EXPECT_EQ(keys.ReadKey(key), kShortRead);
+  EXPECT_EQ(ReadOne(keys, key), kShortRead);
 }
 
 // Shows what the screen would show; a console device is the one outside part ReadKey uses.
 class RecordingDevice : public ConsoleDevice {
  public:
-  explicit RecordingDevice(int result) : result_(result) {}
-  int Present(const Console&) override {
+  explicit RecordingDevice(Status result) : result_(result) {}
+  Status Present(const Console&) override {
     ++presents;
     return result_;
   }
-  void Finish(const Console&) override {}
+  Status Finish(const Console&) override { return {}; }
   int presents = 0;
 
  private:
-  int result_;
+  Status result_;
 };
 
 TEST(ReadKey, BringsTheScreenUpToDateAndHandsOnEachCode) {
-  RecordingDevice device(kOk);
+  RecordingDevice device{Status()};
   Console console(kLightGreyOnBlack, &device);
   ScriptedKeys keys{'1', 0, 72};
   std::vector<int> codes;
   uint8_t key;
-  int result;
-  while ((result = ReadKey(console, keys, key)) == kOk) codes.push_back(key);
+  Status result;
+  while ((result = ReadKey(console, keys, key)).ok()) codes.push_back(key);
   EXPECT_EQ(codes, (std::vector<int>{'1', 0, 72}));
-  EXPECT_EQ(result, kShortRead);
+  EXPECT_EQ(result.code(), kShortRead);
   EXPECT_EQ(device.presents, 4);
 }
 
 TEST(ReadKey, AFailedScreenUpdateIsReturnedBeforeAnyKeyIsTaken) {
-  RecordingDevice device(kShortWrite);
+  RecordingDevice device(StatusFromErrno(ENOSPC));
   Console console(kLightGreyOnBlack, &device);
   ScriptedKeys keys{'1'};
   uint8_t key;
-  EXPECT_EQ(ReadKey(console, keys, key), kShortWrite);
+  EXPECT_EQ(ReadKey(console, keys, key).code(), kShortWrite);
   EXPECT_EQ(keys.Remaining(), 1u);
 }
 
@@ -214,7 +227,7 @@ TEST_F(PipeKeysTest, ReadKeyWaitsOnAfterASignalThatIsNoBreak) {
   Console console;
   PipeKeys keys(readEnd());
   uint8_t key = 0;
-  EXPECT_EQ(ReadKey(console, keys, key), kOk);
+  EXPECT_TRUE(ReadKey(console, keys, key).ok());
   EXPECT_EQ(key, 'k');
   signaller.join();
   writer.join();
@@ -233,7 +246,7 @@ TEST_F(KeyboardDeathTest, ABreakBeforeTheReadEndsTheProgram) {
       {
         InstallSignalHandlers();
         Console console;
-        AddHaltHook(ShowTopRow, &console);
+        HaltHook show(ShowTopRow, &console);
         ScriptedKeys keys{'x'};
         raise(SIGINT);
         uint8_t key;
@@ -247,7 +260,7 @@ TEST_F(KeyboardDeathTest, ABreakDuringTheWaitEndsTheProgram) {
       {
         InstallSignalHandlers();
         Console console;
-        AddHaltHook(ShowTopRow, &console);
+        HaltHook show(ShowTopRow, &console);
         PipeKeys keys(readEnd());
         std::thread signaller = SignalLater(SIGINT, std::chrono::milliseconds(50));
         signaller.detach();
@@ -267,10 +280,10 @@ TEST_F(KeyboardDeathTest, ABreakThatCameBeforeTheWaitInterruptsItOnce) {
         raise(SIGINT);
         PipeKeys keys(readEnd());
         uint8_t key = 0;
-        int first = keys.ReadKey(key);
-        int second = keys.ReadKey(key);
+        int first = ReadOne(keys, key);
+        int second = ReadOne(keys, key);
         std::fprintf(stderr, "%d %d %d\n", first, second, key);
-        std::exit(first == kInterrupted && second == kOk && key == 'a' ? 0 : 1);
+        std::exit(first == -1 && second == kOk && key == 'a' ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -13,8 +13,6 @@ class MemoryReadableFile : public ReadableFile {
       : host_(host), name_(std::move(name)), bytes_(std::move(bytes)) {}
 
   Status Read(uint8_t* into, size_t size, size_t& got) override {
-    ++reads_;
-    if (host_.beforeRead) host_.beforeRead(host_, name_, reads_);
     Status fault = host_.Operation(HostOp::kRead, name_);
     if (!fault.ok()) return fault;
     got = position_ < bytes_->size() ? bytes_->size() - position_ : 0;
@@ -39,7 +37,6 @@ class MemoryReadableFile : public ReadableFile {
   std::string name_;
   std::shared_ptr<MemoryHost::Bytes> bytes_;
   size_t position_ = 0;
-  int reads_ = 0;
 };
 
 class MemoryWritableFile : public WritableFile {
@@ -125,6 +122,7 @@ int MemoryHost::Count(HostOp op) const {
 Status MemoryHost::Operation(HostOp op, const std::string& file) {
   int all = ++counts_[op];
   int ofFile = ++fileCounts_[{op, file}];
+  if (before) before(*this, op, file, ofFile);
   for (const Fault& fault : faults_) {
     if (fault.op != op) continue;
     if (fault.file.empty() ? fault.nth == all : (fault.file == file && fault.nth == ofFile))
@@ -138,8 +136,7 @@ std::string MemoryHost::MatchFileName(std::string_view lowerName) {
   if (files.count(wanted) || notRegular.count(wanted)) return wanted;
   std::string best;
   auto consider = [&](const std::string& name) {
-    if (strcasecmp(name.c_str(), wanted.c_str()) == 0 && (best.empty() || name < best))
-      best = name;
+    if (strcasecmp(name.c_str(), wanted.c_str()) == 0 && (best.empty() || name < best)) best = name;
   };
   for (const auto& [name, bytes] : files) consider(name);
   for (const std::string& name : notRegular) consider(name);

@@ -7,6 +7,8 @@
 // name a new version (readers of the old one go on reading it). A name in `notRegular` is a
 // directory, a pipe or a device: it exists but never opens.
 //
+// The board may change under a run: see `before`.
+//
 // Faults: Fail(op, nth, errno) makes the nth operation of that kind (counted from 1 since the
 // host was made, over every file, or over one file's when `file` is given) fail with the
 // status of that errno. Counts of every kind are kept (Count), so a test can first run
@@ -23,16 +25,16 @@
 #include "platform/host.h"
 
 enum class HostOp {
-  kOpen,     // Open
-  kRead,     // ReadableFile::Read
-  kSize,     // ReadableFile::Size
-  kRewind,   // ReadableFile::Rewind
-  kCreate,   // Create
-  kWrite,    // WritableFile::Write and Replacement::Write
-  kClose,    // WritableFile::Close, and the close of the new file in Replacement::Commit
-  kBegin,    // BeginReplacement
-  kSync,     // the write-out to the disk in Replacement::Commit
-  kRename,   // the step of Replacement::Commit that puts the new version in place
+  kOpen,    // Open
+  kRead,    // ReadableFile::Read
+  kSize,    // ReadableFile::Size
+  kRewind,  // ReadableFile::Rewind
+  kCreate,  // Create
+  kWrite,   // WritableFile::Write and Replacement::Write
+  kClose,   // WritableFile::Close, and the close of the new file in Replacement::Commit
+  kBegin,   // BeginReplacement
+  kSync,    // the write-out to the disk in Replacement::Commit
+  kRename,  // the step of Replacement::Commit that puts the new version in place
 };
 
 class MemoryHost : public Host {
@@ -47,9 +49,10 @@ class MemoryHost : public Host {
   std::vector<std::vector<std::string>> programsRun;
   // Runs in place of a started program, after it was recorded (e.g. a delete command).
   std::function<void(MemoryHost&, const std::vector<std::string>&)> onProgram;
-  // Called before each read of a file, with the file's name and the read's number among that
-  // file's reads (from 1); may change the board.
-  std::function<void(MemoryHost&, const std::string&, int)> beforeRead;
+  // Called before every operation on a file with the operation, the file's name and the
+  // operation's number among that file's operations of that kind (from 1); may change the
+  // board, e.g. shrink a file between two reads or rename a new version over it.
+  std::function<void(MemoryHost&, HostOp, const std::string&, int)> before;
   // Replacements that were begun and not (yet) committed.
   int openReplacements = 0;
 

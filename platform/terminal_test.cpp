@@ -56,29 +56,29 @@ class TerminalOutput : public ::testing::Test {
 
 TEST_F(TerminalOutput, OnlyChangedCellsAreSentAndTheCursorFollows) {
   Console con(kLightGreyOnBlack, screen_.get());
-  ASSERT_EQ(con.Flush(), 0);
+  ASSERT_TRUE(con.Flush().ok());
   std::string first = Drain();
   EXPECT_NE(first.find("\x1b[2J"), std::string::npos) << "the terminal is cleared first";
 
   con.GotoXY(10, 3);
-  ASSERT_EQ(con.Write('\xC4'), 0);
-  ASSERT_EQ(con.Flush(), 0);
+  con.Write('\xC4');
+  ASSERT_TRUE(con.Flush().ok());
   std::string update = Drain();
   EXPECT_EQ(update, "\x1b[?25l\x1b[3;10H\x1b[0m\u2500\x1b[0m\x1b[3;11H\x1b[?25h");
 
-  ASSERT_EQ(con.Flush(), 0);
+  ASSERT_TRUE(con.Flush().ok());
   EXPECT_EQ(Drain(), "") << "nothing changed, nothing sent";
 
   con.GotoXY(1, 1);
-  ASSERT_EQ(con.Flush(), 0);
+  ASSERT_TRUE(con.Flush().ok());
   EXPECT_EQ(Drain(), "\x1b[0m\x1b[1;1H\x1b[?25h") << "a moved cursor alone";
 }
 
 TEST_F(TerminalOutput, FinishHandsTheTerminalBack) {
   Console con(kLightGreyOnBlack, screen_.get());
   con.HighVideo();
-  ASSERT_EQ(con.Write("x"), 0);
-  con.Finish();
+  con.Write("x");
+  EXPECT_TRUE(con.Finish().ok());
   std::string out = Drain();
   EXPECT_NE(out.find("\x1b[0;1mx"), std::string::npos);
   EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[?7h\x1b[?25h"))
@@ -88,7 +88,7 @@ TEST_F(TerminalOutput, FinishHandsTheTerminalBack) {
 TEST(TranscriptScreen, TwentyFiveLinesOfUtf8WithoutTrailingBlanks) {
   Console con;
   con.GotoXY(3, 2);
-  ASSERT_EQ(con.Write("\xC9\xCD\xBB \x01 "), 0);
+  con.Write("\xC9\xCD\xBB \x01 ");
   std::string text = TranscriptScreen::Text(con);
   EXPECT_EQ(text, "\n  \u2554\u2550\u2557 \u263A\n" + std::string(23, '\n'));
 }

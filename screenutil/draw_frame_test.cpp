@@ -48,13 +48,13 @@ TEST(DrawFrame, FrameEndingInTheLastCellDoesNotScroll) {
 TEST(DrawFrame, RowsFromBottomMinusOneDownMoveDownOneRow) {
   Console con;
   con.GotoXY(1, 7);
-  ASSERT_EQ(con.Write("left of frame on row 7"), 0);
+  con.Write("left of frame on row 7");
   con.GotoXY(60, 8);
-  ASSERT_EQ(con.Write("right, row 8"), 0);
+  con.Write("right, row 8");
   con.GotoXY(1, 6);
-  ASSERT_EQ(con.Write("row 6 stays"), 0);
+  con.Write("row 6 stays");
   con.GotoXY(1, 25);
-  ASSERT_EQ(con.Write("last row is lost"), 0);
+  con.Write("last row is lost");
 
   DrawFrame(con, 30, 3, 40, 8, 2, false);
 

@@ -1,14 +1,13 @@
-// The phone entry driven key by key, on the in-memory console, in a board directory of its
-// own.
+// The phone entry driven key by key, on the in-memory console, with a board held in memory.
 #include "setphone/phone_entry.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 
 #include "platform/fake_clock.h"
+#include "platform/memory_host.h"
 #include "platform/scripted_keys.h"
 #include "tools/board_writer.h"
 #include "tools/test_support.h"
@@ -21,27 +20,13 @@ const std::string kEsc = "\x1b";
 const std::string kBs = "\x08";
 const std::string kMask = "Please enter the BBS Phone Number : (   )   -    ";
 
-std::string Padded(const std::string& s) {
-  return s + std::string(76 - s.size(), ' ');
-}
-std::string At(int column, const std::string& text) {
-  return std::string(column - 1, ' ') + text;
-}
-
 class Entry : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
-    ASSERT_EQ(chdir(board_.path().c_str()), 0);
-    unsetenv("COMSPEC");
-  }
-  void TearDown() override { ASSERT_EQ(chdir(previous_), 0); }
-
   // The whole program on `keys`, which must bring it to its end.
   void Run(const std::string& keys) {
     con = Console();
     ScriptedKeys script(keys);
-    PhoneEntry entry(con, script, clock);
+    PhoneEntry entry(con, script, clock, host);
     entry.Run();
     EXPECT_EQ(script.Remaining(), 0u) << "every key was read";
   }
@@ -51,7 +36,7 @@ class Entry : public ::testing::Test {
   bool Start(const std::string& keys) {
     con = Console();  // every run starts on a fresh screen, the whole screen its window
     script_ = std::make_unique<ScriptedKeys>(keys);
-    entry_ = std::make_unique<PhoneEntry>(con, *script_, clock);
+    entry_ = std::make_unique<PhoneEntry>(con, *script_, clock, host);
     entry_->ResetPhoneBuffer();
     entry_->PreparePhoneFile();
     entry_->ShowEntryScreen();
@@ -61,28 +46,27 @@ class Entry : public ::testing::Test {
     return true;
   }
 
-  std::string Row(int row) const { return con.RowText(row + 2).substr(1, 76); }
+  std::string Row(int row) const { return WindowRow(con, row); }
   uint8_t AttributeAt(int column, int row) const {
     return con.CellAt(column + 1, row + 2).attribute;
   }
   std::string Digits() const {
-    return std::string(reinterpret_cast<const char*>(entry_->phoneBuffer) + 1, 10);
+    return std::string(reinterpret_cast<const char*>(entry_->phoneBuffer.bytes) + 1, 10);
   }
 
   Console con;
   FakeClock clock;
+  MemoryHost host;
   std::unique_ptr<ScriptedKeys> script_;
   std::unique_ptr<PhoneEntry> entry_;
-  TempDir board_;
-  char previous_[4096];
 };
 
 TEST_F(Entry, TenDigitsStraightThroughAreStoredAndShownBack) {
   Run("5551234567");
-  EXPECT_EQ(ReadFileBytes("phone.dat"),
+  EXPECT_EQ(host.Get("phone.dat"),
             "\x01"
             "5551234567");
-  EXPECT_EQ(Row(10), Padded(At(15, "Thank you for the phone number     (555) 123-4567")));
+  EXPECT_EQ(Row(10), WindowLine(15, "Thank you for the phone number     (555) 123-4567"));
   EXPECT_EQ(AttributeAt(15, 10), 0x0F) << "in the attribute the entry left: bright";
   EXPECT_EQ(con.WindowBottom(), 25);
   EXPECT_EQ(con.CursorColumn(), 1);
@@ -92,7 +76,7 @@ TEST_F(Entry, TenDigitsStraightThroughAreStoredAndShownBack) {
 
 TEST_F(Entry, MaskAndSeparatorsSteppedOverInHighIntensity) {
   ASSERT_TRUE(Start(""));
-  EXPECT_EQ(Row(10), Padded(At(15, kMask)));
+  EXPECT_EQ(Row(10), WindowLine(15, kMask));
   EXPECT_EQ(entry_->firstSlotColumn, 52);
   EXPECT_EQ(entry_->closeParenColumn, 55);
   EXPECT_EQ(entry_->dashColumn, 59);
@@ -153,19 +137,17 @@ TEST_F(Entry, OtherKeysLeaveNoTraceAndExtendedDigitsCount) {
            Case{"12\0\x08"s, "(12 )", 2},  // scan code 8 acts as Backspace
        }) {
     ASSERT_TRUE(Start(c.keys));
-    EXPECT_EQ(Row(10), Padded(At(15, kMask)).replace(50, 5, c.shown)) << c.keys;
+    EXPECT_EQ(Row(10), WindowLine(15, kMask).replace(50, 5, c.shown)) << c.keys;
     EXPECT_EQ(entry_->digitIndex, c.digitIndex) << c.keys;
   }
 }
 
 TEST_F(Entry, EscAndYesLeavesWithAnEmptyPhoneFile) {
   for (const char* yes : {"Y", "y"}) {
-    ASSERT_TRUE(WriteBytes("PHONE.DAT",
-                           "\x01"
-                           "5550000000"));
+    host.Put("PHONE.DAT", EncodePhone("5550000000"));
     Run("123" + kEsc + yes);
-    EXPECT_EQ(ReadFileBytes("PHONE.DAT"), "") << "emptied, and no record written";
-    for (int row = 1; row <= 21; ++row) EXPECT_EQ(Row(row), std::string(76, ' ')) << row;
+    EXPECT_EQ(host.Get("PHONE.DAT"), "") << "emptied, and no record written";
+    for (int row = 1; row <= 21; ++row) EXPECT_EQ(Row(row), WindowLine(1)) << row;
     EXPECT_EQ(con.RowText(2)[0], '\xD6') << "the frame stays";
     EXPECT_EQ(con.WindowLeft(), 2) << "the window stays the inside";
   }
@@ -176,11 +158,11 @@ TEST_F(Entry, ExitQuestionAnswers) {
   const std::string question = "DO YOU STILL WISH TO EXIT [Y/N]?";
   // "N" resumes at the next slot with the digits kept.
   ASSERT_TRUE(Start("12345" + kEsc + "n"));
-  EXPECT_EQ(Row(15), Padded(At(10, "PREPARING TO EXIT!!!")));
+  EXPECT_EQ(Row(15), WindowLine(10, "PREPARING TO EXIT!!!"));
   EXPECT_EQ(AttributeAt(10, 15), 0x8F) << "white, blinking";
-  EXPECT_EQ(Row(17), Padded(At(10, "IF YOU EXIT, ALL DATA WILL BE LOST!")));
+  EXPECT_EQ(Row(17), WindowLine(10, "IF YOU EXIT, ALL DATA WILL BE LOST!"));
   EXPECT_EQ(AttributeAt(10, 17), 0x0F);
-  EXPECT_EQ(Row(19), Padded(At(10, question)));
+  EXPECT_EQ(Row(19), WindowLine(10, question));
   EXPECT_EQ(con.WhereX(), 58);
   EXPECT_EQ(entry_->digitIndex, 6);
   EXPECT_EQ(Row(10).substr(50, 13), "(123)45 -    ");
@@ -200,19 +182,19 @@ TEST_F(Entry, ExitQuestionAnswers) {
 
   // Esc again while the question shows writes it again in the same places.
   ASSERT_TRUE(Start("1" + kEsc + "x" + kEsc + "N"));
-  EXPECT_EQ(Row(15), Padded(At(10, "PREPARING TO EXIT!!!")));
-  EXPECT_EQ(Row(19), Padded(At(10, question)));
-  EXPECT_EQ(Row(16), std::string(76, ' '));
-  EXPECT_EQ(Row(20), std::string(76, ' '));
+  EXPECT_EQ(Row(15), WindowLine(10, "PREPARING TO EXIT!!!"));
+  EXPECT_EQ(Row(19), WindowLine(10, question));
+  EXPECT_EQ(Row(16), WindowLine(1));
+  EXPECT_EQ(Row(20), WindowLine(1));
   EXPECT_EQ(con.WhereX(), 52);
 }
 
 TEST_F(Entry, ResumedEntryEndsWithTheFullNumberInWhite) {
   Run("12345" + kEsc + "N" + "67890");
-  EXPECT_EQ(ReadFileBytes("phone.dat"),
+  EXPECT_EQ(host.Get("phone.dat"),
             "\x01"
             "1234567890");
-  EXPECT_EQ(Row(10), Padded(At(15, "Thank you for the phone number     (123) 456-7890")));
+  EXPECT_EQ(Row(10), WindowLine(15, "Thank you for the phone number     (123) 456-7890"));
 }
 
 }  // namespace

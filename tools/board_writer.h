@@ -27,6 +27,21 @@ struct BoardConfig {
   uint8_t listFlaggedFiles = 0;
 };
 
+// A whole board: its configuration, its files in FILEINFO.DAT order, and PHONE.DAT.
+struct Board {
+  BoardConfig config;
+  std::vector<FileEntry> files;
+  std::string fileInfoTail;          // bytes after the records of FILEINFO.DAT
+  std::string phone = "5555550123";  // the digits of PHONE.DAT; empty: no PHONE.DAT
+
+  std::string FileInfoBytes() const;
+  std::string ConfigBytes() const;
+};
+
+// The board of the download list's complete example: "Sample Board BBS" of Jane Doe, two
+// areas ("General Utilities" with two files, "Games" with none), phone (555) 555-0123.
+Board SampleBoard();
+
 // One 162-byte FILEINFO.DAT record. Texts longer than 255 are cut; the length byte is the
 // text's own length, even beyond the field's capacity (tests use that).
 std::string EncodeFileInfo(const FileEntry& entry);
@@ -37,3 +52,5 @@ std::string EncodePhone(const std::string& digits, uint8_t first = 1);
 
 // Writes `bytes` to `path`, replacing it. Returns false when that failed.
 bool WriteBytes(const std::string& path, const std::string& bytes);
+// Writes the board's FILEINFO.DAT, CONFIGWC.BBS and (unless it has none) PHONE.DAT into `dir`.
+bool WriteBoard(const Board& board, const std::string& dir);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/halt.h"
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
@@ -34,19 +37,47 @@ std::vector<std::string> TempDir::Entries() const {
   return names;
 }
 
+namespace {
+
+// Everything the descriptors carry until each is closed, read side by side so that no
+// child ever waits on a full pipe. Closes them.
+void ReadAll(std::vector<int> fds, std::vector<std::string*> into) {
+  std::vector<pollfd> wanted;
+  for (int fd : fds) wanted.push_back({fd, POLLIN, 0});
+  size_t open = fds.size();
+  char buffer[65536];
+  while (open > 0) {
+    if (poll(wanted.data(), wanted.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (size_t i = 0; i < wanted.size(); ++i) {
+      if (wanted[i].fd < 0 || !(wanted[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = read(wanted[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(wanted[i].fd);
+        wanted[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const RunOptions& options) {
   RunResult result;
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return result;
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
   pid_t child = fork();
   if (child == 0) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
-    close(in[0]);
-    close(in[1]);
-    close(out[0]);
-    close(out[1]);
+    dup2(err[1], STDERR_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     if (chdir(dir.c_str()) != 0) _exit(126);
     for (const auto& name : options.unset) unsetenv(name.c_str());
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
@@ -55,6 +86,7 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   }
   close(in[0]);
   close(out[1]);
+  close(err[1]);
   // The input is small enough for the pipe; closing it lets the program see its end.
   size_t written = 0;
   while (written < options.input.size()) {
@@ -63,19 +95,32 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
     written += static_cast<size_t>(n);
   }
   close(in[1]);
-  if (options.signal != 0) {
-    usleep(static_cast<useconds_t>(options.signalDelayMs) * 1000);
-    kill(child, options.signal);
-  }
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, n);
-  close(out[0]);
+  if (options.whileRunning) options.whileRunning(child);
+  ReadAll({out[0], err[0]}, {&result.output, &result.errors});
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
   return result;
+}
+
+bool WaitUntilWriting(pid_t pid, const std::string& dir) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int i = 0; i < 1000; ++i) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+      std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+      // An unnamed file shows as "DIR/#INODE (deleted)".
+      if (!target.starts_with(dir + "/#") || !target.ends_with(" (deleted)")) continue;
+      std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
+                         entry.path().filename().string());
+      std::string key;
+      long long position = 0;
+      if (info >> key >> position && key == "pos:" && position > 0) return true;
+    }
+    usleep(10000);
+  }
+  return false;
 }
 
 std::string WriteRecordingInterpreter(const TempDir& dir, const std::string& then) {
@@ -215,4 +260,84 @@ std::string FrameWindowRow(const std::string& output, int row) {
   size_t right = line.rfind(bar);
   if (right != std::string::npos) line.erase(right);
   return line;
+}
+
+std::string WindowLine(int column, const std::string& text) {
+  std::string row = std::string(column - 1, ' ') + text;
+  return row + std::string(row.size() < 76 ? 76 - row.size() : 0, ' ');
+}
+
+std::string WindowRow(const Console& console, int row) {
+  return console.RowText(row + 2).substr(1, 76);
+}
+
+std::vector<std::string> SplitLines(const std::string& text, const std::string& separator) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + separator.size();
+  }
+  return lines;
+}
+
+std::string Repeat(const std::string& piece, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+void PutBoard(const Board& board, MemoryHost& host) {
+  host.Put("FILEINFO.DAT", board.FileInfoBytes());
+  host.Put("CONFIGWC.BBS", board.ConfigBytes());
+  if (!board.phone.empty()) host.Put("PHONE.DAT", EncodePhone(board.phone));
+}
+
+namespace {
+
+struct Describer {
+  const std::function<std::string()>* describe;
+  int fd;
+  void Tell() {
+    std::string state = (*describe)();
+    size_t at = 0;
+    while (at < state.size()) {
+      ssize_t n = write(fd, state.data() + at, state.size() - at);
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+  }
+  static void OnHalt(void* self) { static_cast<Describer*>(self)->Tell(); }
+};
+
+}  // namespace
+
+ForkedRun RunForked(const std::function<int()>& body,
+                    const std::function<std::string()>& describe) {
+  ForkedRun run;
+  int out[2], err[2], state[2];
+  if (pipe(out) != 0 || pipe(err) != 0 || pipe(state) != 0) return run;
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    for (int fd : {out[0], out[1], err[0], err[1], state[0]}) close(fd);
+    Describer describer{&describe, state[1]};
+    // Registered before the run: the oldest hook runs last, after the run's own.
+    HaltHook hook(&Describer::OnHalt, &describer);
+    int code = body();
+    describer.Tell();
+    std::fflush(nullptr);
+    _exit(code & 0xFF);
+  }
+  for (int fd : {out[1], err[1], state[1]}) close(fd);
+  ReadAll({out[0], err[0], state[0]}, {&run.output, &run.errors, &run.state});
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.exitCode = 128 + WTERMSIG(status);
+  return run;
 }

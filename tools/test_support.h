@@ -3,9 +3,16 @@
 // print.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/console.h"
+#include "platform/memory_host.h"
+#include "tools/board_writer.h"
 
 // A fresh directory under the system's temporary directory, removed with all its files when
 // the object goes.
@@ -28,19 +35,25 @@ class TempDir {
 struct RunResult {
   int exitCode = -1;   // the exit code, or 128 + the signal that ended the program
   std::string output;  // everything written to standard output
+  std::string errors;  // ... and to standard error
 };
 
 struct RunOptions {
   std::string input;  // standard input; a pipe that ends after these bytes
   std::vector<std::pair<std::string, std::string>> environment;  // set on top of the tests'
   std::vector<std::string> unset;                                // taken away
-  int signal = 0;  // when set: sent to the program signalDelayMs after its start
-  int signalDelayMs = 0;
+  // When set: called with the program's process id once it has started, while its output
+  // is still to be read (e.g. to signal it).
+  std::function<void(pid_t)> whileRunning;
 };
 
 // Runs `program` (a path) in `dir` with no arguments and waits for it.
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const RunOptions& options = {});
+
+// Waits up to ten seconds until process `pid` has written the first bytes of a file in
+// `dir` that has no name yet (a new version of a list); returns whether it did.
+bool WaitUntilWriting(pid_t pid, const std::string& dir);
 
 // Writes an executable stand-in for the command interpreter into `dir` and returns its path.
 // Each call appends its arguments, each in brackets, and a line end to calls.txt in the
@@ -53,6 +66,32 @@ std::string KitProgram(const std::string& name);
 // The whole file, or "<missing>" when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
+
+// A row of the status window both programs draw (76 columns): `text` from window column
+// `column` (1-based), blanks before and after it. WindowLine(1) is a blank row.
+std::string WindowLine(int column, const std::string& text = "");
+// Window row `row` of the status frame on an in-memory console: screen row row + 2, columns
+// 2 to 77, as code page 437 bytes.
+std::string WindowRow(const Console& console, int row);
+// The lines of `text`, split at each `separator`; a last piece without one counts as a line.
+std::vector<std::string> SplitLines(const std::string& text, const std::string& separator = "\n");
+// `count` copies of `piece`.
+std::string Repeat(const std::string& piece, int count);
+
+// Puts the board's files into `host` under their upper-case names, as the board keeps them.
+void PutBoard(const Board& board, MemoryHost& host);
+
+// A run in a child process of the test itself (a fork, no new program), for runs that may end
+// through the run-time error routine or Ctrl-Break, which end the process.
+struct ForkedRun {
+  int exitCode = -1;   // what the body returned, the run-time error's code, or 128 + a signal
+  std::string output;  // what the child wrote to standard output (a run-time error report)
+  std::string errors;  // ... and to standard error
+  std::string state;   // what `describe` returned in the child as the run ended
+};
+// Runs `body` in the child. `describe` is called there as the run ends, whichever way: when
+// body returns, or last of the halt hooks on the way out through RunError or Halt.
+ForkedRun RunForked(const std::function<int()>& body, const std::function<std::string()>& describe);
 
 // A line (1-based) of a program's closing screen transcript, in UTF-8.
 std::string TranscriptLine(const std::string& output, int row);
