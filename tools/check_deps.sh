@@ -12,6 +12,8 @@ need_command tmux tmux
 need_command faketime faketime
 need_file /usr/include/gtest/gtest.h libgtest-dev
 need_file /usr/include/gmock/gmock.h libgmock-dev
+# The manual pages' test formats them with groff.
+need_command groff groff-base
 
 [ -z "$missing" ] && exit 0
 
