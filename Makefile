@@ -26,7 +26,7 @@ programs: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target filelist setphone
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target filelist make_board
