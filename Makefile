@@ -1,8 +1,14 @@
 # The kit's commands; see README.md.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Where `make install` puts the programs and pages; DESTDIR, when set, is put in front of it.
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test demo bench clean
+# The builds below are make processes of their own: their "Entering directory" lines say
+# nothing here.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: all deps configure build programs test demo bench install package clean
 
 all: build
 
@@ -15,10 +21,15 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# The two programs alone, without the tests.
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target filelist setphone
 
-demo: build
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target filelist make_board
 	@rm -rf $(BUILD)/demo-board
 	@$(BUILD)/bin/make_board $(BUILD)/demo-board --files 12 --areas 3
 	@cd $(BUILD)/demo-board && ../bin/filelist; status=$$?; \
@@ -31,6 +42,16 @@ demo: build
 # it cannot do without; see bench/README.md.
 bench: build
 	@$(BUILD)/bin/list_bench $(BUILD)/bin $(BUILD)/bench-boards
+
+# filelist and setphone to $(DESTDIR)$(PREFIX)/bin, their manual pages to
+# $(DESTDIR)$(PREFIX)/share/man/man1.
+install: programs
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the kit, installing under /usr, written to $(BUILD).
+package: programs
+	@cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD) -G DEB
+	@rm -rf $(BUILD)/_CPack_Packages
 
 clean:
 	@rm -rf $(BUILD)

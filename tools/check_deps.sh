@@ -11,6 +11,11 @@ need_command make make
 need_command tmux tmux
 need_command faketime faketime
 need_file /usr/include/gtest/gtest.h libgtest-dev
+# The manual pages' test formats them with groff. The package is built by cpack, which picks
+# the programs out of its files with file and has dpkg-shlibdeps work out their dependencies.
+need_command groff groff-base
+need_command dpkg-shlibdeps dpkg-dev
+need_command file file
 
 [ -z "$missing" ] && exit 0
 

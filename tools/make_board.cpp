@@ -2,8 +2,11 @@
 // for trying filelist out and for measuring it.
 //
 //   make_board DIR [--files N] [--areas K] [--no-phone]
+//   make_board --help
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,30 +48,46 @@ const char* kAreaNames[] = {
 const char* kWords[] = {"Handy", "Fast",   "Tiny",   "Classic", "Shareware",  "Freeware",
                         "Menu",  "Editor", "Viewer", "Utility", "Collection", "Toolkit"};
 
+constexpr const char* kUsage = "usage: make_board DIR [--files N] [--areas K] [--no-phone]\n";
+
+// A bad command line: the usage on standard error, exit code 2.
 int Usage() {
-  std::fprintf(stderr, "usage: make_board DIR [--files N] [--areas K] [--no-phone]\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+// A whole decimal number from min to max, or false.
+bool ParseCount(const char* text, long min, long max, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text, &end, 10);
+  return *text != '\0' && *end == '\0' && errno == 0 && value >= min && value <= max;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  std::string dir = argv[1];
+  std::string dir;
   long files = 12, areas = 3;
   bool phone = true;
-  for (int i = 2; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--files") && i + 1 < argc) {
-      files = std::atol(argv[++i]);
-    } else if (!std::strcmp(argv[i], "--areas") && i + 1 < argc) {
-      areas = std::atol(argv[++i]);
-    } else if (!std::strcmp(argv[i], "--no-phone")) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (!std::strcmp(arg, "--files")) {
+      if (i + 1 >= argc || !ParseCount(argv[++i], 0, LONG_MAX, files)) return Usage();
+    } else if (!std::strcmp(arg, "--areas")) {
+      if (i + 1 >= argc || !ParseCount(argv[++i], 1, 26, areas)) return Usage();
+    } else if (!std::strcmp(arg, "--no-phone")) {
       phone = false;
+    } else if (arg[0] == '-' || !dir.empty()) {
+      return Usage();  // an unknown option, or a second directory
     } else {
-      return Usage();
+      dir = arg;
     }
   }
-  if (areas < 1 || areas > 26 || files < 0) return Usage();
+  if (dir.empty()) return Usage();
   mkdir(dir.c_str(), 0777);
 
   BoardConfig config;

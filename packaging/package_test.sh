@@ -1,0 +1,96 @@
+#!/bin/sh
+# The Debian package as cpack builds it (what `make package` writes): its control fields, its
+# contents, and an install and a removal with dpkg. dpkg works on a private root directory
+# with a database of its own, so the system's packages and files are never touched; the
+# libraries the package depends on are entered in that database as the system has them.
+#
+#   package_test.sh SOURCE_DIR BUILD_DIR VERSION
+set -u
+source_dir=$1
+build_dir=$2
+version=$3
+. "$source_dir/packaging/test_lib.sh"
+# dpkg looks for ldconfig and its other helpers on the PATH.
+PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
+export PATH
+
+arch=$(dpkg --print-architecture)
+deb="$work/out/board-kit_${version}_$arch.deb"
+if ! cpack --config "$build_dir/CPackConfig.cmake" -B "$work/out" -G DEB >"$work/log" 2>&1 ||
+  ! [ -f "$deb" ]; then
+  cat "$work/log" >&2
+  fail "cpack did not write board-kit_${version}_$arch.deb"
+  exit 1
+fi
+
+# The control fields.
+field() { dpkg-deb --field "$deb" "$1"; }
+while read -r name want; do
+  have=$(field "$name")
+  [ "$have" = "$want" ] || fail "field $name is '$have', not '$want'"
+done <<FIELDS
+Package board-kit
+Version $version
+Architecture $arch
+Section comm
+Priority optional
+FIELDS
+field Maintainer | grep -q '^[^<]* <[^>]*@[^>]*>$' || fail "Maintainer is no name and address"
+field Description | grep -q 'filelist' || fail "Description does not name the programs"
+depends=$(field Depends)
+for library in libc6 libstdc++6; do
+  echo "$depends" | grep -q "\\(^\\|, \\)$library (>= " ||
+    fail "Depends ($depends) does not name $library with a version"
+done
+
+# The contents: the programs and the pages under /usr, nothing else.
+files="usr/bin/filelist usr/bin/setphone usr/share/man/man1/filelist.1 usr/share/man/man1/setphone.1"
+have=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort)
+want=$(for path in $files; do echo "$path"; done | LC_ALL=C sort)
+[ "$have" = "$want" ] || fail "the package holds: $(echo $have), not: $(echo $want)"
+
+# A private root and database; the dependencies as the system has them installed.
+root="$work/root"
+admin="$root/var/lib/dpkg"
+mkdir -p "$admin/info" "$admin/updates"
+: >"$admin/status"
+for package in $(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//' | tr -d ' '); do
+  { dpkg-query --status "$package:$arch" 2>/dev/null || dpkg-query --status "$package"; } \
+    >>"$admin/status" || fail "the system has no $package to depend on"
+  echo >>"$admin/status"
+done
+# The system's dpkg configuration still applies: a minimal system may leave out manual pages
+# (path-exclude), which --path-include takes back for this root.
+in_root() {
+  dpkg --root="$root" --log="$work/dpkg.log" --force-not-root --force-script-chrootless \
+    --path-include='*' "$@" >"$work/log" 2>&1 || {
+    fail "dpkg $* ended with status $?"
+    cat "$work/log" >&2
+  }
+}
+package_status() { dpkg-query --root="$root" --show --showformat='${Status}' board-kit 2>/dev/null; }
+
+in_root --install "$deb"
+[ "$(package_status)" = "install ok installed" ] ||
+  fail "after --install the package is '$(package_status)'"
+listed=$(dpkg-query --root="$root" --listfiles board-kit 2>/dev/null)
+for path in $files; do
+  [ -f "$root/$path" ] || fail "after --install /$path is missing"
+  echo "$listed" | grep -qx "/$path" || fail "dpkg does not list /$path as the package's"
+done
+expect_kit_works "installed package" "$root/usr/bin" "$root/usr/share/man/man1" \
+  "$source_dir" "$build_dir/bin/make_board"
+
+in_root --remove board-kit
+case $(package_status) in
+  "" | "unknown ok not-installed" | "deinstall ok not-installed" | "deinstall ok config-files") ;;
+  *) fail "after --remove the package is '$(package_status)'" ;;
+esac
+left=$(installed_files "$root" | grep -v '^var/lib/dpkg/')
+[ -z "$left" ] || fail "after --remove these files are left: $(echo $left)"
+for dir in usr/bin usr/share/man/man1; do
+  [ ! -d "$root/$dir" ] || fail "after --remove /$dir is left behind"
+done
+
+[ "$failures" -eq 0 ] && echo "board-kit_${version}_$arch.deb: built, installed and removed"
+[ "$failures" -eq 0 ]
