@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/halt.h"
+#include "platform/terminal.h"
 
 class ProgramConsole {
  public:
@@ -19,13 +20,15 @@ class ProgramConsole {
 
   Console& console() { return console_; }
   // The end of a run that reached the end of main: the last screen shown (or, without a
-  // terminal, printed) and the terminal handed back. A failure to show it is returned, for
-  // main to report like any failed write.
-  Status Finish() { return console_.Finish(); }
+  // terminal, printed) and the terminal handed back. With `printTranscript` false nothing is
+  // printed without a terminal (a quiet run that did its work); a terminal shows the screen
+  // all the same. A failure to show it is returned, for main to report like any failed write.
+  Status Finish(bool printTranscript = true);
 
  private:
   static void OnHalt(void* self);
 
+  TranscriptScreen* transcript_ = nullptr;  // the device, when there is no terminal
   std::unique_ptr<ConsoleDevice> device_;
   Console console_;
   HaltHook onHalt_;

@@ -185,6 +185,7 @@ void TranscriptScreen::UpdateEmergency() {
 Status TranscriptScreen::Finish(const Console& console) {
   input_.Leave();
   ClearEmergencyTerminal();
+  if (silent_) return {};
   std::string text = Text(console);
   return WriteFully(outputFd_, text.data(), text.size()).About(kScreenOutput);
 }

@@ -70,12 +70,15 @@ class TranscriptScreen : public ConsoleDevice {
 
   // The screen as 25 lines of UTF-8 text, each without trailing blanks and ended by "\n".
   static std::string Text(const Console& console);
+  // From now on Finish prints nothing: a quiet run that did its work has nothing to say.
+  void Silence() { silent_ = true; }
 
  private:
   void UpdateEmergency();
 
   RawInput input_;
   int outputFd_;
+  bool silent_ = false;
 };
 
 // What a failed write of the screen is about.

@@ -1,5 +1,6 @@
 // setphone: stores the board's phone number in PHONE.DAT in the current directory.
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/descriptors.h"
 #include "platform/halt.h"
 #include "platform/keyboard.h"
@@ -7,7 +8,34 @@
 #include "platform/system_host.h"
 #include "setphone/phone_entry.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: setphone\n"
+    "       setphone -h | --help | --version\n"
+    "\n"
+    "Asks for the board's ten-digit phone number in a masked entry field on an 80 x 25\n"
+    "screen and stores it in PHONE.DAT in the current directory, for filelist to print in\n"
+    "the header of the download list. PHONE.DAT is emptied first; Esc and Y leave it empty.\n"
+    "Keys come from the terminal, or from a pipe (every byte one key code).\n"
+    "\n"
+    "  -h, --help    show this help and exit\n"
+    "      --version show the version and exit\n"
+    "\n"
+    "When PHONE.DAT exists and COMSPEC is set, \"$COMSPEC /C delete phone.dat\" is run\n"
+    "first.\n"
+    "\n"
+    "Exit status: 0 the run reached its end; 2 a bad argument; 255 Ctrl-Break; 128+N ended\n"
+    "by signal N; any other: a run-time error, reported on standard output and explained on\n"
+    "standard error.\n"
+    "\n"
+    "See setphone(1).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line = ReadCommandLine(argc, argv, false);
+  if (line.action != CommandLine::Action::kRun) return AnswerCommandLine(line, "setphone", kUsage);
   if (!OpenStandardDescriptors()) return kTooManyOpenFiles;
   ProgramConsole screen;
   SystemClock clock;

@@ -39,7 +39,8 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string input;  // standard input; a pipe that ends after these bytes
+  std::vector<std::string> arguments;  // after the program's name
+  std::string input;                   // standard input; a pipe that ends after these bytes
   std::vector<std::pair<std::string, std::string>> environment;  // set on top of the tests'
   std::vector<std::string> unset;                                // taken away
   // When set: called with the program's process id once it has started, while its output
@@ -47,7 +48,7 @@ struct RunOptions {
   std::function<void(pid_t)> whileRunning;
 };
 
-// Runs `program` (a path) in `dir` with no arguments and waits for it.
+// Runs `program` (a path) in `dir` and waits for it.
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const RunOptions& options = {});
 
