@@ -1,7 +1,6 @@
 // The list builder's run sequence: notices, the configuration summary, PHONE.DAT and the
-// replacement of ZEVEZOD.DAT. Most cases run the builder in this process on a board held in
-// memory; a few run the real program in a board directory of their own, its closing screen
-// read from the transcript it prints when standard output is no terminal.
+// replacement of ZEVEZOD.DAT, run in this process on a board held in memory. The real
+// program's runs are in program_run_test.cpp.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -230,100 +229,6 @@ TEST_F(InMemory, EveryAreaPassReadsTheVersionOpenedAtTheStart) {
   EXPECT_NE(list.find("GAME.ZIP"), std::string::npos);
   EXPECT_EQ(list.find("NEWGAME.ZIP"), std::string::npos);
   EXPECT_TRUE(list.ends_with("total: 3\r\n"));
-}
-
-// ---- The real program, as the operator runs it ----
-
-RunOptions NoComspec() {
-  RunOptions options;
-  options.unset = {"COMSPEC"};
-  return options;
-}
-
-RunOptions WithComspec(const std::string& path) {
-  RunOptions options;
-  options.environment = {{"COMSPEC", path}};
-  return options;
-}
-
-TEST(ProgramRun, NeitherFileShowsTheNoticesAndLeavesAnEmptyList) {
-  TempDir board;
-  RunResult run = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
-  EXPECT_EQ(run.exitCode, kNoListBuilt);
-  EXPECT_EQ(TranscriptLine(run.output, 1), "");
-  EXPECT_EQ(TranscriptLine(run.output, 2), "\u2553" + Repeat("\u2500", 76) + "\u2556");
-  EXPECT_EQ(FrameWindowRow(run.output, 7), WindowLine(15, kFileInfoNotice));
-  EXPECT_EQ(FrameWindowRow(run.output, 9), WindowLine(15, kConfigNotice));
-  EXPECT_EQ(FrameWindowRow(run.output, 11), WindowLine(15, kVersionNotice));
-  EXPECT_EQ(TranscriptLine(run.output, 25), "");
-  EXPECT_EQ(board.Entries(), std::vector<std::string>{"zevezod.dat"});
-  EXPECT_EQ(ReadFileBytes(board.File("zevezod.dat")), "");
-}
-
-TEST(ProgramRun, ListIsReplacedUnderTheNameItHasWithItsPermissions) {
-  TempDir dir;
-  ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
-  // An old list written by the board in upper case is replaced in place, never doubled.
-  ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), "an old list\r\n"));
-  chmod(dir.File("ZEVEZOD.DAT").c_str(), 0640);
-  RunResult run = RunProgram(KitProgram("filelist"), dir.path(), NoComspec());
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(dir.Entries(),
-            (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT", "ZEVEZOD.DAT"}));
-  EXPECT_TRUE(ReadFileBytes(dir.File("ZEVEZOD.DAT")).ends_with("total: 2\r\n"));
-  struct stat info;
-  ASSERT_EQ(stat(dir.File("ZEVEZOD.DAT").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u) << "the old list's permissions are kept";
-}
-
-TEST(ProgramRun, CommandInterpreterIsAskedToDeleteOnlyAnOldList) {
-  TempDir board;
-  ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
-  RunOptions options = WithComspec(WriteRecordingInterpreter(board));
-
-  RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_FALSE(FileExists(board.File("calls.txt"))) << "no old list, no delete command";
-
-  run = RunProgram(KitProgram("filelist"), board.path(), options);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFileBytes(board.File("calls.txt")), "[/C][delete][zevezod.dat]\n");
-
-  // A command interpreter that cannot be started passes without a word.
-  run =
-      RunProgram(KitProgram("filelist"), board.path(), WithComspec(board.File("no-such-program")));
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(FrameWindowRow(run.output, 15), WindowLine(10, kClosing));
-}
-
-// The run is interrupted while it writes a list of a board large enough to take a while: the
-// signal goes out once the new list has received its first bytes.
-TEST(ProgramRun, CtrlBreakAndTerminateLeaveThePreviousList) {
-  TempDir dir;
-  std::string make = KitProgram("make_board") + " " + dir.path() + " --files 200000 --areas 26";
-  ASSERT_EQ(system(make.c_str()), 0);
-  ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), kOldList));
-  const std::vector<std::string> board = dir.Entries();
-  struct Case {
-    int signal, exitCode;
-  };
-  for (Case c : {Case{SIGINT, 255}, Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}}) {
-    SCOPED_TRACE("signal " + std::to_string(c.signal));
-    RunOptions options = NoComspec();
-    options.whileRunning = [&](pid_t pid) {
-      WaitUntilWriting(pid, dir.path());
-      kill(pid, c.signal);
-    };
-    RunResult run = RunProgram(KitProgram("filelist"), dir.path(), options);
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), kOldList);
-    EXPECT_EQ(dir.Entries(), board) << "no unfinished list left behind";
-    if (c.signal == SIGINT) {
-      // Ctrl-Break is answered at the next output: the progress row's line end.
-      EXPECT_NE(run.output.find("^C"), std::string::npos) << run.output;
-      EXPECT_NE(FrameWindowRow(run.output, 15).find("Working on file area: "), std::string::npos);
-    }
-  }
 }
 
 }  // namespace

@@ -82,6 +82,63 @@ TEST(PipedKeys, CommandInterpreterDeletesAnOldFileFirst) {
             "5550001111");
 }
 
+// The ways a run can fail on the board's side, each reported with its cause and none leaving a
+// mess: standard output closed (PHONE.DAT must not get its descriptor), a file-size limit, a
+// PHONE.DAT that is no file, another user's link, keys that run out.
+TEST(PipedKeys, FailuresAreReportedWithTheirCause) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&, RunOptions&)> prepare;
+    int exitCode;
+    std::string errors;
+    std::string phone;  // PHONE.DAT afterwards (as "phone.dat", or the file a link points to)
+  };
+  const std::string record =
+      "\x01"
+      "5551234567";
+  const Case cases[] = {
+      {"standard output closed", [](const TempDir&, RunOptions& o) { o.outputClosed = true; }, 0,
+       "", record},
+      {"a file-size limit", [](const TempDir&, RunOptions& o) { o.fileSizeLimit = 5; }, 101,
+       "setphone: phone.dat: the file-size limit was reached (run-time error 101)\n",
+       record.substr(0, 5)},
+      {"PHONE.DAT a directory",
+       [](const TempDir& d, RunOptions&) { mkdir(d.File("PHONE.DAT").c_str(), 0777); }, 5,
+       "setphone: PHONE.DAT: is not a regular file (run-time error 5)\n", "<missing>"},
+      {"keys run out", [](const TempDir&, RunOptions& o) { o.input = "555"; }, 100,
+       "setphone: standard input ended (run-time error 100)\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board;
+    RunOptions options = Keys("5551234567");
+    c.prepare(board, options);
+    RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(ReadFileBytes(board.File("phone.dat")), c.phone);
+  }
+}
+
+TEST(PipedKeys, ALinkOfAnotherUserIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  TempDir board;
+  ASSERT_TRUE(WriteBytes(board.File("precious"), "not a phone number"));
+  ASSERT_EQ(symlink("precious", board.File("PHONE.DAT").c_str()), 0);
+  ASSERT_EQ(lchown(board.File("PHONE.DAT").c_str(), 4242, 4242), 0);
+  RunOptions options = Keys("5551234567");
+  options.unset.clear();
+  options.environment = {{"COMSPEC", WriteRecordingInterpreter(board)}};
+  RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_EQ(run.errors,
+            "setphone: PHONE.DAT: is a symbolic link of another user, not followed (run-time "
+            "error 5)\n");
+  EXPECT_EQ(ReadFileBytes(board.File("precious")), "not a phone number");
+  EXPECT_FALSE(FileExists(board.File("calls.txt"))) << "not handed to the delete command";
+  EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 005 at ")) << run.output;
+}
+
 // setphone in a real 80 x 25 terminal, its exit code and the terminal modes written to files
 // when it ends.
 class TypedKeys : public ::testing::Test {

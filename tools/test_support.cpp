@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,8 +31,13 @@ TempDir::~TempDir() {
 }
 
 std::vector<std::string> TempDir::Entries() const {
+  return EntriesOf(path_);
+}
+
+std::vector<std::string> EntriesOf(const std::string& path) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_))
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(path, ignored))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -73,11 +79,24 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
   pid_t child = fork();
+  if (options.readerGone) close(out[0]);
   if (child == 0) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (!options.outputFile.empty()) {
+      int file = open(options.outputFile.c_str(), O_WRONLY);
+      if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(126);
+      close(file);
+    }
+    if (options.outputClosed) close(STDOUT_FILENO);
+    if (options.fileSizeLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                   static_cast<rlim_t>(options.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    alarm(options.timeoutSeconds);
     if (chdir(dir.c_str()) != 0) _exit(126);
     for (const auto& name : options.unset) unsetenv(name.c_str());
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
@@ -100,7 +119,11 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   }
   close(in[1]);
   if (options.whileRunning) options.whileRunning(child);
-  ReadAll({out[0], err[0]}, {&result.output, &result.errors});
+  if (options.readerGone) {
+    ReadAll({err[0]}, {&result.errors});
+  } else {
+    ReadAll({out[0], err[0]}, {&result.output, &result.errors});
+  }
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);

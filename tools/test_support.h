@@ -32,6 +32,9 @@ class TempDir {
   std::string path_;
 };
 
+// Names of the entries in directory `path`, sorted, hidden ones included.
+std::vector<std::string> EntriesOf(const std::string& path);
+
 struct RunResult {
   int exitCode = -1;   // the exit code, or 128 + the signal that ended the program
   std::string output;  // everything written to standard output
@@ -46,6 +49,14 @@ struct RunOptions {
   // When set: called with the program's process id once it has started, while its output
   // is still to be read (e.g. to signal it).
   std::function<void(pid_t)> whileRunning;
+  // Standard output: a pipe read into RunResult::output, unless one of these says otherwise.
+  std::string outputFile;    // a file (e.g. /dev/full) opened for writing instead
+  bool outputClosed = false;  // closed, as `program >&-` leaves it
+  bool readerGone = false;    // a pipe whose reading end is closed before the program starts
+  long fileSizeLimit = 0;     // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it; 0: none
+  // A program still running after this many seconds is ended by SIGALRM (exit code 142), so
+  // a run that hangs fails its test instead of the whole suite.
+  unsigned timeoutSeconds = 30;
 };
 
 // Runs `program` (a path) in `dir` and waits for it.

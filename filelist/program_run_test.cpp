@@ -1,0 +1,356 @@
+// The real filelist, run as an operator or cron runs it, in a board directory of its own:
+// its closing screen read from the transcript it prints when standard output is no terminal,
+// its report lines, and what it leaves in the board directory however it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "filelist/file_list.h"
+#include "tools/board_writer.h"
+#include "tools/test_support.h"
+
+namespace {
+
+const std::string kVersionNotice = "This program works with the test drive version only";
+const std::string kFileInfoNotice = "The file FILEINFO.DAT was not found";
+const std::string kConfigNotice = "The file CONFIGWC.BBS was not found";
+const std::string kClosing = "Finished, and thank you for using Quorvane Software";
+const std::string kOldList = "the previous list\r\n";
+
+RunOptions NoComspec() {
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  return options;
+}
+
+RunOptions WithComspec(const std::string& path) {
+  RunOptions options;
+  options.environment = {{"COMSPEC", path}};
+  return options;
+}
+
+TEST(ProgramRun, NeitherFileShowsTheNoticesAndLeavesAnEmptyList) {
+  TempDir board;
+  RunResult run = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
+  EXPECT_EQ(run.exitCode, kNoListBuilt);
+  EXPECT_EQ(TranscriptLine(run.output, 1), "");
+  EXPECT_EQ(TranscriptLine(run.output, 2), "\u2553" + Repeat("\u2500", 76) + "\u2556");
+  EXPECT_EQ(FrameWindowRow(run.output, 7), WindowLine(15, kFileInfoNotice));
+  EXPECT_EQ(FrameWindowRow(run.output, 9), WindowLine(15, kConfigNotice));
+  EXPECT_EQ(FrameWindowRow(run.output, 11), WindowLine(15, kVersionNotice));
+  EXPECT_EQ(TranscriptLine(run.output, 25), "");
+  EXPECT_EQ(board.Entries(), std::vector<std::string>{"zevezod.dat"});
+  EXPECT_EQ(ReadFileBytes(board.File("zevezod.dat")), "");
+}
+
+TEST(ProgramRun, ListIsReplacedUnderTheNameItHasWithItsPermissions) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
+  // An old list written by the board in upper case is replaced in place, never doubled.
+  ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), "an old list\r\n"));
+  chmod(dir.File("ZEVEZOD.DAT").c_str(), 0640);
+  RunResult run = RunProgram(KitProgram("filelist"), dir.path(), NoComspec());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(dir.Entries(),
+            (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT", "ZEVEZOD.DAT"}));
+  EXPECT_TRUE(ReadFileBytes(dir.File("ZEVEZOD.DAT")).ends_with("total: 2\r\n"));
+  struct stat info;
+  ASSERT_EQ(stat(dir.File("ZEVEZOD.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u) << "the old list's permissions are kept";
+}
+
+TEST(ProgramRun, CommandInterpreterIsAskedToDeleteOnlyAnOldList) {
+  TempDir board;
+  ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
+  RunOptions options = WithComspec(WriteRecordingInterpreter(board));
+
+  RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(FileExists(board.File("calls.txt"))) << "no old list, no delete command";
+
+  run = RunProgram(KitProgram("filelist"), board.path(), options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(board.File("calls.txt")), "[/C][delete][zevezod.dat]\n");
+
+  // A command interpreter that cannot be started passes without a word.
+  run =
+      RunProgram(KitProgram("filelist"), board.path(), WithComspec(board.File("no-such-program")));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(FrameWindowRow(run.output, 15), WindowLine(10, kClosing));
+}
+
+// The run is interrupted while it writes a list of a board large enough to take a while: the
+// signal goes out once the new list has received its first bytes.
+TEST(ProgramRun, CtrlBreakAndTerminateLeaveThePreviousList) {
+  TempDir dir;
+  std::string make = KitProgram("make_board") + " " + dir.path() + " --files 200000 --areas 26";
+  ASSERT_EQ(system(make.c_str()), 0);
+  ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), kOldList));
+  const std::vector<std::string> board = dir.Entries();
+  struct Case {
+    int signal, exitCode;
+  };
+  for (Case c : {Case{SIGINT, 255}, Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}}) {
+    SCOPED_TRACE("signal " + std::to_string(c.signal));
+    RunOptions options = NoComspec();
+    options.whileRunning = [&](pid_t pid) {
+      WaitUntilWriting(pid, dir.path());
+      kill(pid, c.signal);
+    };
+    RunResult run = RunProgram(KitProgram("filelist"), dir.path(), options);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), kOldList);
+    EXPECT_EQ(dir.Entries(), board) << "no unfinished list left behind";
+    if (c.signal == SIGINT) {
+      // Ctrl-Break is answered at the next output: the progress row's line end.
+      EXPECT_NE(run.output.find("^C"), std::string::npos) << run.output;
+      EXPECT_NE(FrameWindowRow(run.output, 15).find("Working on file area: "), std::string::npos);
+    }
+  }
+}
+
+// A board with a previous list, as cron finds it every night.
+class Board : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
+    ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), kOldList));
+  }
+  RunResult Run(RunOptions options = NoComspec()) {
+    return RunProgram(KitProgram("filelist"), dir.path(), options);
+  }
+  TempDir dir;
+};
+
+// Quiet, a run prints only when something is wrong, so cron mails only then.
+TEST_F(Board, QuietRunsPrintOnlyANoticeOrAnError) {
+  struct Case {
+    const char* what;
+    std::string config;  // CONFIGWC.BBS; "<none>" for no file
+    bool quiet;
+    int exitCode;
+    bool printed;
+  };
+  const std::string good = SampleBoard().ConfigBytes();
+  const Case cases[] = {
+      {"a good run", good, false, 0, true},
+      {"a good run, quiet", good, true, 0, false},
+      {"a notice, quiet", "<none>", true, kNoListBuilt, true},
+      {"a run-time error, quiet", good + "fragment", true, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.config == "<none>") {
+      unlink(dir.File("CONFIGWC.BBS").c_str());
+    } else {
+      ASSERT_TRUE(WriteBytes(dir.File("CONFIGWC.BBS"), c.config));
+    }
+    RunOptions options = NoComspec();
+    if (c.quiet) options.arguments = {"-q"};
+    RunResult run = Run(options);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.printed) {
+      EXPECT_EQ(TranscriptLine(run.output, 2), "\u2553" + Repeat("\u2500", 76) + "\u2556");
+    } else {
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.errors, "");
+    }
+    if (c.exitCode == 100) {
+      EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 100 at "));
+    }
+  }
+}
+
+// What each run-time error a board can cause says on standard error, after the report that
+// boards and scripts parse on standard output; the previous list stays, nothing is left.
+TEST_F(Board, RunTimeErrorsSayWhatFailed) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> damage;
+    int exitCode;
+    std::string line;
+  };
+  const std::string config = SampleBoard().ConfigBytes();
+  const Case cases[] = {
+      {"configuration cut short",
+       [&](const TempDir& d) { WriteBytes(d.File("CONFIGWC.BBS"), config + "x"); }, 100,
+       "filelist: CONFIGWC.BBS ends inside a record (run-time error 100)"},
+      {"database cut short",
+       [](const TempDir& d) {
+         WriteBytes(d.File("FILEINFO.DAT"), SampleBoard().FileInfoBytes() + "x");
+       },
+       100, "filelist: FILEINFO.DAT ends inside a record (run-time error 100)"},
+      {"PHONE.DAT cut short",
+       [](const TempDir& d) {
+         WriteBytes(d.File("PHONE.DAT"),
+                    "\x01"
+                    "555");
+       },
+       100, "filelist: PHONE.DAT ends inside a record (run-time error 100)"},
+      {"PHONE.DAT a directory",
+       [](const TempDir& d) {
+         unlink(d.File("PHONE.DAT").c_str());
+         mkdir(d.File("PHONE.DAT").c_str(), 0777);
+       },
+       5, "filelist: PHONE.DAT: is not a regular file (run-time error 5)"},
+      {"the list a pipe",
+       [](const TempDir& d) {
+         unlink(d.File("ZEVEZOD.DAT").c_str());
+         mkfifo(d.File("ZEVEZOD.DAT").c_str(), 0666);
+       },
+       5, "filelist: ZEVEZOD.DAT: is not a regular file (run-time error 5)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board;
+    ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
+    ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
+    c.damage(board);
+    const std::vector<std::string> names = board.Entries();
+    RunResult run = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error ")) << run.output;
+    EXPECT_EQ(run.errors, c.line + "\n");
+    EXPECT_EQ(board.Entries(), names);
+    struct stat info;
+    if (lstat(board.File("ZEVEZOD.DAT").c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), kOldList);
+    }
+  }
+}
+
+// Pipes and devices under the board's names are refused at once; nothing waits for a writer.
+TEST_F(Board, APipeUnderABoardFileNameNeverHangsTheRun) {
+  ASSERT_EQ(unlink(dir.File("FILEINFO.DAT").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.File("FILEINFO.DAT").c_str(), 0666), 0);
+  RunOptions options = NoComspec();
+  options.timeoutSeconds = 10;
+  RunResult run = Run(options);
+  EXPECT_EQ(run.exitCode, kNoListBuilt);
+  EXPECT_EQ(FrameWindowRow(run.output, 7),
+            WindowLine(15, "The file FILEINFO.DAT could not be opened"));
+  EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), kOldList);
+}
+
+// A file-size limit (ulimit -f) and a full or vanished output are failed writes, reported as
+// such; the previous list stays.
+TEST_F(Board, LimitsAndBrokenOutputsAreFailedWrites) {
+  struct Case {
+    const char* what;
+    long fileSizeLimit;
+    std::string outputFile;
+    bool readerGone;
+    std::string line;
+    bool listBuilt;
+  };
+  const Case cases[] = {
+      {"a file-size limit", 512, "", false,
+       "filelist: ZEVEZOD.DAT: the file-size limit was reached (run-time error 101)", false},
+      {"a full standard output", 0, "/dev/full", false,
+       "filelist: standard output: no space left on the device (run-time error 101)", true},
+      {"a pipe nobody reads", 0, "", true,
+       "filelist: standard output: the reader has gone (broken pipe) (run-time error 101)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), kOldList));
+    RunOptions options = NoComspec();
+    options.fileSizeLimit = c.fileSizeLimit;
+    options.outputFile = c.outputFile;
+    options.readerGone = c.readerGone;
+    RunResult run = Run(options);
+    EXPECT_EQ(run.exitCode, 101);
+    EXPECT_EQ(run.errors, c.line + "\n");
+    // The screen is printed after the list was put in place.
+    EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")).ends_with("total: 2\r\n"), c.listBuilt);
+    if (!c.listBuilt) {
+      EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), kOldList);
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
+                                                       "ZEVEZOD.DAT"}));
+  }
+}
+
+TEST_F(Board, WithStandardOutputClosedTheListIsStillTheList) {
+  RunOptions options = NoComspec();
+  options.outputClosed = true;
+  RunResult run = Run(options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(ReadFileBytes(dir.File("ZEVEZOD.DAT")).starts_with("\xC9"));
+  EXPECT_TRUE(ReadFileBytes(dir.File("ZEVEZOD.DAT")).ends_with("total: 2\r\n"));
+}
+
+// A list published through a link: the file it points to is replaced and the link stays,
+// whether the link is relative or absolute; nothing is left in either directory.
+TEST_F(Board, APublishedListIsReplacedWhereTheLinkPoints) {
+  TempDir www;
+  for (bool absolute : {false, true}) {
+    SCOPED_TRACE(absolute ? "absolute" : "relative");
+    std::string target = absolute ? www.File("list.txt") : dir.File("pub/list.txt");
+    mkdir(dir.File("pub").c_str(), 0777);
+    ASSERT_TRUE(WriteBytes(target, kOldList));
+    unlink(dir.File("ZEVEZOD.DAT").c_str());
+    ASSERT_EQ(symlink(absolute ? target.c_str() : "pub/list.txt", dir.File("ZEVEZOD.DAT").c_str()),
+              0);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(target.c_str(), 4242, 4343), 0);
+    }
+    RunResult run = Run();
+    EXPECT_EQ(run.exitCode, 0);
+    struct stat info;
+    ASSERT_EQ(lstat(dir.File("ZEVEZOD.DAT").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+    EXPECT_TRUE(ReadFileBytes(target).ends_with("total: 2\r\n"));
+    EXPECT_EQ(www.Entries(),
+              absolute ? std::vector<std::string>{"list.txt"} : std::vector<std::string>{});
+    EXPECT_EQ(EntriesOf(dir.File("pub")), std::vector<std::string>{"list.txt"});
+    if (geteuid() == 0) {
+      ASSERT_EQ(stat(target.c_str(), &info), 0);
+      EXPECT_EQ(info.st_uid, 4242u) << "the owner is kept";
+      EXPECT_EQ(info.st_gid, 4343u) << "the group is kept";
+    }
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
+                                                     "ZEVEZOD.DAT", "pub"}));
+}
+
+TEST_F(Board, ALinkOfAnotherUserIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  ASSERT_TRUE(WriteBytes(dir.File("precious"), "not a list"));
+  unlink(dir.File("ZEVEZOD.DAT").c_str());
+  ASSERT_EQ(symlink("precious", dir.File("ZEVEZOD.DAT").c_str()), 0);
+  ASSERT_EQ(lchown(dir.File("ZEVEZOD.DAT").c_str(), 4242, 4242), 0);
+  RunOptions options = WithComspec(WriteRecordingInterpreter(dir));
+  RunResult run = Run(options);
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_EQ(run.errors,
+            "filelist: ZEVEZOD.DAT: is a symbolic link of another user, not followed (run-time "
+            "error 5)\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("precious")), "not a list");
+  EXPECT_FALSE(FileExists(dir.File("calls.txt"))) << "not handed to the delete command either";
+}
+
+// SIGKILL gives the program no chance to clean up, and none is needed: the new list has no
+// name until it is complete.
+TEST(KilledRun, LeavesNothingBehind) {
+  TempDir dir;
+  std::string make = KitProgram("make_board") + " " + dir.path() + " --files 200000 --areas 26";
+  ASSERT_EQ(system(make.c_str()), 0);
+  ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), kOldList));
+  const std::vector<std::string> board = dir.Entries();
+  RunOptions options = NoComspec();
+  options.whileRunning = [&](pid_t pid) {
+    EXPECT_TRUE(WaitUntilWriting(pid, dir.path()));
+    kill(pid, SIGKILL);
+  };
+  RunResult run = RunProgram(KitProgram("filelist"), dir.path(), options);
+  EXPECT_EQ(run.exitCode, 128 + SIGKILL);
+  EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), kOldList);
+  EXPECT_EQ(dir.Entries(), board);
+}
+
+}  // namespace
