@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "platform/error.h"
 #include "platform/halt.h"
 #include "platform/memory_host.h"
+#include "platform/signals.h"
 #include "platform/system_host.h"
 #include "tools/board_writer.h"
 #include "tools/test_support.h"
@@ -197,6 +199,45 @@ TEST_F(BoardDirectory, NewVersionHasNoNameUntilCommittedAndKeepsThePermissions) 
   }
   EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"});
   EXPECT_EQ(ReadFileBytes("zevezod.dat"), std::string(100000, 'n'));
+}
+
+// Where the file system has no unnamed files, the new version is a hidden file beside the old
+// one, and every way out a process can take itself removes it.
+TEST_F(BoardDirectory, ANamedNewVersionIsRemovedOnEveryWayOut) {
+  SystemHost named(false);
+  ASSERT_TRUE(WriteBytes("zevezod.dat", "old"));
+  const std::string hidden = ".zevezod.dat." + std::to_string(getpid()) + "-0.tmp";
+  {
+    TextFile list;
+    ASSERT_TRUE(list.BeginReplacing(named, "zevezod.dat").ok());
+    ASSERT_TRUE(list.Write("abandoned").ok());
+    EXPECT_EQ(board_.Entries(), (std::vector<std::string>{hidden, "zevezod.dat"}));
+  }
+  EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"}) << "abandoned";
+
+  // The run-time error routine and a terminating signal, in a child of this test.
+  for (int signal : {0, SIGTERM}) {
+    SCOPED_TRACE(signal ? "SIGTERM" : "run-time error");
+    ForkedRun run = RunForked(
+        [&]() -> int {
+          InstallSignalHandlers();
+          TextFile list;
+          Check(list.BeginReplacing(named, "zevezod.dat"));
+          Check(list.Write("never finished"));
+          if (signal) raise(signal);
+          RunError(StatusFromErrno(ENOSPC).About("zevezod.dat"));
+        },
+        [] { return std::string(); });
+    EXPECT_EQ(run.exitCode, signal ? 128 + signal : 101);
+    EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"});
+  }
+
+  TextFile list;
+  ASSERT_TRUE(list.BeginReplacing(named, "zevezod.dat").ok());
+  ASSERT_TRUE(list.Write("new").ok());
+  ASSERT_TRUE(list.Commit().ok());
+  EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"});
+  EXPECT_EQ(ReadFileBytes("zevezod.dat"), "new");
 }
 
 TEST_F(BoardDirectory, UnfinishedFilesOfDeadRunsAreRemoved) {

@@ -72,8 +72,7 @@ Status FollowLinks(const std::string& name, Links links, std::string& path) {
     struct stat info;
     if (fstat(link.get(), &info) != 0) return LastError();
     if (!S_ISLNK(info.st_mode)) return {};
-    if (links == Links::kOwned && info.st_uid != geteuid() && info.st_uid != 0)
-      return kForeignLink;
+    if (links == Links::kOwned && info.st_uid != geteuid() && info.st_uid != 0) return kForeignLink;
     char target[PATH_MAX];
     ssize_t n = readlinkat(link.get(), "", target, sizeof target - 1);
     if (n < 0) return LastError();
@@ -253,8 +252,7 @@ class SystemReplacement : public Replacement {
       if (linkat(AT_FDCWD, self, directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
       int err = errno;
       // Without /proc, linking the descriptor itself needs a privilege root has.
-      if (err == ENOENT && linkat(fd_, "", directory_, name.c_str(), AT_EMPTY_PATH) == 0)
-        return {};
+      if (err == ENOENT && linkat(fd_, "", directory_, name.c_str(), AT_EMPTY_PATH) == 0) return {};
       unfinishedName_.clear();
       unfinished_.Clear();
       if (err != EEXIST) return StatusFromErrno(err);
@@ -272,11 +270,13 @@ class SystemReplacement : public Replacement {
 
 // Creates the new version's file in `directory`: unnamed where the file system allows it,
 // else under an unfinished name, which `unfinishedName` receives.
-Status CreateNewVersion(int directory, const std::string& base, int& fd,
+Status CreateNewVersion(int directory, const std::string& base, bool unnamed, int& fd,
                         std::string& unfinishedName) {
-  fd = openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd >= 0) return {};
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return LastError();
+  if (unnamed) {
+    fd = openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) return {};
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return LastError();
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     unfinishedName = UnfinishedName(base, attempt);
     fd = openat(directory, unfinishedName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -357,12 +357,13 @@ Status SystemHost::BeginReplacement(const std::string& name, std::unique_ptr<Rep
 
   int fd = -1;
   std::string unfinishedName;
-  Status created = CreateNewVersion(directory.get(), base, fd, unfinishedName);
+  Status created = CreateNewVersion(directory.get(), base, unnamedNewVersions_, fd, unfinishedName);
   if (!created.ok()) return created;
   if (exists) {
     // What a truncated old list would have kept. The owner first: changing it may clear
     // permission bits. Someone else's file keeps at least its group where this user may.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (fchown(fd, old.st_uid, old.st_gid) != 0)
+      (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     (void)fchmod(fd, old.st_mode & 07777);
   }
   file = std::make_unique<SystemReplacement>(directory.release(), fd, base, directoryPath,

@@ -6,6 +6,10 @@
 
 class SystemHost : public Host {
  public:
+  // With `unnamedNewVersions` false, new versions are always the named hidden files that file
+  // systems without unnamed files get; that form can then be tried anywhere.
+  explicit SystemHost(bool unnamedNewVersions = true) : unnamedNewVersions_(unnamedNewVersions) {}
+
   std::string MatchFileName(std::string_view lowerName) override;
   Status Open(const std::string& name, Access access, Links links,
               std::unique_ptr<ReadableFile>& file) override;
@@ -23,4 +27,7 @@ class SystemHost : public Host {
   // handles or ignores; this program ignores Ctrl-C and Ctrl-\ while it waits, as system()
   // does.
   void RunProgram(const std::string& path, const std::vector<std::string>& arguments) override;
+
+ private:
+  bool unnamedNewVersions_;
 };
