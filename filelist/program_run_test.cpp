@@ -83,36 +83,6 @@ TEST(ProgramRun, CommandInterpreterIsAskedToDeleteOnlyAnOldList) {
   EXPECT_EQ(FrameWindowRow(run.output, 15), WindowLine(10, kClosing));
 }
 
-// The run is interrupted while it writes a list of a board large enough to take a while: the
-// signal goes out once the new list has received its first bytes.
-TEST(ProgramRun, CtrlBreakAndTerminateLeaveThePreviousList) {
-  TempDir dir;
-  std::string make = KitProgram("make_board") + " " + dir.path() + " --files 200000 --areas 26";
-  ASSERT_EQ(system(make.c_str()), 0);
-  ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), kOldList));
-  const std::vector<std::string> board = dir.Entries();
-  struct Case {
-    int signal, exitCode;
-  };
-  for (Case c : {Case{SIGINT, 255}, Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}}) {
-    SCOPED_TRACE("signal " + std::to_string(c.signal));
-    RunOptions options = NoComspec();
-    options.whileRunning = [&](pid_t pid) {
-      WaitUntilWriting(pid, dir.path());
-      kill(pid, c.signal);
-    };
-    RunResult run = RunProgram(KitProgram("filelist"), dir.path(), options);
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), kOldList);
-    EXPECT_EQ(dir.Entries(), board) << "no unfinished list left behind";
-    if (c.signal == SIGINT) {
-      // Ctrl-Break is answered at the next output: the progress row's line end.
-      EXPECT_NE(run.output.find("^C"), std::string::npos) << run.output;
-      EXPECT_NE(FrameWindowRow(run.output, 15).find("Working on file area: "), std::string::npos);
-    }
-  }
-}
-
 // A board with a previous list, as cron finds it every night.
 class Board : public ::testing::Test {
  protected:
@@ -334,23 +304,60 @@ TEST_F(Board, ALinkOfAnotherUserIsNotFollowed) {
   EXPECT_FALSE(FileExists(dir.File("calls.txt"))) << "not handed to the delete command either";
 }
 
+// Runs interrupted while they write the list of a board large enough to take a while: the
+// signal goes out once the new list has received its first bytes. The board is made once.
+class LargeBoard : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    std::string make = KitProgram("make_board") + " " + dir_->path() + " --files 200000 --areas 26";
+    ASSERT_EQ(system(make.c_str()), 0);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  // Runs filelist and sends `signal` once it writes; returns the run.
+  RunResult Interrupt(int signal) {
+    EXPECT_TRUE(WriteBytes(dir_->File("ZEVEZOD.DAT"), kOldList));
+    RunOptions options = NoComspec();
+    options.whileRunning = [signal](pid_t pid) {
+      EXPECT_TRUE(WaitUntilWriting(pid, dir_->path()));
+      kill(pid, signal);
+    };
+    return RunProgram(KitProgram("filelist"), dir_->path(), options);
+  }
+  const std::vector<std::string> kBoard = {"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
+                                           "ZEVEZOD.DAT"};
+  static TempDir* dir_;
+};
+TempDir* LargeBoard::dir_ = nullptr;
+
+TEST_F(LargeBoard, CtrlBreakAndTerminateLeaveThePreviousList) {
+  struct Case {
+    int signal, exitCode;
+  };
+  for (Case c : {Case{SIGINT, 255}, Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}}) {
+    SCOPED_TRACE("signal " + std::to_string(c.signal));
+    RunResult run = Interrupt(c.signal);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(ReadFileBytes(dir_->File("ZEVEZOD.DAT")), kOldList);
+    EXPECT_EQ(dir_->Entries(), kBoard) << "no unfinished list left behind";
+    if (c.signal == SIGINT) {
+      // Ctrl-Break is answered at the next output: the progress row's line end.
+      EXPECT_NE(run.output.find("^C"), std::string::npos) << run.output;
+      EXPECT_NE(FrameWindowRow(run.output, 15).find("Working on file area: "), std::string::npos);
+    }
+  }
+}
+
 // SIGKILL gives the program no chance to clean up, and none is needed: the new list has no
 // name until it is complete.
-TEST(KilledRun, LeavesNothingBehind) {
-  TempDir dir;
-  std::string make = KitProgram("make_board") + " " + dir.path() + " --files 200000 --areas 26";
-  ASSERT_EQ(system(make.c_str()), 0);
-  ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), kOldList));
-  const std::vector<std::string> board = dir.Entries();
-  RunOptions options = NoComspec();
-  options.whileRunning = [&](pid_t pid) {
-    EXPECT_TRUE(WaitUntilWriting(pid, dir.path()));
-    kill(pid, SIGKILL);
-  };
-  RunResult run = RunProgram(KitProgram("filelist"), dir.path(), options);
+TEST_F(LargeBoard, SigkillLeavesNothingBehind) {
+  RunResult run = Interrupt(SIGKILL);
   EXPECT_EQ(run.exitCode, 128 + SIGKILL);
-  EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), kOldList);
-  EXPECT_EQ(dir.Entries(), board);
+  EXPECT_EQ(ReadFileBytes(dir_->File("ZEVEZOD.DAT")), kOldList);
+  EXPECT_EQ(dir_->Entries(), kBoard);
 }
 
 }  // namespace

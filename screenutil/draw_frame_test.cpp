@@ -6,21 +6,18 @@
 
 namespace {
 
-std::string Repeat(char c, int n) {
-  return std::string(n, c);
-}
 constexpr char kTL = '\xD6', kH = '\xC4', kTR = '\xB7', kV = '\xBA', kBL = '\xD3', kBR = '\xBD';
 
 TEST(DrawFrame, StatusFrameOfBothProgramsCellByCell) {
   Console con;
   DrawFrame(con, 1, 2, 78, 24, 4, true);
 
-  EXPECT_EQ(con.RowText(1), Repeat(' ', 80));
-  EXPECT_EQ(con.RowText(2), kTL + Repeat(kH, 76) + kTR + "  ");
+  EXPECT_EQ(con.RowText(1), std::string(80, ' '));
+  EXPECT_EQ(con.RowText(2), kTL + std::string(76, kH) + kTR + "  ");
   for (int row = 3; row <= 23; ++row)
-    EXPECT_EQ(con.RowText(row), kV + Repeat(' ', 76) + kV + "  ") << "row " << row;
-  EXPECT_EQ(con.RowText(24), kBL + Repeat(kH, 76) + kBR + "  ");
-  EXPECT_EQ(con.RowText(25), Repeat(' ', 80));
+    EXPECT_EQ(con.RowText(row), kV + std::string(76, ' ') + kV + "  ") << "row " << row;
+  EXPECT_EQ(con.RowText(24), kBL + std::string(76, kH) + kBR + "  ");
+  EXPECT_EQ(con.RowText(25), std::string(80, ' '));
 
   EXPECT_EQ(con.WindowLeft(), 2);
   EXPECT_EQ(con.WindowTop(), 3);
@@ -35,9 +32,9 @@ TEST(DrawFrame, StatusFrameOfBothProgramsCellByCell) {
 TEST(DrawFrame, FrameEndingInTheLastCellDoesNotScroll) {
   Console con;
   DrawFrame(con, 1, 1, 80, 25, 1, false);
-  EXPECT_EQ(con.RowText(1), '\xC9' + Repeat('\xCD', 78) + '\xBB');
-  EXPECT_EQ(con.RowText(24), '\xBA' + Repeat(' ', 78) + '\xBA');
-  EXPECT_EQ(con.RowText(25), '\xC8' + Repeat('\xCD', 78) + '\xBC');
+  EXPECT_EQ(con.RowText(1), '\xC9' + std::string(78, '\xCD') + '\xBB');
+  EXPECT_EQ(con.RowText(24), '\xBA' + std::string(78, ' ') + '\xBA');
+  EXPECT_EQ(con.RowText(25), '\xC8' + std::string(78, '\xCD') + '\xBC');
   // Without a new window the cursor stands after the last vertical line: the last V in
   // column 80 of row 24 moved it to the start of row 25, nothing more.
   EXPECT_EQ(con.WindowBottom(), 25);
@@ -61,11 +58,11 @@ TEST(DrawFrame, RowsFromBottomMinusOneDownMoveDownOneRow) {
   EXPECT_EQ(con.RowText(6).substr(0, 11), "row 6 stays");
   EXPECT_EQ(con.RowText(8).substr(0, 22), "left of frame on row 7");
   EXPECT_EQ(con.RowText(9).substr(59, 12), "right, row 8");
-  EXPECT_EQ(con.RowText(25), Repeat(' ', 80));
+  EXPECT_EQ(con.RowText(25), std::string(80, ' '));
   // The bottom edge reached row 8 through the insertion; row 7 got its verticals after it.
-  EXPECT_EQ(con.RowText(8).substr(29, 11), '\xC0' + Repeat('\xC4', 9) + '\xD9');
-  EXPECT_EQ(con.RowText(7).substr(29, 11), '\xB3' + Repeat(' ', 9) + '\xB3');
-  EXPECT_EQ(con.RowText(7).substr(0, 29), Repeat(' ', 29));
+  EXPECT_EQ(con.RowText(8).substr(29, 11), '\xC0' + std::string(9, '\xC4') + '\xD9');
+  EXPECT_EQ(con.RowText(7).substr(29, 11), '\xB3' + std::string(9, ' ') + '\xB3');
+  EXPECT_EQ(con.RowText(7).substr(0, 29), std::string(29, ' '));
 }
 
 TEST(DrawFrame, SmallestFramesAndTheirAttribute) {

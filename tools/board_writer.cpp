@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "filelist/records.h"
+
 namespace {
 
 void PutText(std::string& record, size_t offset, const std::string& text) {
@@ -18,33 +20,37 @@ void PutInt(std::string& record, size_t offset, uint32_t value, int bytes) {
 }  // namespace
 
 std::string EncodeFileInfo(const FileEntry& entry) {
-  std::string record(162, '\0');
-  PutText(record, 4, entry.fileName);
-  PutText(record, 17, entry.fileDate);
-  PutText(record, 26, entry.description1);
-  PutText(record, 67, entry.description2);
-  PutText(record, 148, entry.areaLetter);
-  PutInt(record, 150, static_cast<uint16_t>(entry.downloads), 2);
-  PutInt(record, 152, static_cast<uint32_t>(entry.fileSize), 4);
-  record[156] = static_cast<char>(entry.fileFlag);
+  using R = FileInfoRecord;
+  std::string record(R::kSize, '\0');
+  PutText(record, R::kFileNameOffset, entry.fileName);
+  PutText(record, R::kFileDateOffset, entry.fileDate);
+  PutText(record, R::kDescription1Offset, entry.description1);
+  PutText(record, R::kDescription2Offset, entry.description2);
+  PutText(record, R::kAreaLetterOffset, entry.areaLetter);
+  PutInt(record, R::kDownloadsOffset, static_cast<uint16_t>(entry.downloads), 2);
+  PutInt(record, R::kFileSizeOffset, static_cast<uint32_t>(entry.fileSize), 4);
+  record[R::kFileFlagOffset] = static_cast<char>(entry.fileFlag);
   return record;
 }
 
 std::string EncodeConfig(const BoardConfig& config) {
-  std::string record(5325, '\0');
-  PutText(record, 0, config.version);
-  PutText(record, 35, config.sysopFirstName);
-  PutText(record, 51, config.sysopLastName);
-  PutText(record, 317, config.bbsName);
-  for (size_t n = 0; n < config.areaNames.size(); ++n)
-    if (592 + 31 * n + 31 <= record.size()) PutText(record, 592 + 31 * n, config.areaNames[n]);
-  PutInt(record, 5187, static_cast<uint16_t>(config.areaCount), 2);
-  record[5224] = static_cast<char>(config.listFlaggedFiles);
+  using R = ConfigRecord;
+  std::string record(R::kSize, '\0');
+  PutText(record, R::kVersionOffset, config.version);
+  PutText(record, R::kSysopFirstNameOffset, config.sysopFirstName);
+  PutText(record, R::kSysopLastNameOffset, config.sysopLastName);
+  PutText(record, R::kBbsNameOffset, config.bbsName);
+  for (size_t n = 0; n < config.areaNames.size(); ++n) {
+    size_t offset = R::kAreaNamesOffset + R::kAreaNameBytes * n;
+    if (offset + R::kAreaNameBytes <= record.size()) PutText(record, offset, config.areaNames[n]);
+  }
+  PutInt(record, R::kAreaCountOffset, static_cast<uint16_t>(config.areaCount), 2);
+  record[R::kListFlaggedFilesOffset] = static_cast<char>(config.listFlaggedFiles);
   return record;
 }
 
 std::string EncodePhone(const std::string& digits, uint8_t first) {
-  std::string record(11, ' ');
+  std::string record(PhoneRecord::kSize, ' ');
   record[0] = static_cast<char>(first);
   for (size_t i = 0; i < 10 && i < digits.size(); ++i) record[1 + i] = digits[i];
   return record;
