@@ -1,16 +1,20 @@
 // list_bench: how long filelist takes to build the download list of a large board, next to the
 // least work any program must do for it on the same machine, and how much memory it needs.
 //
-//   list_bench BIN_DIR WORK_DIR [--runs N]
+//   list_bench BIN_DIR WORK_DIR [--runs N] [--records N[,N...]]
+//   list_bench --floor BOARD_DIR LIST_BYTES
 //
-// BIN_DIR holds filelist and make_board. For boards of 10,000 and 200,000 records in 26 areas,
-// all of them listed, it alternates N runs (default 7) of
+// BIN_DIR holds filelist and make_board. For boards of 10,000, 200,000 and 5,000,000 records
+// in 26 areas (or those given), all of them listed, it alternates N runs (default 7) of
 //   - filelist as a whole process, in the board's directory, its screen sent to /dev/null, and
-//   - the raw work: reading the same FILEINFO.DAT 26 times from start to end in 1 MiB blocks,
-//     then writing a file as large as the list filelist wrote, in 1 MiB blocks,
-// each timed by the wall clock from start to exit, and prints the medians, their ratio and the
-// peak resident memory of filelist. Both are run once untimed first, so that every timed run
-// finds FILEINFO.DAT in the page cache.
+//   - the floor: the work no program that builds this list safely can skip. It reads the same
+//     FILEINFO.DAT 26 times from start to end in 1 MiB blocks (one pass per area), writes a
+//     new file as large as the list filelist wrote, in 1 MiB blocks, makes it durable (fsync),
+//     renames it over the previous one and makes the rename durable (fsync of the directory),
+// each timed by the wall clock from start to exit, and prints a table of the medians, their
+// ratio and the peak resident memory of filelist, in the form bench/README.md records it.
+// Both are run once untimed first, so that every timed run finds FILEINFO.DAT in the page
+// cache. The second form runs the floor alone, as a command other timing tools can run.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -73,10 +77,9 @@ int RunFileList(const std::string& program, const std::string& board) {
 // copies into a buffer that does not several times more slowly, which would flatter filelist.
 alignas(4096) char block[kBlock];
 
-// The least that building the list takes: every area's pass reads the whole database, and
-// the list is written once.
-
-int RawWork(const std::string& board, long long listBytes) {
+// The floor: every area's pass reads the whole database, and the list is written once to a
+// new file that replaces the previous one safely.
+int Floor(const std::string& board, long long listBytes) {
   std::memset(block, ' ', kBlock);
   std::string database = board + "/FILEINFO.DAT";
   for (int pass = 0; pass < kAreas; ++pass) {
@@ -88,10 +91,9 @@ int RawWork(const std::string& board, long long listBytes) {
     close(fd);
     if (n < 0) return 1;
   }
-  // A new file, as filelist's list is; the previous run's goes first.
-  std::string out = board + "/raw-list.out";
-  unlink(out.c_str());
-  int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  std::string fresh = board + "/floor-list.new", out = board + "/floor-list.out";
+  unlink(fresh.c_str());
+  int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return 1;
   for (long long left = listBytes; left > 0;) {
     size_t n = left < static_cast<long long>(kBlock) ? static_cast<size_t>(left) : kBlock;
@@ -99,7 +101,12 @@ int RawWork(const std::string& board, long long listBytes) {
     if (written <= 0) return 1;
     left -= written;
   }
-  return close(fd) == 0 ? 0 : 1;
+  if (fsync(fd) != 0 || close(fd) != 0) return 1;
+  if (rename(fresh.c_str(), out.c_str()) != 0) return 1;
+  int directory = open(board.c_str(), O_RDONLY | O_DIRECTORY);
+  if (directory < 0 || fsync(directory) != 0) return 1;
+  close(directory);
+  return 0;
 }
 
 double Median(std::vector<double> values) {
@@ -131,7 +138,7 @@ std::string FileEnd(const std::string& path, long long& size) {
 struct Result {
   long records;
   long long listBytes;
-  double fileListSeconds, rawSeconds;
+  double fileListSeconds, floorSeconds;
   long peakKiB;
 };
 
@@ -157,39 +164,71 @@ bool Bench(const std::string& bin, const std::string& work, long records, int ru
                  records, warm.exitCode);
     return false;
   }
-  auto raw = [&] { return RawWork(board, listBytes); };
-  if (Measure(raw).exitCode != 0) {
-    std::fprintf(stderr, "list_bench: the raw work failed in %s\n", board.c_str());
+  auto floor = [&] { return Floor(board, listBytes); };
+  if (Measure(floor).exitCode != 0) {
+    std::fprintf(stderr, "list_bench: the floor failed in %s\n", board.c_str());
     return false;
   }
 
-  std::vector<double> fileListTimes, rawTimes;
+  std::vector<double> fileListTimes, floorTimes;
   long peak = warm.peakKiB;
   for (int i = 0; i < runs; ++i) {
     Sample f = Measure(fileList);
-    Sample r = Measure(raw);
+    Sample r = Measure(floor);
     if (f.exitCode != 0 || r.exitCode != 0) {
       std::fprintf(stderr, "list_bench: a timed run failed\n");
       return false;
     }
     fileListTimes.push_back(f.seconds);
-    rawTimes.push_back(r.seconds);
+    floorTimes.push_back(r.seconds);
     peak = std::max(peak, f.peakKiB);
   }
-  result = {records, listBytes, Median(fileListTimes), Median(rawTimes), peak};
+  result = {records, listBytes, Median(fileListTimes), Median(floorTimes), peak};
   return true;
+}
+
+// "1,234,567"
+std::string Grouped(long long value) {
+  std::string digits = std::to_string(value), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: list_bench BIN_DIR WORK_DIR [--runs N] [--records N[,N...]]\n"
+               "       list_bench --floor BOARD_DIR LIST_BYTES\n");
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: list_bench BIN_DIR WORK_DIR [--runs N]\n");
-    return 2;
-  }
+  if (argc == 4 && !std::strcmp(argv[1], "--floor")) return Floor(argv[2], std::atoll(argv[3]));
+  if (argc < 3) return Usage();
   std::string bin = argv[1], work = argv[2];
   int runs = 7;
-  if (argc >= 5 && !std::strcmp(argv[3], "--runs")) runs = std::max(1, std::atoi(argv[4]));
+  std::vector<long> sizes = {10000, 200000, 5000000};
+  for (int i = 3; i < argc; i += 2) {
+    if (i + 1 >= argc) return Usage();
+    if (!std::strcmp(argv[i], "--runs")) {
+      runs = std::max(1, std::atoi(argv[i + 1]));
+    } else if (!std::strcmp(argv[i], "--records")) {
+      sizes.clear();
+      for (const char* at = argv[i + 1]; *at;) {
+        char* end = nullptr;
+        long n = std::strtol(at, &end, 10);
+        if (end == at || n <= 0) return Usage();
+        sizes.push_back(n);
+        at = *end == ',' ? end + 1 : end;
+      }
+    } else {
+      return Usage();
+    }
+  }
   mkdir(work.c_str(), 0777);
   // filelist runs in the board's directory, so both are named from the root.
   for (std::string* dir : {&bin, &work}) {
@@ -203,22 +242,30 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Result> results;
-  for (long records : {10000L, 200000L}) {
+  for (long records : sizes) {
     Result r;
     if (!Bench(bin, work, records, runs, r)) return 1;
     results.push_back(r);
   }
 
-  std::printf("filelist against the raw work (%d areas, every record listed; medians of %d runs)\n",
-              kAreas, runs);
-  std::printf("%9s %12s %14s %11s %7s %16s\n", "records", "list bytes", "filelist (s)", "raw (s)",
-              "ratio", "peak RSS (KiB)");
+  std::printf(
+      "filelist against the floor: %d areas, every record listed, wall-clock medians of %d "
+      "runs\n\n",
+      kAreas, runs);
+  std::printf("| records | list bytes | filelist | floor | ratio | filelist peak RSS |\n");
+  std::printf("|---|---|---|---|---|---|\n");
   for (const Result& r : results) {
-    std::printf("%9ld %12lld %14.3f %11.3f %7.2f %16ld\n", r.records, r.listBytes,
-                r.fileListSeconds, r.rawSeconds, r.fileListSeconds / r.rawSeconds, r.peakKiB);
+    std::printf("| %s | %s | %.3f s | %.3f s | %.2f | %s KiB |\n", Grouped(r.records).c_str(),
+                Grouped(r.listBytes).c_str(), r.fileListSeconds, r.floorSeconds,
+                r.fileListSeconds / r.floorSeconds, Grouped(r.peakKiB).c_str());
   }
-  long growth = results.back().peakKiB - results.front().peakKiB;
-  std::printf("peak RSS growth from %ld to %ld records: %ld KiB\n", results.front().records,
-              results.back().records, growth);
+  long low = results.front().peakKiB, high = low;
+  for (const Result& r : results) {
+    low = std::min(low, r.peakKiB);
+    high = std::max(high, r.peakKiB);
+  }
+  std::printf("\npeak RSS from %s to %s records: %s to %s KiB\n",
+              Grouped(results.front().records).c_str(), Grouped(results.back().records).c_str(),
+              Grouped(low).c_str(), Grouped(high).c_str());
   return 0;
 }

@@ -39,9 +39,9 @@ struct FaultRow {
   std::string errorLine;  // the end of standard error: file and cause
 };
 
-// The sample board has two records in two areas. Its run opens FILEINFO.DAT once and rewinds
-// it three times (the open, pass 1, pass 2), reads each file in one piece, and writes the
-// small list out in one write when it is put in place.
+// The sample board has two records in two areas. Its run opens FILEINFO.DAT once and takes
+// its size three times (the open, pass 1, pass 2), reads each file in one view, and writes
+// the small list out in one write when it is put in place.
 const FaultRow kFaultRows[] = {
     {"FILEINFO.DAT refused", HostOp::kOpen, "FILEINFO.DAT", 1, EACCES, 1, 7, 15, kNoticeRefused,
      List::kKept, ""},
@@ -64,8 +64,6 @@ const FaultRow kFaultRows[] = {
     {"first pass read", HostOp::kRead, "FILEINFO.DAT", 1, EIO, 162, 15, 10, kInFirstArea,
      List::kKept, ": FILEINFO.DAT: an input/output error (run-time error 162)"},
     {"second pass read", HostOp::kRead, "FILEINFO.DAT", 2, EIO, 162, 15, 10, kInSecondArea,
-     List::kKept, ": FILEINFO.DAT: an input/output error (run-time error 162)"},
-    {"second pass rewind", HostOp::kRewind, "FILEINFO.DAT", 3, EIO, 162, 15, 10, kInFirstArea,
      List::kKept, ": FILEINFO.DAT: an input/output error (run-time error 162)"},
     {"second pass size", HostOp::kSize, "FILEINFO.DAT", 3, EIO, 162, 15, 10, kInFirstArea,
      List::kKept, ": FILEINFO.DAT: an input/output error (run-time error 162)"},
@@ -158,7 +156,7 @@ TEST(FaultTable, EveryFailingOperationEndsTheRunAndKeepsThePreviousList) {
 // A list longer than the write buffer meets a full disk in the middle of a pass.
 TEST(FaultTable, AWriteInTheMiddleOfTheListFails) {
   Board board = SampleBoard();
-  board.files.assign(2000, board.files[0]);
+  board.files.assign(5000, board.files[0]);
   FaultRun run(board);
   run.host.Fail(HostOp::kWrite, 1, ENOSPC, "ZEVEZOD.DAT");
   ForkedRun end = run.Run(15, 10);
@@ -170,29 +168,29 @@ TEST(FaultTable, AWriteInTheMiddleOfTheListFails) {
 TEST(FaultTable, TheDatabaseChangingUnderTheRun) {
   struct Case {
     const char* what;
-    HostOp when;  // before the second pass's rewind, or before its read
+    HostOp when;  // before the second pass takes the size, or before its read
     size_t keep;  // the bytes of the database left, or
     bool grow;    // a record of area 2 added instead
     int exitCode;
     std::string state;
   };
   const Case cases[] = {
-      {"shrunk between the passes to a record and a piece", HostOp::kRewind, 162 + 50, false, 100,
+      {"shrunk between the passes to a record and a piece", HostOp::kSize, 162 + 50, false, 100,
        "kept|same names|" + WindowLine(10, kInSecondArea).substr(9)},
-      {"shrunk between the passes to one record", HostOp::kRewind, 162, false, 0,
+      {"shrunk between the passes to one record", HostOp::kSize, 162, false, 0,
        "replaced, total: 2|same names|" + WindowLine(10, kClosing).substr(9)},
       {"shrunk inside the second pass", HostOp::kRead, 100, false, 100,
        "kept|same names|" + WindowLine(10, kInSecondArea).substr(9)},
-      {"grown between the passes: the new record is listed in its area", HostOp::kRewind, 0, true,
-       0, "replaced, total: 3|same names|" + WindowLine(10, kClosing).substr(9)},
+      {"grown between the passes: the new record is listed in its area", HostOp::kSize, 0, true, 0,
+       "replaced, total: 3|same names|" + WindowLine(10, kClosing).substr(9)},
   };
   const std::string extra = EncodeFileInfo({"LATE.ZIP", "01-01-93", "Came late", "", "B", 0, 1, 0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FaultRun run(SampleBoard());
     run.host.before = [&](MemoryHost& disk, HostOp op, const std::string& name, int nth) {
-      // The second pass: the third rewind of the database, or its second read.
-      if (name != "FILEINFO.DAT" || op != c.when || nth != (c.when == HostOp::kRewind ? 3 : 2))
+      // The second pass: the third look at the database's size, or its second read.
+      if (name != "FILEINFO.DAT" || op != c.when || nth != (c.when == HostOp::kSize ? 3 : 2))
         return;
       if (c.grow) {
         disk.files[name]->append(extra);

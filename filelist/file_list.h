@@ -17,8 +17,8 @@
 
 // The notices of ShowNotices, in the order they are shown.
 constexpr uint16_t kVersionNotice = 1;
-constexpr uint16_t kFileInfoNotice = 2;        // FILEINFO.DAT is missing
-constexpr uint16_t kConfigNotice = 4;          // CONFIGWC.BBS is missing
+constexpr uint16_t kFileInfoNotice = 2;         // FILEINFO.DAT is missing
+constexpr uint16_t kConfigNotice = 4;           // CONFIGWC.BBS is missing
 constexpr uint16_t kFileInfoRefusedNotice = 8;  // FILEINFO.DAT is there but does not open
 constexpr uint16_t kConfigRefusedNotice = 16;   // CONFIGWC.BBS is there but does not open
 

@@ -57,14 +57,16 @@ class Line {
   Line& Character(char character) { return Repeat(character, 1); }
   // Writes the line and its CR LF; the line is empty again afterwards.
   void WriteTo(TextFile& file) {
+    chars_[size_++] = '\r';
+    chars_[size_++] = '\n';
     Check(file.Write(std::string_view(chars_, size_)));
-    Check(file.WriteLine());
     size_ = 0;
   }
 
  private:
+  // Room for the line's own characters; its CR LF comes after them.
   static constexpr size_t kRoom = 512;
-  char chars_[kRoom];
+  char chars_[kRoom + 2];
   size_t size_ = 0;
 };
 
@@ -151,30 +153,38 @@ void FileList::ShowAreaName() {
 }
 
 bool FileList::IsListed(const uint8_t* bytes, char letter) const {
+  // The letter first: it alone rules out the records of every other area, and lies in the
+  // same part of the record as the flag, so most records are ruled out by one look.
   const std::string_view recordLetter = AreaLetterText(bytes);
-  return !FileNameEmpty(bytes) && recordLetter.size() == 1 && recordLetter[0] == letter &&
+  return recordLetter.size() == 1 && recordLetter[0] == letter && !FileNameEmpty(bytes) &&
          (includeFlagged || FileFlag(bytes) != 1);
 }
 
 void FileList::ListArea() {
   // Every pass reads every record, most of them of other areas, and whether a record is
-  // listed depends on three single-byte fields alone. So those are looked at first, and the
-  // texts are decoded and trimmed only for the records that are written, and at the end of
-  // the pass for the last record read, which the buffer is left holding.
+  // listed depends on three single-byte fields alone. So those are looked at first, a view's
+  // records in a loop of their own, and the texts are decoded and trimmed only for the records
+  // that are written, and at the end of the pass for the last record read, which the buffer is
+  // left holding.
   const char letter = areaLetters[currentArea].chars[0];  // a one-character text
   Line line;
-  bool bufferHoldsLastRead = true;
-  const uint8_t* fileInfoBytes = nullptr;  // the record last read, inside the file's buffer
+  const uint8_t* lastRead = nullptr;
+  bool lastListed = true;
   while (!fileInfoFile.AtEnd()) {
-    Check(fileInfoFile.ReadInPlace(fileInfoBytes));
-    const bool listed = IsListed(fileInfoBytes, letter);
-    bufferHoldsLastRead = listed;
-    if (!listed) continue;
-    TakeFileInfo(fileInfoBytes, fileInfo);
-    ++listedCount;
-    WriteEntry(listFile, line, fileInfo);
+    const uint8_t* records = nullptr;
+    size_t count = 0;
+    Check(fileInfoFile.ReadInPlace(records, count));
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* bytes = records + i * FileInfoRecord::kSize;
+      if (!IsListed(bytes, letter)) continue;
+      TakeFileInfo(bytes, fileInfo);
+      ++listedCount;
+      WriteEntry(listFile, line, fileInfo);
+    }
+    lastRead = records + (count - 1) * FileInfoRecord::kSize;
+    lastListed = IsListed(lastRead, letter);
   }
-  if (!bufferHoldsLastRead) TakeFileInfo(fileInfoBytes, fileInfo);
+  if (lastRead && !lastListed) TakeFileInfo(lastRead, fileInfo);
 }
 
 void FileList::WriteListFooter() {

@@ -27,14 +27,14 @@ struct FileInfoRecord {
   static constexpr size_t kFileSizeOffset = 152;
   static constexpr size_t kFileFlagOffset = 156;
 
-  ShortText fileName;      // empty: the record is never listed
+  ShortText fileName;  // empty: the record is never listed
   ShortText fileDate;
   ShortText description1;
   ShortText description2;
-  ShortText areaLetter;    // capacity 1; a longer length is kept: it matches no area
+  ShortText areaLetter;  // capacity 1; a longer length is kept: it matches no area
   int16_t downloads = 0;
   int32_t fileSize = 0;
-  uint8_t fileFlag = 0;    // 1: listed only when flagged files are wanted
+  uint8_t fileFlag = 0;  // 1: listed only when flagged files are wanted
 };
 
 // The board's configuration: a record of CONFIGWC.BBS. The bytes are kept as read, so that

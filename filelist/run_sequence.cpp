@@ -54,8 +54,7 @@ void FileList::StartUp() {
 }
 
 void FileList::OpenFiles() {
-  Status opened =
-      fileInfoFile.Open(host, "fileinfo.dat", FileInfoRecord::kSize, Access::kRead);
+  Status opened = fileInfoFile.Open(host, "fileinfo.dat", FileInfoRecord::kSize, Access::kRead);
   if (!opened.ok()) ShowNotices(OpenNotice(opened, kFileInfoNotice, kFileInfoRefusedNotice));
   opened = configFile.Open(host, "configwc.bbs", ConfigRecord::kSize, Access::kRead);
   if (!opened.ok()) ShowNotices(OpenNotice(opened, kConfigNotice, kConfigRefusedNotice));
@@ -63,9 +62,8 @@ void FileList::OpenFiles() {
   // After a notice no list is built and the old one stays: it is not handed to the delete
   // command either. A link of another user is no old list of ours; BeginReplacing refuses it.
   std::unique_ptr<ReadableFile> oldList;
-  if (!errorShown && host.Open(host.MatchFileName("zevezod.dat"), Access::kRead, Links::kOwned,
-                               oldList)
-                         .ok()) {
+  if (!errorShown &&
+      host.Open(host.MatchFileName("zevezod.dat"), Access::kRead, Links::kOwned, oldList).ok()) {
     RunCommandInterpreter(console, host, "/C delete zevezod.dat");
     oldList.reset();
   }

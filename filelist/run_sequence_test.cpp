@@ -221,7 +221,7 @@ TEST_F(InMemory, EveryAreaPassReadsTheVersionOpenedAtTheStart) {
   Board newer = board;
   newer.files.push_back({"NEWGAME.ZIP", "01-01-93", "Another game", "", "B", 1, 10, 0});
   host.before = [&](MemoryHost& disk, HostOp op, const std::string& name, int nth) {
-    if (op == HostOp::kRewind && name == "FILEINFO.DAT" && nth == 3)
+    if (op == HostOp::kSize && name == "FILEINFO.DAT" && nth == 3)
       disk.Put("FILEINFO.DAT", newer.FileInfoBytes());
   };
   EXPECT_EQ(Run(), 0);

@@ -1,33 +1,24 @@
 #include "platform/files.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// Room in front of the chunk for the start of a record: more than the largest record, a
-// whole number of pages.
-constexpr size_t kReadLead = 8192;
-constexpr size_t kReadChunk = 256 * 1024;
-constexpr size_t kWriteBuffer = 64 * 1024;
+// How much of a file one view holds: a whole number of pages, enough that views are few, and
+// small enough to stay in the processor's cache while its records are looked at.
+constexpr size_t kViewLength = 256 * 1024;
+constexpr size_t kWriteBuffer = 256 * 1024;
 
 }  // namespace
 
 // ---- RecordFile ----
 
-RecordFile::RecordFile()
-    : buffer_(static_cast<uint8_t*>(std::aligned_alloc(4096, kReadLead + kReadChunk))) {}
-
-void RecordFile::FreeBuffer::operator()(uint8_t* buffer) const {
-  std::free(buffer);
-}
-
 RecordFile::~RecordFile() {
   (void)Close();
 }
 
-Status RecordFile::Open(Host& host, std::string_view lowerName, size_t recordSize,
-                        Access access, Links links) {
+Status RecordFile::Open(Host& host, std::string_view lowerName, size_t recordSize, Access access,
+                        Links links) {
   (void)Close();
   name_ = host.MatchFileName(lowerName);
   recordSize_ = recordSize;
@@ -38,38 +29,44 @@ Status RecordFile::Open(Host& host, std::string_view lowerName, size_t recordSiz
 
 Status RecordFile::Rewind() {
   if (!reader_) return Named(kNotOpen);
-  dataStart_ = dataEnd_ = nullptr;
+  viewAt_ = viewEnd_ = nullptr;
   position_ = 0;
-  Status rewound = reader_->Rewind();
-  if (rewound.ok()) rewound = reader_->Size(size_);
-  return Named(rewound);
+  return Named(reader_->Size(size_));
 }
 
-Status RecordFile::Refill() {
-  if (!reader_) return Named(kNotOpen);
-  if (recordSize_ == 0 || recordSize_ > kReadLead) return Named(kNotOpen);
-  uint8_t* chunk = buffer_.get() + kReadLead;
-  size_t held = static_cast<size_t>(dataEnd_ - dataStart_);
-  if (held < recordSize_) {
-    // Keep the start of the record in front of the chunk and refill the chunk whole.
-    if (held > 0) std::memmove(chunk - held, dataStart_, held);
-    dataStart_ = chunk - held;
-    dataEnd_ = chunk;
-    while (static_cast<size_t>(dataEnd_ - dataStart_) < recordSize_) {
-      size_t got = 0;
-      Status read =
-          reader_->Read(dataEnd_, static_cast<size_t>(chunk + kReadChunk - dataEnd_), got);
-      if (!read.ok()) return Named(read);
-      if (got == 0) return Named(kRecordCutShort);
-      dataEnd_ += got;
-    }
+Status RecordFile::NextView(const uint8_t*& record) {
+  if (!reader_ || recordSize_ == 0) return Named(kNotOpen);
+  size_t held = static_cast<size_t>(viewEnd_ - viewAt_);
+  if (held > 0) {
+    // The view is about to go: its piece of the record goes with the rest, in one place.
+    if (!pieced_) pieced_ = std::make_unique<uint8_t[]>(recordSize_);
+    std::memcpy(pieced_.get(), viewAt_, held);
   }
+  const uint8_t* bytes = nullptr;
+  size_t got = 0;
+  Status viewed = reader_->View(position_ + held, kViewLength, bytes, got);
+  if (!viewed.ok()) return Named(viewed);
+  size_t rest = recordSize_ - held;
+  if (got < rest) {
+    viewAt_ = viewEnd_ = nullptr;
+    return Named(kRecordCutShort);
+  }
+  if (held > 0) {
+    std::memcpy(pieced_.get() + held, bytes, rest);
+    record = pieced_.get();
+  } else {
+    record = bytes;
+  }
+  viewAt_ = bytes + rest;
+  viewEnd_ = bytes + got;
+  position_ += recordSize_;
   return {};
 }
 
 Status RecordFile::Read(uint8_t* record) {
   const uint8_t* inPlace = nullptr;
-  Status result = ReadInPlace(inPlace);
+  size_t count = 0;
+  Status result = ReadInPlace(inPlace, count, 1);
   if (result.ok()) std::memcpy(record, inPlace, recordSize_);
   return result;
 }
@@ -91,7 +88,7 @@ Status RecordFile::Write(const uint8_t* record) {
 
 Status RecordFile::Close() {
   reader_.reset();
-  dataStart_ = dataEnd_ = nullptr;
+  viewAt_ = viewEnd_ = nullptr;
   if (!writer_) return {};
   Status closed = writer_->Close();
   writer_.reset();

@@ -6,6 +6,7 @@
 // stored fewer bytes than asked.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,11 +16,12 @@
 #include "platform/host.h"
 
 // A file of fixed-size records, read one record at a time from the start, or written one
-// record at a time. Reads are buffered below the records, so streaming a large file costs
-// few calls of the host.
+// record at a time. Records are read in place from views of the file (ReadableFile::View), a
+// stretch of it at a time, so streaming a large file costs few calls of the host and no copy
+// of a record.
 class RecordFile {
  public:
-  RecordFile();
+  RecordFile() = default;
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
@@ -37,17 +39,25 @@ class RecordFile {
   // Reads the next record, exactly recordSize bytes, into `record`. kShortRead when the file
   // ends inside the record.
   Status Read(uint8_t* record);
-  // The same without the copy: `record` is pointed at the record inside the file's buffer,
-  // valid until the next read, rewind or close. Streaming a large file is mostly this call,
-  // so a record already in the buffer is handed out here and only a refill is a call.
-  Status ReadInPlace(const uint8_t*& record) {
-    if (static_cast<size_t>(dataEnd_ - dataStart_) < recordSize_ || !reader_) {
-      Status refilled = Refill();
-      if (!refilled.ok()) return refilled;
+  // Reads the next records without a copy: `count` of them, at least one and at most `most`,
+  // one after another from `records` on, valid until the next read, rewind or close. They are
+  // the records that lie whole in the view, none past the end that AtEnd sees; a record that
+  // lies across two views comes alone. Streaming a large file is mostly this call, so a pass
+  // can look at a view's records in a loop of its own and only the next view is a call.
+  Status ReadInPlace(const uint8_t*& records, size_t& count, uint64_t most = UINT64_MAX) {
+    const size_t held = static_cast<size_t>(viewEnd_ - viewAt_);
+    if (held < recordSize_) {
+      count = 1;
+      return NextView(records);
     }
-    record = dataStart_;
-    dataStart_ += recordSize_;
-    position_ += recordSize_;
+    // Up to the end the pass sees, a trailing piece included: it is read like any record.
+    const uint64_t left = (size_ - position_ + recordSize_ - 1) / recordSize_;
+    count = held / recordSize_;
+    if (count > left) count = left > 0 ? static_cast<size_t>(left) : 1;
+    if (count > most) count = static_cast<size_t>(most);
+    records = viewAt_;
+    viewAt_ += count * recordSize_;
+    position_ += count * recordSize_;
     return {};
   }
 
@@ -62,8 +72,9 @@ class RecordFile {
   const std::string& name() const { return name_; }
 
  private:
-  // Reads until the buffer holds a whole record.
-  Status Refill();
+  // Hands out the record that begins at the end of the view, in the next view or pieced
+  // together across the two.
+  Status NextView(const uint8_t*& record);
   Status Named(const Status& status) const { return status.About(name_.c_str()); }
 
   std::string name_;
@@ -72,15 +83,11 @@ class RecordFile {
   std::unique_ptr<WritableFile> writer_;
   uint64_t size_ = 0;
   uint64_t position_ = 0;
-  struct FreeBuffer {
-    void operator()(uint8_t* buffer) const;
-  };
-  // Reads land in a page-aligned chunk at whole-chunk file offsets, which the kernel copies
-  // fastest; the piece of a record left over from the previous chunk is moved just in front
-  // of it, so a record always lies in one piece.
-  std::unique_ptr<uint8_t, FreeBuffer> buffer_;
-  uint8_t* dataStart_ = nullptr;
-  uint8_t* dataEnd_ = nullptr;
+  // The part of the current view not yet handed out.
+  const uint8_t* viewAt_ = nullptr;
+  const uint8_t* viewEnd_ = nullptr;
+  // A record that lies across two views, pieced together.
+  std::unique_ptr<uint8_t[]> pieced_;
 };
 
 // The download list: a text file written through a buffer, lines ended by CR LF, as a new

@@ -126,14 +126,34 @@ TEST_F(BoardDirectory, RecordsSplitAcrossBufferRefillsComeOutWhole) {
     ASSERT_TRUE(file.Open(host_, "data", size, Access::kRead).ok());
     int seen = 0;
     while (!file.AtEnd()) {
-      const uint8_t* record = nullptr;
-      ASSERT_TRUE(file.ReadInPlace(record).ok()) << "record " << seen;
-      ASSERT_EQ(std::memcmp(record, bytes.data() + seen * size, size), 0)
-          << "record " << seen << " of " << size << " bytes";
-      ++seen;
+      const uint8_t* records = nullptr;
+      size_t got = 0;
+      ASSERT_TRUE(file.ReadInPlace(records, got).ok()) << "record " << seen;
+      ASSERT_GE(got, 1u);
+      for (size_t i = 0; i < got; ++i, ++seen) {
+        ASSERT_EQ(std::memcmp(records + i * size, bytes.data() + seen * size, size), 0)
+            << "record " << seen << " of " << size << " bytes";
+      }
     }
     EXPECT_EQ(seen, count);
   }
+}
+
+// The board cutting its database short under a reader ends the pass with the error of a file
+// that ends inside a record.
+TEST_F(BoardDirectory, AFileCutShortUnderTheReaderEndsInsideARecord) {
+  const int count = 20000;  // more than one view
+  ASSERT_TRUE(WriteBytes("data", std::string(162 * count, 'r')));
+  RecordFile file;
+  ASSERT_TRUE(file.Open(host_, "data", 162, Access::kRead).ok());
+  uint8_t record[162];
+  ASSERT_TRUE(file.Read(record).ok());
+  ASSERT_EQ(truncate("data", 4096), 0);
+  int records = 1;
+  Status result;
+  while (!file.AtEnd() && (result = file.Read(record)).ok()) ++records;
+  EXPECT_EQ(result.code(), kShortRead);
+  EXPECT_LT(records, count);
 }
 
 TEST_F(BoardDirectory, ReadOnlyFileOpensForReading) {
@@ -181,12 +201,12 @@ TEST_F(BoardDirectory, NewVersionHasNoNameUntilCommittedAndKeepsThePermissions) 
   {
     TextFile list;
     ASSERT_TRUE(list.BeginReplacing(host_, "zevezod.dat").ok());
-    ASSERT_TRUE(list.Write(std::string(100000, 'n')).ok());  // more than one buffer
+    ASSERT_TRUE(list.Write(std::string(300000, 'n')).ok());  // more than one buffer
     EXPECT_EQ(ReadFileBytes("zevezod.dat"), "old") << "untouched while the new one is written";
     EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"}) << "nothing beside it";
     ASSERT_TRUE(list.Commit().ok());
   }
-  EXPECT_EQ(ReadFileBytes("zevezod.dat"), std::string(100000, 'n'));
+  EXPECT_EQ(ReadFileBytes("zevezod.dat"), std::string(300000, 'n'));
   EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"});
   struct stat info;
   ASSERT_EQ(stat("zevezod.dat", &info), 0);
@@ -198,7 +218,7 @@ TEST_F(BoardDirectory, NewVersionHasNoNameUntilCommittedAndKeepsThePermissions) 
     ASSERT_TRUE(unfinished.Write("partial").ok());
   }
   EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"});
-  EXPECT_EQ(ReadFileBytes("zevezod.dat"), std::string(100000, 'n'));
+  EXPECT_EQ(ReadFileBytes("zevezod.dat"), std::string(300000, 'n'));
 }
 
 // Where the file system has no unnamed files, the new version is a hidden file beside the old
@@ -350,7 +370,7 @@ TEST(TextFileInMemory, AFailedWriteIsReportedAgainAndLeavesTheOldFile) {
   host.Fail(HostOp::kWrite, 1, ENOSPC);
   TextFile list;
   ASSERT_TRUE(list.BeginReplacing(host, "zevezod.dat").ok());
-  ASSERT_TRUE(list.Write(std::string(70000, 'x')).code() == kShortWrite) << "the buffer spilled";
+  ASSERT_EQ(list.Write(std::string(300000, 'x')).code(), kShortWrite) << "the buffer spilled";
   EXPECT_EQ(list.WriteLine().code(), kShortWrite) << "later writes report it again";
   Status committed = list.Commit();
   EXPECT_EQ(FailureLine("filelist", committed),

@@ -16,17 +16,17 @@
 
 #include "platform/error.h"
 
-// A file opened for reading, from its first byte on.
+// A file opened for reading, a stretch of it at a time.
 class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
-  // Reads up to `size` bytes at the read position into `into` and moves on; `got` is how many
-  // came, 0 at the end of the file.
-  virtual Status Read(uint8_t* into, size_t size, size_t& got) = 0;
   // The file's size in bytes as it is now.
   virtual Status Size(uint64_t& bytes) = 0;
-  // The read position back to byte 0.
-  virtual Status Rewind() = 0;
+  // Reads the bytes from `offset` on, at most `length` of them, and makes them readable at
+  // `bytes`, in a buffer of the file's own; `got` is how many there are: fewer at the end of
+  // the file, none past it. They stay readable, as they were read, until the next View or
+  // until the file goes away, whatever happens to the file meanwhile.
+  virtual Status View(uint64_t offset, size_t length, const uint8_t*& bytes, size_t& got) = 0;
 };
 
 // A file opened for writing, from its first byte on. Going away closes it, unchecked.
@@ -88,8 +88,7 @@ class Host {
   // as a plain create would when the old file exists and may not be written, and for anything
   // but a regular file. The new file gets the old one's permission bits (those of a new file
   // when there is none), and its owner and group where the process may set them.
-  virtual Status BeginReplacement(const std::string& name,
-                                  std::unique_ptr<Replacement>& file) = 0;
+  virtual Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) = 0;
 
   // The value of environment variable `name`; unset reads as empty.
   virtual std::string Environment(const char* name) = 0;

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-
 namespace {
 
 constexpr char kEsc = 0x1B;

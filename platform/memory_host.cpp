@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,31 +13,26 @@ class MemoryReadableFile : public ReadableFile {
   MemoryReadableFile(MemoryHost& host, std::string name, std::shared_ptr<MemoryHost::Bytes> bytes)
       : host_(host), name_(std::move(name)), bytes_(std::move(bytes)) {}
 
-  Status Read(uint8_t* into, size_t size, size_t& got) override {
-    Status fault = host_.Operation(HostOp::kRead, name_);
-    if (!fault.ok()) return fault;
-    got = position_ < bytes_->size() ? bytes_->size() - position_ : 0;
-    if (got > size) got = size;
-    if (got > 0) std::memcpy(into, bytes_->data() + position_, got);
-    position_ += got;
-    return {};
-  }
   Status Size(uint64_t& bytes) override {
     Status fault = host_.Operation(HostOp::kSize, name_);
     if (fault.ok()) bytes = bytes_->size();
     return fault;
   }
-  Status Rewind() override {
-    Status fault = host_.Operation(HostOp::kRewind, name_);
-    if (fault.ok()) position_ = 0;
-    return fault;
+  Status View(uint64_t offset, size_t length, const uint8_t*& bytes, size_t& got) override {
+    Status fault = host_.Operation(HostOp::kRead, name_);
+    if (!fault.ok()) return fault;
+    // A copy, as a real read is: the test may change the file while the view is held.
+    got = offset < bytes_->size() ? std::min<size_t>(length, bytes_->size() - offset) : 0;
+    view_.assign(bytes_->data() + (got ? offset : 0), got);
+    bytes = reinterpret_cast<const uint8_t*>(view_.data());
+    return {};
   }
 
  private:
   MemoryHost& host_;
   std::string name_;
   std::shared_ptr<MemoryHost::Bytes> bytes_;
-  size_t position_ = 0;
+  MemoryHost::Bytes view_;
 };
 
 class MemoryWritableFile : public WritableFile {

@@ -3,9 +3,9 @@
 //
 // Files: `files` maps a name, as it stands in the board directory, to its bytes. An open file
 // reads the bytes of the version it opened, as an operating system's open file does: Shrink
-// changes that version where it stands (its readers see the file end earlier), Put gives the
-// name a new version (readers of the old one go on reading it). A name in `notRegular` is a
-// directory, a pipe or a device: it exists but never opens.
+// changes that version where it stands (its readers see the file end earlier), Put gives the name a
+// new version (readers of the old one go on reading it). A name in `notRegular` is a directory, a
+// pipe or a device: it exists but never opens.
 //
 // The board may change under a run: see `before`.
 //
@@ -28,7 +28,6 @@ enum class HostOp {
   kOpen,    // Open
   kRead,    // ReadableFile::Read
   kSize,    // ReadableFile::Size
-  kRewind,  // ReadableFile::Rewind
   kCreate,  // Create
   kWrite,   // WritableFile::Write and Replacement::Write
   kClose,   // WritableFile::Close, and the close of the new file in Replacement::Commit

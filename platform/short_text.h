@@ -1,6 +1,8 @@
 // A short text: a length byte and up to 255 single-byte characters of code page 437.
 // It is the one text type of the kit, in memory and in the board's record files; it is
-// held by value in a fixed array, so copying one never allocates.
+// held by value in a fixed array, so copying one never allocates. Only the first `length`
+// characters are ever read, and only they are copied: every listed record's texts are
+// copied several times, and most are a fraction of the capacity long.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +13,16 @@ struct ShortText {
   static constexpr int kCapacity = 255;
 
   uint8_t length = 0;
-  char chars[kCapacity] = {};
+  char chars[kCapacity];  // beyond `length`: whatever was there, never read
 
   ShortText() = default;
+  ShortText(const ShortText& other) : length(other.length) {
+    std::memcpy(chars, other.chars, length);
+  }
+  ShortText& operator=(const ShortText& other) {
+    Assign(other.View());
+    return *this;
+  }
   // Takes at most kCapacity characters of `text`.
   explicit ShortText(std::string_view text) { Assign(text); }
 

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/descriptors.h"
 #include "platform/signals.h"
@@ -104,30 +106,50 @@ Status OpenRegular(const std::string& path, int flags, mode_t mode, int& fd) {
   return {};
 }
 
+// A page-aligned buffer, which the kernel copies into fastest.
+struct AlignedBuffer {
+  void operator()(uint8_t* buffer) const { std::free(buffer); }
+};
+
 class SystemReadableFile : public ReadableFile {
  public:
   explicit SystemReadableFile(int fd) : fd_(fd) {}
   ~SystemReadableFile() override { close(fd_); }
 
-  Status Read(uint8_t* into, size_t size, size_t& got) override {
-    for (;;) {
-      ssize_t n = read(fd_, into, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return LastError();
-      got = static_cast<size_t>(n);
-      return {};
-    }
-  }
   Status Size(uint64_t& bytes) override {
     struct stat info;
     if (fstat(fd_, &info) != 0) return LastError();
     bytes = static_cast<uint64_t>(info.st_size);
     return {};
   }
-  Status Rewind() override { return lseek(fd_, 0, SEEK_SET) == 0 ? Status() : LastError(); }
+
+  Status View(uint64_t offset, size_t length, const uint8_t*& bytes, size_t& got) override {
+    if (length > capacity_) {
+      const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+      size_t rounded = (length + page - 1) / page * page;
+      buffer_.reset(static_cast<uint8_t*>(std::aligned_alloc(page, rounded)));
+      if (!buffer_) {
+        capacity_ = 0;
+        return StatusFromErrno(ENOMEM);
+      }
+      capacity_ = rounded;
+    }
+    got = 0;
+    while (got < length) {
+      ssize_t n = pread(fd_, buffer_.get() + got, length - got, static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return LastError();
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes = buffer_.get();
+    return {};
+  }
 
  private:
   int fd_;
+  std::unique_ptr<uint8_t, AlignedBuffer> buffer_;
+  size_t capacity_ = 0;
 };
 
 class SystemWritableFile : public WritableFile {
