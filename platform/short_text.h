@@ -16,11 +16,10 @@ struct ShortText {
   char chars[kCapacity];  // beyond `length`: whatever was there, never read
 
   ShortText() = default;
-  ShortText(const ShortText& other) : length(other.length) {
-    std::memcpy(chars, other.chars, length);
-  }
+  ShortText(const ShortText& other) : length(other.length) { CopyChars(other); }
   ShortText& operator=(const ShortText& other) {
-    Assign(other.View());
+    length = other.length;
+    if (this != &other) CopyChars(other);
     return *this;
   }
   // Takes at most kCapacity characters of `text`.
@@ -44,4 +43,18 @@ struct ShortText {
 
   // Equal as whole texts: same length and the same bytes.
   friend bool operator==(const ShortText& a, const ShortText& b) { return a.View() == b.View(); }
+
+ private:
+  // The characters of `other` up to its length, in whole blocks where they fit the array: a
+  // copy of a few characters is then a few moves, not a string instruction's slow start, and
+  // most texts are short.
+  void CopyChars(const ShortText& other) {
+    constexpr size_t kBlock = 16;
+    if (other.length > kCapacity - kBlock) {
+      std::memcpy(chars, other.chars, other.length);  // the last block would leave the array
+      return;
+    }
+    for (size_t at = 0; at < other.length; at += kBlock)
+      std::memcpy(chars + at, other.chars + at, kBlock);
+  }
 };
