@@ -136,9 +136,7 @@ const DecodeCase kDecodeCases[] = {
     {"AltEsc", {"\033\033", "a"}, {0, 1, 'a'}},
     {"AltEscAtTheEnd", {"\033\033"}, {0, 1}},
     {"AltEscThenAKey", {"\033\033x\033\033\177"}, {0, 1, 'x', 0, 1, 8}},
-    {"AltPunctuation",
-     {"\033]\033;\033`\033\\\033="},
-     {0, 27, 0, 39, 0, 41, 0, 43, 0, 131}},
+    {"AltPunctuation", {"\033]\033;\033`\033\\\033="}, {0, 27, 0, 39, 0, 41, 0, 43, 0, 131}},
     // Bytes that can also begin a longer sequence are Alt keys only with nothing after them.
     {"AltPunctuationAfterTheWait",
      {"\033[", "\033'", "\033,", "\033.", "\033/", "\033-"},
