@@ -24,6 +24,7 @@ void Console::CheckBreak() {
 
 void Console::ClrScr() {
   CheckBreak();
+  hasOutput_ = true;
   for (int row = top_; row <= bottom_; ++row)
     for (int column = left_; column <= right_; ++column)
       cells_[row - 1][column - 1] = {' ', attribute_};
@@ -33,6 +34,7 @@ void Console::ClrScr() {
 
 void Console::GotoXY(int x, int y) {
   if (x < 1 || y < 1 || x > Width() || y > Height()) return;
+  hasOutput_ = true;
   cursorX_ = x;
   cursorY_ = y;
 }
@@ -60,22 +62,26 @@ void Console::ScrollUp() {
 
 void Console::Write(char character) {
   CheckBreak();
+  hasOutput_ = true;
   PutCharacter(static_cast<uint8_t>(character));
 }
 
 void Console::Write(std::string_view text) {
   CheckBreak();
+  hasOutput_ = true;
   for (char c : text) PutCharacter(static_cast<uint8_t>(c));
 }
 
 Status Console::WriteLn() {
   CheckBreak();
+  hasOutput_ = true;
   NextRow();
   return Flush();
 }
 
 void Console::InsLine() {
   CheckBreak();
+  hasOutput_ = true;
   size_t bytes = sizeof(Cell) * static_cast<size_t>(Width());
   for (int row = bottom_; row > CursorRow(); --row)
     std::memcpy(&cells_[row - 1][left_ - 1], &cells_[row - 2][left_ - 1], bytes);
@@ -86,6 +92,7 @@ void Console::InsLine() {
 void Console::Window(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows) return;
   if (left > right || top > bottom) return;
+  hasOutput_ = true;
   left_ = left;
   top_ = top;
   right_ = right;

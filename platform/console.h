@@ -86,6 +86,11 @@ class Console {
   Status Flush();
   // Shows the last picture and hands the terminal back; later calls do nothing and succeed.
   Status Finish();
+  // True once an output operation (ClrScr, Write, WriteLn, InsLine) or a cursor move (GotoXY,
+  // Window) has been made: the screen is then the program's own. Until then there is nothing
+  // a device need show, and a terminal is left as it was found. The "^C" of a Ctrl-Break does
+  // not count: before any output the terminal itself has echoed it.
+  bool HasOutput() const { return hasOutput_; }
   // If a Ctrl-Break is pending: writes "^C" and a line end and ends the program with exit
   // code 255. Every output operation calls it first; a key read calls it too.
   void CheckBreak();
@@ -120,4 +125,5 @@ class Console {
   int cursorX_ = 1, cursorY_ = 1;
   ConsoleDevice* device_;
   bool finished_ = false;
+  bool hasOutput_ = false;
 };

@@ -27,7 +27,7 @@ bool IsNumber(std::string_view text) {
   return true;
 }
 
-// The Alt scan code of a letter or digit key; 0 for any other character.
+// The PC scan code of Alt with the key that sends `c`; 0 when a PC has no such Alt key.
 uint8_t AltScan(char c) {
   if (c >= '1' && c <= '9') return static_cast<uint8_t>(kAlt1 + (c - '1'));
   if (c == '0') return kAlt0;
@@ -42,7 +42,42 @@ uint8_t AltScan(char c) {
     size_t at = row.keys.find(c);
     if (at != std::string_view::npos) return static_cast<uint8_t>(row.first + at);
   }
-  return 0;
+  switch (c) {
+    case kEsc:
+      return 1;
+    case 127:
+    case 8:
+      return 14;  // Backspace
+    case '\r':
+    case '\n':
+      return 28;  // Enter
+    case '\t':
+      return 165;
+    case '[':
+      return 26;
+    case ']':
+      return 27;
+    case ';':
+      return 39;
+    case '\'':
+      return 40;
+    case '`':
+      return 41;
+    case '\\':
+      return 43;
+    case ',':
+      return 51;
+    case '.':
+      return 52;
+    case '/':
+      return 53;
+    case '-':
+      return 130;
+    case '=':
+      return 131;
+    default:
+      return 0;
+  }
 }
 
 // Keys named by the final letter of a CSI or SS3 sequence. The lower-case arrows are rxvt's
@@ -219,14 +254,37 @@ void KeyDecoder::Feed(uint8_t byte) {
         return;
     }
   }
+  char c = static_cast<char>(byte);
   if (byte < 0x20 || byte >= 0x7F) {
+    if (sequence_.size() == 1) {
+      // Right after the ESC: Alt+Esc, or Alt on a key that sends a sequence, is told by
+      // what comes next; Alt+Backspace, Alt+Enter and Alt+Tab are complete.
+      if (byte == kEsc) {
+        sequence_.push_back(c);
+        return;
+      }
+      if (uint8_t scan = AltScan(c)) {
+        sequence_.clear();
+        DeliverExtended(scan);
+        return;
+      }
+    }
     // Cannot be part of an escape sequence: what came before it is over, and this byte is
     // a key of its own (an ESC starts the next sequence).
     Expire();
     Feed(byte);
     return;
   }
-  char c = static_cast<char>(byte);
+  if (sequence_.size() == 2 && sequence_[1] == kEsc) {
+    if (c == '[' || c == 'O') {
+      // Alt on a key that sends a sequence: the sequence alone tells the key.
+      sequence_[1] = c;
+      return;
+    }
+    Finish();  // Alt+Esc; the byte is a key of its own
+    Feed(byte);
+    return;
+  }
   sequence_.push_back(c);
   if (sequence_.size() > kLongestSequence) {
     // No key sends this much. The rest is still swallowed up to the final byte; only the
@@ -267,7 +325,8 @@ void KeyDecoder::Expire() {
     sequence_.clear();
     Deliver(kEsc);
   } else if (sequence_.size() == 2) {
-    // ESC and one byte that might have opened a longer sequence: ESC O is Alt+O.
+    // ESC and one byte that might have opened a longer sequence: ESC O is Alt+O, ESC ESC
+    // Alt+Esc, ESC [ Alt+[.
     Finish();
   } else {
     // A sequence cut short is as unknown as a wrong one.

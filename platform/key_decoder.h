@@ -15,10 +15,26 @@
 //     apart: a modified key gives the plain key's code.
 //   Alt with a letter or digit (ESC followed at once by the key): 0 and the PC Alt scan code
 //     (Alt+Q..P 16..25, Alt+A..L 30..38, Alt+Z..M 44..50, Alt+1..9 120..128, Alt+0 129),
-//     upper and lower case alike. ESC O with nothing after it is Alt+O.
+//     upper and lower case alike.
+//   Alt with any other key a PC gives an Alt scan code for, sent the same way: Alt+Esc 0,1
+//     (ESC ESC), Alt+Backspace 0,14 (ESC 127, ESC 8), Alt+Enter 0,28 (ESC 13, ESC 10, and
+//     ESC 13 10 as one key), Alt+Tab 0,165 (ESC 9), and the punctuation keys of the main
+//     block: Alt+[ 0,26  Alt+] 0,27  Alt+; 0,39  Alt+' 0,40  Alt+` 0,41  Alt+\ 0,43
+//     Alt+, 0,51  Alt+. 0,52  Alt+/ 0,53  Alt+- 0,130  Alt+= 0,131.
+//     Some of these bytes can also begin a longer sequence after an ESC: [ and O introduce
+//     one, and ' , - . / are the intermediate bytes of one. Those are Alt keys only when
+//     nothing follows within the escape wait (ESC [ alone is Alt+[, ESC O alone is Alt+O,
+//     ESC , alone is Alt+,); followed at once by more, they start a sequence as below.
+//     ESC ESC followed at once by [ or O is Alt on a key that sends a sequence (some
+//     terminals send Alt+Up as ESC ESC [ A); as Alt on such a key gives the plain key's code,
+//     the first ESC changes nothing: ESC ESC [ A is Up, ESC ESC [ alone is Alt+[. ESC ESC
+//     followed by anything else, or by nothing within the wait, is Alt+Esc, and what follows
+//     is a key of its own.
+//     Any other printable character after an ESC (the shifted punctuation ! @ # and so on,
+//     which keyboards put on different keys) gives no key.
 //   Esc: 27 when nothing follows the ESC within the escape wait, or when what follows cannot
-//     continue an escape sequence (a control byte, DEL, a byte of 128 or more, or another
-//     ESC, which then starts afresh).
+//     continue an escape sequence and makes none of the Alt keys above (any other control
+//     byte, a byte of 128 or more); that byte is then a key of its own.
 //   Backspace: 8 for the byte 127 as for 8.  Enter: 13 for 13, for a 10 on its own, and for
 //     13 followed at once by 10 (one key, not two).
 //   NUL (Ctrl+@): 0,3, as the PC gives Ctrl+2, so that a 0 always starts an extended key.

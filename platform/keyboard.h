@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
+#include "platform/signals.h"
 
 class KeySource {
  public:
@@ -27,13 +28,23 @@ class KeySource {
 
 // The programs' key read: answers a pending Ctrl-Break through console.CheckBreak() ("^C", a
 // line end, exit code 255), brings the screen up to date (console.Flush()) and waits for one
-// key from `keys`; a Ctrl-Break during the wait is answered the same way. Returns the failure
-// of Flush() (then no key is read) or of the source.
+// key from `keys`; a Ctrl-Break during the wait is answered the same way, and after any other
+// signal that cuts the wait short (a resize, a continue after a stop) the screen is brought up
+// to date again before the wait goes on. Returns the failure of Flush() (then no key is read)
+// or of the source.
 Status ReadKey(Console& console, KeySource& keys, uint8_t& key);
 
+// What a key source has reported as interruptions: a Ctrl-Break that arrived before a wait
+// began counts, once, as one, and so does each change of the terminal events
+// (platform/signals.h) since the source was made or last reported one: neither is ever left
+// waiting behind a blocked read.
+struct ReportedInterruptions {
+  bool breakReported = false;
+  TerminalEvents events = TerminalEventsSoFar();
+};
+
 // Keys from a terminal, already in raw mode (no echo, no line editing, VMIN 1, VTIME 0).
-// A Ctrl-Break that arrived before the wait began counts, once, as an interruption: a break
-// is never left waiting behind a blocked read.
+// Interruptions as described at ReportedInterruptions.
 class TerminalKeys : public KeySource {
  public:
   // `fd` stays open for as long as the source is used; it is not closed here.
@@ -49,7 +60,7 @@ class TerminalKeys : public KeySource {
 
    private:
     int fd_;
-    bool breakReported_ = false;
+    ReportedInterruptions reported_;
   };
 
   Bytes bytes_;
@@ -57,7 +68,7 @@ class TerminalKeys : public KeySource {
 };
 
 // Keys from a pipe or a file: every byte is one key code as it stands, so a 0 and the byte
-// after it are an extended key. Breaks are handled as by TerminalKeys.
+// after it are an extended key. Interruptions as by TerminalKeys.
 class PipeKeys : public KeySource {
  public:
   // `fd` stays open for as long as the source is used; it is not closed here.
@@ -67,7 +78,7 @@ class PipeKeys : public KeySource {
 
  private:
   int fd_;
-  bool breakReported_ = false;
+  ReportedInterruptions reported_;
 };
 
 // The keys of standard input: TerminalKeys when it is a terminal, PipeKeys otherwise.

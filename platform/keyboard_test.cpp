@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -232,6 +233,59 @@ TEST_F(PipeKeysTest, ReadKeyWaitsOnAfterASignalThatIsNoBreak) {
   signaller.join();
   writer.join();
   sigaction(SIGUSR1, &old, nullptr);
+}
+
+TEST_F(PipeKeysTest, AResizeBeforeTheWaitInterruptsItOnce) {
+  InstallSignalHandlers();
+  WriteAll(writeEnd(), "ab");
+  raise(SIGWINCH);  // before the source exists: the screen's business, no interruption
+  PipeKeys keys(readEnd());
+  uint8_t key = 0;
+  ASSERT_EQ(ReadOne(keys, key), kOk);
+  ASSERT_EQ(key, 'a');
+  raise(SIGWINCH);
+  EXPECT_EQ(ReadOne(keys, key), -1) << "the screen is due an update before the wait";
+  EXPECT_EQ(ReadOne(keys, key), kOk);
+  EXPECT_EQ(key, 'b');
+}
+
+// A screen that types a key into `fd` once it has been brought up to date `presents` times.
+class TypingDevice : public ConsoleDevice {
+ public:
+  TypingDevice(int fd, int presents) : fd_(fd), presents_(presents) {}
+  Status Present(const Console&) override {
+    if (++seen == presents_) {
+      WriteAll(fd_, "k");
+      typed = true;
+    }
+    return {};
+  }
+  Status Finish(const Console&) override { return {}; }
+  std::atomic<int> seen = 0;
+  std::atomic<bool> typed = false;
+
+ private:
+  int fd_, presents_;
+};
+
+TEST_F(PipeKeysTest, AResizeDuringTheWaitBringsTheScreenUpToDateAtOnce) {
+  InstallSignalHandlers();
+  TypingDevice device(writeEnd(), 2);  // the update after the resize types the key
+  Console console(kLightGreyOnBlack, &device);
+  PipeKeys keys(readEnd());
+  std::thread signaller([&device, fd = writeEnd(), target = pthread_self()] {
+    while (device.seen == 0) std::this_thread::yield();
+    pthread_kill(target, SIGWINCH);
+    // Should the resize go unanswered, a key ends the wait all the same and the test fails.
+    for (int i = 0; i < 500 && !device.typed; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!device.typed) WriteAll(fd, "x");
+  });
+  uint8_t key = 0;
+  EXPECT_TRUE(ReadKey(console, keys, key).ok());
+  EXPECT_EQ(key, 'k');
+  EXPECT_EQ(device.seen, 2);
+  signaller.join();
 }
 
 // On the way out through Ctrl-Break: the top row of the console, where "^C" must stand.

@@ -2,6 +2,12 @@
 // is one, kept for a closing transcript otherwise; the signal handlers installed; and on every
 // way out (the end of main, a run-time error, Ctrl-Break) the last screen shown and the
 // terminal handed back as it was found.
+//
+// A program that reads keys, with its keyboard on a terminal and its standard output not one
+// (`setphone > screen.txt`, `setphone | tee log`), also draws the live screen on the
+// keyboard's terminal while it runs, so that the operator does not type blind; the final
+// screen still goes to standard output as 25 lines of text. A program that reads no keys
+// draws nothing then: `filelist > list.log` by hand leaves the terminal alone, as from cron.
 #pragma once
 
 #include <memory>
@@ -10,11 +16,14 @@
 #include "platform/halt.h"
 #include "platform/terminal.h"
 
+// Whether the program reads keys from standard input.
+enum class KeyUse { kNoKeys, kReadsKeys };
+
 class ProgramConsole {
  public:
-  ProgramConsole();
+  explicit ProgramConsole(KeyUse keys = KeyUse::kNoKeys);
   // Hands the terminal back should main have ended without Finish.
-  ~ProgramConsole() { (void)console_.Finish(); }
+  ~ProgramConsole();
   ProgramConsole(const ProgramConsole&) = delete;
   ProgramConsole& operator=(const ProgramConsole&) = delete;
 
@@ -28,6 +37,7 @@ class ProgramConsole {
  private:
   static void OnHalt(void* self);
 
+  int liveFd_ = -1;                         // the keyboard's terminal, opened to draw on
   TranscriptScreen* transcript_ = nullptr;  // the device, when there is no terminal
   std::unique_ptr<ConsoleDevice> device_;
   Console console_;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/descriptors.h"
@@ -34,7 +35,11 @@ bool operator==(const Cell& a, const Cell& b) {
 }  // namespace
 
 void RawInput::Enter() {
-  if (raw_ || !isatty(fd_) || tcgetattr(fd_, &saved_) != 0) return;
+  if (raw_) {
+    tcsetattr(fd_, TCSANOW, &rawModes_);
+    return;
+  }
+  if (!isatty(fd_) || tcgetattr(fd_, &saved_) != 0) return;
   termios raw = saved_;
   // Keys arrive one by one and unechoed; ISIG stays so Ctrl-C still means Ctrl-Break.
   raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN));
@@ -45,7 +50,10 @@ void RawInput::Enter() {
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(fd_, TCSANOW, &raw) == 0) raw_ = true;
+  if (tcsetattr(fd_, TCSANOW, &raw) == 0) {
+    raw_ = true;
+    rawModes_ = raw;
+  }
 }
 
 void RawInput::Leave() {
@@ -53,15 +61,29 @@ void RawInput::Leave() {
   raw_ = false;
 }
 
-TerminalScreen::TerminalScreen(int inputFd, int outputFd) : input_(inputFd), outputFd_(outputFd) {
-  input_.Enter();
-  (void)WriteFully(outputFd_, kTakeOver, sizeof kTakeOver - 1);
-  UpdateEmergency(1, 1);
+TerminalSize QueryTerminalSize(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_col, size.ws_row};
 }
 
-void TerminalScreen::UpdateEmergency(int row, int column) {
-  std::string restore = kHandBack;
-  AppendCursorMove(restore, row, column);
+TerminalScreen::TerminalScreen(int inputFd, int outputFd, SizeQuery size)
+    : input_(inputFd), outputFd_(outputFd), size_(size) {}
+
+std::string TerminalScreen::Placement(bool alwaysMove) const {
+  std::string placement;
+  if (cursorOutside_) {
+    // The line end scrolls the terminal when the screen fills it to its last row.
+    AppendCursorMove(placement, visibleRows_, 1);
+    placement += "\r\n";
+  } else if (alwaysMove) {
+    AppendCursorMove(placement, atCursorRow_, atCursorColumn_);
+  }
+  return placement;
+}
+
+void TerminalScreen::UpdateEmergency(const std::string& placement) {
+  std::string restore = kHandBack + placement;
   SetEmergencyTerminal(outputFd_, restore.c_str(), input_.fd(), input_.saved());
 }
 
@@ -85,17 +107,24 @@ std::string TerminalScreen::AttributeSequence(uint8_t attribute) {
 }
 
 Status TerminalScreen::Present(const Console& console) {
-  int columns = kScreenColumns, rows = kScreenRows;
-  winsize size{};
-  if (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    columns = size.ws_col;
-    rows = size.ws_row;
-  }
+  if (!takenOver_ && !console.HasOutput()) return {};  // nothing to show: the terminal stays
+  TerminalEvents events = TerminalEventsSoFar();
+  // The terminal is taken at the first update, after a child had it, and after a stop, whose
+  // hand-back left it in the modes it was found in.
+  bool take = !inControl_ || events.continued != seen_.continued;
+  if (take || events.resized != seen_.resized) redrawAll_ = true;
+  seen_ = events;
+  if (take) input_.Enter();
+
+  TerminalSize size = size_(outputFd_);
+  int columns = size.columns > 0 && size.rows > 0 ? size.columns : kScreenColumns;
+  int rows = size.columns > 0 && size.rows > 0 ? size.rows : kScreenRows;
   if (columns != shownColumns_ || rows != shownRows_) redrawAll_ = true;
   int visibleColumns = columns < kScreenColumns ? columns : kScreenColumns;
   int visibleRows = rows < kScreenRows ? rows : kScreenRows;
 
   frame_.clear();
+  if (take) frame_ += kTakeOver;
   bool cleared = redrawAll_;
   if (cleared) frame_ += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
   const Cell blank;  // what a cleared terminal shows
@@ -120,6 +149,7 @@ Status TerminalScreen::Present(const Console& console) {
       atColumn = column + 1;
     }
   }
+  cursorOutside_ = console.CursorRow() > visibleRows || console.CursorColumn() > visibleColumns;
   int cursorRow = console.CursorRow() < visibleRows ? console.CursorRow() : visibleRows;
   int cursorColumn =
       console.CursorColumn() < visibleColumns ? console.CursorColumn() : visibleColumns;
@@ -130,33 +160,48 @@ Status TerminalScreen::Present(const Console& console) {
 
   SignalBlock block;  // the frame goes out whole, and the emergency data matches it
   Status result = WriteFully(outputFd_, frame_.data(), frame_.size()).About(kScreenOutput);
+  takenOver_ = true;
+  inControl_ = true;
   shownColumns_ = columns;
   shownRows_ = rows;
+  visibleColumns_ = visibleColumns;
+  visibleRows_ = visibleRows;
   redrawAll_ = false;
   atCursorRow_ = cursorRow;
   atCursorColumn_ = cursorColumn;
-  UpdateEmergency(cursorRow, cursorColumn);
+  UpdateEmergency(Placement(true));
   return result;
 }
 
 Status TerminalScreen::Finish(const Console& console) {
+  if (!takenOver_ && !console.HasOutput()) {
+    ClearEmergencyTerminal();
+    return {};
+  }
   Status shown = Present(console);
-  (void)WriteFully(outputFd_, kHandBack, sizeof kHandBack - 1);
+  std::string handBack = kHandBack + Placement(false);
+  SignalBlock block;
+  (void)WriteFully(outputFd_, handBack.data(), handBack.size());
   input_.Leave();
   ClearEmergencyTerminal();
+  takenOver_ = false;
+  inControl_ = false;
   return shown;
 }
 
 void TerminalScreen::Release(const Console&) {
+  if (!inControl_) return;
+  SignalBlock block;
   (void)WriteFully(outputFd_, kHandBack, sizeof kHandBack - 1);
   input_.Leave();
-  UpdateEmergency(atCursorRow_ > 0 ? atCursorRow_ : 1, 1);
+  inControl_ = false;
+  std::string placement;
+  AppendCursorMove(placement, atCursorRow_ > 0 ? atCursorRow_ : 1, 1);
+  UpdateEmergency(placement);
 }
 
 void TerminalScreen::Reclaim(const Console& console) {
-  input_.Enter();
-  (void)WriteFully(outputFd_, kTakeOver, sizeof kTakeOver - 1);
-  redrawAll_ = true;
+  if (!takenOver_ || inControl_) return;
   (void)Present(console);
 }
 
@@ -172,30 +217,56 @@ std::string TranscriptScreen::Text(const Console& console) {
   return text;
 }
 
-TranscriptScreen::TranscriptScreen(int inputFd, int outputFd)
-    : input_(inputFd), outputFd_(outputFd) {
-  input_.Enter();
-  UpdateEmergency();
-}
+TranscriptScreen::TranscriptScreen(int inputFd, int outputFd, std::unique_ptr<TerminalScreen> live)
+    : input_(inputFd), outputFd_(outputFd), live_(std::move(live)) {}
 
 void TranscriptScreen::UpdateEmergency() {
   SetEmergencyTerminal(-1, "", input_.fd(), input_.saved());
 }
 
+Status TranscriptScreen::Present(const Console& console) {
+  if (live_) {
+    (void)live_->Present(console);
+    return {};
+  }
+  if (!taken_ && !console.HasOutput()) return {};
+  // Raw from the first output on, and again after a stop handed the modes back.
+  unsigned continued = TerminalEventsSoFar().continued;
+  if (!taken_ || continued != continuedSeen_) {
+    input_.Enter();
+    UpdateEmergency();
+  }
+  taken_ = true;
+  continuedSeen_ = continued;
+  return {};
+}
+
 Status TranscriptScreen::Finish(const Console& console) {
-  input_.Leave();
-  ClearEmergencyTerminal();
+  if (live_) {
+    (void)live_->Finish(console);
+  } else {
+    input_.Leave();
+    ClearEmergencyTerminal();
+  }
   if (silent_) return {};
   std::string text = Text(console);
   return WriteFully(outputFd_, text.data(), text.size()).About(kScreenOutput);
 }
 
-void TranscriptScreen::Release(const Console&) {
-  input_.Leave();
-  UpdateEmergency();
+void TranscriptScreen::Release(const Console& console) {
+  if (live_) {
+    live_->Release(console);
+  } else if (taken_) {
+    input_.Leave();
+    UpdateEmergency();
+  }
 }
 
-void TranscriptScreen::Reclaim(const Console&) {
-  input_.Enter();
-  UpdateEmergency();
+void TranscriptScreen::Reclaim(const Console& console) {
+  if (live_) {
+    live_->Reclaim(console);
+  } else if (taken_) {
+    input_.Enter();
+    UpdateEmergency();
+  }
 }

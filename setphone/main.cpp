@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   CommandLine line = ReadCommandLine(argc, argv, false);
   if (line.action != CommandLine::Action::kRun) return AnswerCommandLine(line, "setphone", kUsage);
   if (!OpenStandardDescriptors()) return kTooManyOpenFiles;
-  ProgramConsole screen;
+  ProgramConsole screen(KeyUse::kReadsKeys);
   SystemClock clock;
   SystemHost host;
   std::unique_ptr<KeySource> keys = MakeStdinKeys();

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tools/board_writer.h"
 #include "tools/test_support.h"
@@ -139,6 +141,20 @@ TEST(PipedKeys, ALinkOfAnotherUserIsNotFollowed) {
   EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 005 at ")) << run.output;
 }
 
+// The rows of the entry screen that show it whole: the frame's top and bottom edges and the
+// prompt with the mask, as a terminal of at least 80 x 25 shows them.
+const std::string kFrameTop = "\u2553" + Repeat("\u2500", 76) + "\u2556";
+const std::string kFrameBottom = "\u2559" + Repeat("\u2500", 76) + "\u255c";
+
+bool ShowsTheEntryScreen(const std::string& screen, const std::string& mask) {
+  std::vector<std::string> rows = SplitLines(screen);
+  std::string prompt = "\u2551" + std::string(14, ' ') +
+                       "Please enter the BBS Phone Number : " + mask + std::string(13, ' ') +
+                       "\u2551";
+  return rows.size() >= 24 && rows[0].empty() && rows[1] == kFrameTop && rows[11] == prompt &&
+         rows[23] == kFrameBottom;
+}
+
 // setphone in a real 80 x 25 terminal, its exit code and the terminal modes written to files
 // when it ends.
 class TypedKeys : public ::testing::Test {
@@ -176,6 +192,43 @@ TEST_F(TypedKeys, DigitsBackspaceAltDigitAndAnIgnoredArrow) {
   ExpectTerminalSane(board_.path());
 }
 
+TEST_F(TypedKeys, AltKeysActAsOnAPc) {
+  terminal_->SendKeys({"-l", "55"});
+  terminal_->SendKeys({"M-BSpace"});  // 0 and 14: neither a digit nor Backspace nor Esc
+  terminal_->SendKeys({"M-,"});       // 0 and 51, the code of "3"
+  std::string screen = terminal_->WaitFor("(553)");
+  EXPECT_NE(screen.find("(553)   -"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("PREPARING"), std::string::npos) << "no exit question: " << screen;
+  EXPECT_EQ(terminal_->Cursor(), "56,11");
+  terminal_->SendKeys({"M-]"});  // 0 and 27, the code of Esc
+  screen = terminal_->WaitFor("[Y/N]?");
+  ASSERT_NE(screen.find("DO YOU STILL WISH TO EXIT [Y/N]?"), std::string::npos) << screen;
+  terminal_->SendKeys({"n"});
+  terminal_->SendKeys({"-l", "1234567"});
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), "0\n");
+  EXPECT_EQ(ReadFileBytes(board_.File("phone.dat")),
+            "\x01"
+            "5531234567");
+  ExpectTerminalSane(board_.path());
+}
+
+TEST_F(TypedKeys, AShrinkAndGrowBetweenTwoKeysBringsTheWholeScreenBack) {
+  terminal_->SendKeys({"-l", "55"});
+  terminal_->WaitFor("(55 )");
+  terminal_->Resize(80, 18);
+  terminal_->Resize(80, 25);
+  std::string screen = terminal_->WaitUntil(
+      [](const std::string& shown) { return ShowsTheEntryScreen(shown, "(55 )   -    "); });
+  EXPECT_TRUE(ShowsTheEntryScreen(screen, "(55 )   -    ")) << "without another key:\n" << screen;
+  EXPECT_EQ(terminal_->Cursor(), "54,11");
+  terminal_->SendKeys({"-l", "51234567"});
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(ReadFileBytes(board_.File("phone.dat")),
+            "\x01"
+            "5551234567");
+}
+
 TEST_F(TypedKeys, EscWithAPauseThenYesLeaves) {
   terminal_->SendKeys({"-l", "12"});
   terminal_->SendKeys({"Escape"});
@@ -200,38 +253,115 @@ TEST_F(TypedKeys, CtrlCEndsWithExitCode255) {
   ExpectTerminalSane(board_.path());
 }
 
-TEST(TypedKeysWithScreenToAFile, KeysStillComeUnechoedOneByOne) {
+TEST(TypedKeysWithScreenToAFile, TheEntryShowsOnTheTerminalAndTheFileGetsTheFinalScreen) {
   TempDir board;
   TmuxSession terminal(
       board.path(), "unset COMSPEC; " + KitProgram("setphone") + " > screen.txt" + kRecordTheEnd);
   ASSERT_TRUE(terminal.started());
-  usleep(200000);
-  terminal.SendKeys({"-l", "5551234567"});  // no Enter: each key counts as it comes
+  ASSERT_TRUE(ShowsTheEntryScreen(terminal.WaitFor("(   )   -"), "(   )   -    "))
+      << terminal.Capture();
+  terminal.SendKeys({"-l", "555"});  // no Enter: each key counts as it comes
+  EXPECT_TRUE(ShowsTheEntryScreen(terminal.WaitFor("(555)"), "(555)   -    "));
+  terminal.SendKeys({"-l", "1234567"});
   ASSERT_TRUE(WaitForFile(board.File("done")));
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "0\n");
   EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
             "\x01"
             "5551234567");
-  EXPECT_EQ(terminal.Capture().find("555"), std::string::npos) << "nothing echoed";
-  EXPECT_NE(ReadFileBytes(board.File("screen.txt")).find("(555) 123-4567"), std::string::npos);
+  std::string transcript = ReadFileBytes(board.File("screen.txt"));
+  EXPECT_NE(transcript.find("(555) 123-4567"), std::string::npos);
+  // Nothing echoed, nothing left over: the terminal shows just the final screen.
+  EXPECT_EQ(terminal.Capture(), transcript);
   ExpectTerminalSane(board.path());
 }
 
-TEST(Signals, TerminateAndHangUpHandTheTerminalBack) {
-  for (int sig : {SIGTERM, SIGHUP}) {
+TEST(UntakenTerminal, ARunEndingBeforeTheScreenLeavesTheTerminalAsItWas) {
+  TempDir board;
+  ASSERT_EQ(mkdir(board.File("PHONE.DAT").c_str(), 0755), 0);  // cannot be created as a file
+  TmuxSession terminal(board.path(), "unset COMSPEC; echo the line above; " +
+                                         KitProgram("setphone") + kRecordTheEnd);
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(WaitForFile(board.File("done")));
+  EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "5\n");
+  std::vector<std::string> rows = SplitLines(terminal.Capture());
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "the line above") << "not cleared away";
+  EXPECT_TRUE(rows[1].starts_with("Runtime error 005 at ")) << "at the shell's cursor: " << rows[1];
+  EXPECT_EQ(rows[2], "setphone: PHONE.DAT: is not a regular file (run-time error 5)");
+  EXPECT_EQ(terminal.Cursor(), "0,3");
+  ExpectTerminalSane(board.path());
+}
+
+TEST(SmallTerminal, TheShellsNextOutputGoesBelowTheFrame) {
+  TempDir board;
+  TmuxSession terminal(board.path(),
+                       "unset COMSPEC; " + KitProgram("setphone") + "; printf next" + kRecordTheEnd,
+                       80, 24);
+  ASSERT_TRUE(terminal.started());
+  terminal.WaitFor("(   )   -");
+  terminal.SendKeys({"-l", "5551234567"});
+  ASSERT_TRUE(WaitForFile(board.File("done")));
+  std::vector<std::string> rows = SplitLines(terminal.Capture());
+  ASSERT_EQ(rows.size(), 24u);
+  // The screen scrolled up by its blank first row; the frame's bottom edge stays whole.
+  EXPECT_EQ(rows[0], kFrameTop);
+  EXPECT_EQ(rows[22], kFrameBottom);
+  EXPECT_EQ(rows[23], "next");
+  ExpectTerminalSane(board.path());
+}
+
+TEST(Signals, OneThatEndsTheRunHandsTheTerminalBackAsItWas) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGSEGV}) {
     TempDir board;
-    TmuxSession terminal(board.path(), "unset COMSPEC; sh -c 'echo $$ > pid.txt; exec " +
-                                           KitProgram("setphone") + "'" + kRecordTheEnd);
+    TmuxSession terminal(board.path(),
+                         "unset COMSPEC; ulimit -c 0; stty -g > before.txt; "
+                         "sh -c 'echo $$ > pid.txt; exec " +
+                             KitProgram("setphone") +
+                             "'; status=$?; stty -g > after.txt; (exit $status)" + kRecordTheEnd);
     ASSERT_TRUE(terminal.started());
     terminal.WaitFor("(   )   -");
     terminal.SendKeys({"-l", "12"});
     terminal.WaitFor("(12 )");
     pid_t pid = std::stoi(ReadFileBytes(board.File("pid.txt")));
     ASSERT_EQ(kill(pid, sig), 0);
-    WaitForFile(board.File("done"));
+    ASSERT_TRUE(WaitForFile(board.File("done")));
     EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), std::to_string(128 + sig) + "\n");
+    EXPECT_EQ(ReadFileBytes(board.File("after.txt")), ReadFileBytes(board.File("before.txt")))
+        << strsignal(sig);
     ExpectTerminalSane(board.path());
   }
+}
+
+TEST(Signals, AStopFromOutsideHandsTheTerminalBackUntilTheContinue) {
+  TempDir board;
+  // A shell with job control, as an operator's: it records the modes while the program is
+  // stopped, then continues it in the foreground.
+  TmuxSession terminal(board.path(), "unset COMSPEC; set -m; sh -c 'echo $$ > pid.txt; exec " +
+                                         KitProgram("setphone") +
+                                         "'; stty -a > stopped.txt; touch stopped; fg" +
+                                         kRecordTheEnd);
+  ASSERT_TRUE(terminal.started());
+  terminal.WaitFor("(   )   -");
+  terminal.SendKeys({"-l", "12"});
+  terminal.WaitFor("(12 )");
+  pid_t pid = std::stoi(ReadFileBytes(board.File("pid.txt")));
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(WaitForFile(board.File("stopped")));
+  std::string modes = " " + ReadFileBytes(board.File("stopped.txt"));
+  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+  std::string screen = terminal.WaitUntil([](const std::string& shown) {
+    return ShowsTheEntryScreen(shown, "(12 )   -    ") && shown.find("sh -c") == std::string::npos;
+  });
+  EXPECT_TRUE(ShowsTheEntryScreen(screen, "(12 )   -    ")) << "drawn whole again:\n" << screen;
+  EXPECT_EQ(screen.find("sh -c"), std::string::npos) << "the shell's lines drawn over";
+  terminal.SendKeys({"-l", "34567890"});
+  ASSERT_TRUE(WaitForFile(board.File("done")));
+  EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "0\n");
+  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+            "\x01"
+            "1234567890");
+  ExpectTerminalSane(board.path());
 }
 
 }  // namespace

@@ -270,13 +270,24 @@ std::string TmuxSession::Cursor() {
 }
 
 std::string TmuxSession::WaitFor(const std::string& text, double seconds) {
+  return WaitUntil(
+      [&text](const std::string& screen) { return screen.find(text) != std::string::npos; },
+      seconds);
+}
+
+std::string TmuxSession::WaitUntil(const std::function<bool(const std::string&)>& wanted,
+                                   double seconds) {
   std::string screen;
   for (double waited = 0; waited <= seconds; waited += 0.05) {
     screen = Capture();
-    if (screen.find(text) != std::string::npos) return screen;
+    if (wanted(screen)) return screen;
     usleep(50000);
   }
   return screen;
+}
+
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
 std::string FrameWindowRow(const std::string& output, int row) {

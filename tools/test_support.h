@@ -142,8 +142,13 @@ class TmuxSession {
   // Polls the screen until `text` shows, for up to `seconds`. Returns the last capture; it
   // holds `text` only when it showed in time.
   std::string WaitFor(const std::string& text, double seconds = 10);
+  // Polls the screen until `wanted` holds for its capture, for up to `seconds`. Returns the
+  // last capture.
+  std::string WaitUntil(const std::function<bool(const std::string&)>& wanted, double seconds = 10);
   // The cursor's position, "column,row" counted from 0 (tmux's own form).
   std::string Cursor();
+  // Gives the window a new size, as an operator dragging its corner does.
+  void Resize(int columns, int rows);
 
  private:
   std::string Tmux(const std::string& arguments);
