@@ -248,7 +248,8 @@ Status TranscriptScreen::Finish(const Console& console) {
     input_.Leave();
     ClearEmergencyTerminal();
   }
-  if (silent_) return {};
+  // A run that ended before it drew anything has no screen to show: its report comes alone.
+  if (silent_ || !console.HasOutput()) return {};
   std::string text = Text(console);
   return WriteFully(outputFd_, text.data(), text.size()).About(kScreenOutput);
 }

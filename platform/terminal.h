@@ -14,7 +14,8 @@
 // fresh line below what was drawn, so that the shell's next output overwrites nothing.
 //
 // TranscriptScreen: standard output is a file, a pipe or a cron mail. At the end of the run
-// the final screen is written there as 25 lines of UTF-8 text with trailing blanks trimmed.
+// the final screen is written there as 25 lines of UTF-8 text with trailing blanks trimmed;
+// a run that ended before it drew anything writes no screen, only its report.
 // During the run it is drawn on a terminal only when a TerminalScreen is given for that (the
 // keyboard's own terminal, for a program that reads keys); otherwise nothing is drawn.
 #pragma once

@@ -242,6 +242,24 @@ TEST(TranscriptScreen, TwentyFiveLinesOfUtf8WithoutTrailingBlanks) {
   EXPECT_EQ(text, "\n  \u2554\u2550\u2557 \u263A\n" + std::string(23, '\n'));
 }
 
+TEST(TranscriptScreen, ARunThatDrewNothingPrintsNoScreen) {
+  for (bool drawn : {false, true}) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    {
+      TranscriptScreen screen(-1, out[1]);
+      Console con(kLightGreyOnBlack, &screen);
+      if (drawn) con.Write("x");
+      EXPECT_TRUE(con.Finish().ok());
+    }
+    close(out[1]);
+    char buffer[4096];
+    ssize_t n = read(out[0], buffer, sizeof buffer);
+    close(out[0]);
+    EXPECT_EQ(n, drawn ? ssize_t{1 + 25} : ssize_t{0}) << (drawn ? "drawn" : "nothing drawn");
+  }
+}
+
 TEST(TranscriptScreen, ALiveScreenIsDrawnDuringTheRunAndTheTranscriptAtItsEnd) {
   int live[2], out[2];
   ASSERT_EQ(pipe(live), 0);

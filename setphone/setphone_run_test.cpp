@@ -138,7 +138,9 @@ TEST(PipedKeys, ALinkOfAnotherUserIsNotFollowed) {
             "error 5)\n");
   EXPECT_EQ(ReadFileBytes(board.File("precious")), "not a phone number");
   EXPECT_FALSE(FileExists(board.File("calls.txt"))) << "not handed to the delete command";
-  EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 005 at ")) << run.output;
+  // Nothing was drawn: the report comes alone.
+  EXPECT_TRUE(run.output.starts_with("Runtime error 005 at ")) << run.output;
+  EXPECT_EQ(SplitLines(run.output).size(), 1u) << run.output;
 }
 
 // The rows of the entry screen that show it whole: the frame's top and bottom edges and the
