@@ -4,11 +4,20 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Where `make install` puts the programs and pages; DESTDIR, when set, is put in front of it.
 PREFIX ?= /usr/local
 
+# make sanitize: the whole suite under AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer, in a build directory of its own, with this compiler.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_CXX ?= clang++-16
+# make fuzz: every fuzz target for FUZZ_SECONDS, built with clang in a directory of its own.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CXX ?= clang++-16
+
 # The builds below are make processes of their own: their "Entering directory" lines say
 # nothing here.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build programs test demo bench install package clean
+.PHONY: all deps configure build programs test sanitize fuzz demo bench install package clean
 
 all: build
 
@@ -38,6 +47,44 @@ demo: configure
 	  echo "The list was written to $(BUILD)/demo-board/$$list ($$(wc -c < $$list) bytes). It begins:"; \
 	  echo; head -n 20 $$list | tr -d '\r' | (iconv -f CP437 -t UTF-8 2>/dev/null || cat)
 
+# Every report of a sanitizer ends the process that made it, and is written to a file of
+# SANITIZE_REPORTS whichever process it came from (a forked child, a program run by a test):
+# the run fails when there is any, and shows them. Leaks are looked for at every normal end.
+# One test runs filelist under faketime, whose library is preloaded: the runtime is told not
+# to refuse a library ahead of its own (gcc's runtime is a shared library), and its allocator
+# not to read the clock, whose first call in faketime looks itself up with dlsym and frees
+# memory while the allocator is still setting up (clang's runtime reports that as a double
+# free inside dlsym).
+SANITIZE_REPORTS = $(abspath $(SANITIZE_BUILD))/sanitizer-reports
+SANITIZE_ASAN = detect_leaks=1:strict_string_checks=1:verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1
+SANITIZE_ENV = \
+  ASAN_OPTIONS=$(SANITIZE_ASAN):log_path=$(SANITIZE_REPORTS)/asan \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$(SANITIZE_REPORTS)/ubsan
+
+sanitize: deps
+	@case "$(SANITIZE_CXX)" in *clang*) sh tools/check_deps.sh clang ;; esac
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON \
+	  -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@rm -rf $(SANITIZE_REPORTS) && mkdir -p $(SANITIZE_REPORTS)
+	@cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  reports=$$(ls $(SANITIZE_REPORTS)); \
+	  if [ -n "$$reports" ]; then \
+	    echo "$$(echo "$$reports" | wc -l) sanitizer reports in $(SANITIZE_REPORTS); the first:"; \
+	    for report in $$(echo "$$reports" | head -n 3); do cat $(SANITIZE_REPORTS)/$$report; done; \
+	    status=1; \
+	  fi; \
+	  exit $$status
+
+# Each fuzz target for FUZZ_SECONDS on a copy of its seeds; a crash fails the run and leaves
+# its input in $(FUZZ_BUILD)/crashes/TARGET/. See fuzz/README.md.
+fuzz: deps
+	@sh tools/check_deps.sh clang
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_FUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 # A board of 200,000 records and one of 10,000, each listed by filelist and by the raw work
 # it cannot do without; see bench/README.md.
 bench: build
@@ -54,4 +101,4 @@ package: programs
 	@rm -rf $(BUILD)/_CPack_Packages
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -119,9 +119,13 @@ void FileList::CloseFiles() {
     // No list was built. Where an old one is (the delete command may have removed it) it
     // stays exactly as it was; only where there is none does the empty list take the name.
     std::unique_ptr<ReadableFile> oldList;
-    if (host.Open(listFile.name(), Access::kRead, Links::kOwned, oldList).ok()) {
+    const Status opened = host.Open(listFile.name(), Access::kRead, Links::kOwned, oldList);
+    if (opened.ok()) {
       listFile.Abandon();
     } else {
+      // Only a name that is not there has no old list. Any other failure to look (a failing
+      // disk, too many open files) may hide one, which the empty list must not replace.
+      if (opened.code() != kFileNotFound) Check(opened.About(listFile.name().c_str()));
       Check(listFile.Commit());
     }
   }

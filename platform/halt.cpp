@@ -14,7 +14,19 @@ namespace {
 
 HaltHook* newest = nullptr;
 
+ExitAction exitAction = nullptr;
+
+// The last step of Halt and RunError.
+[[noreturn]] void EndProcess(int exitCode) {
+  if (exitAction) exitAction(exitCode);
+  _exit(exitCode);
+}
+
 }  // namespace
+
+void SetExitAction(ExitAction action) {
+  exitAction = action;
+}
 
 HaltHook::HaltHook(Action action, void* context) : action_(action), context_(context) {
   older_ = newest;
@@ -47,7 +59,7 @@ void Halt(int exitCode) {
   RunHaltHooks();
   RemoveUnfinishedFiles();
   std::fflush(nullptr);
-  _exit(exitCode & 0xFF);
+  EndProcess(exitCode & 0xFF);
 }
 
 std::string ErrorPlace(const std::source_location& where) {
@@ -94,5 +106,5 @@ void RunError(const Status& failure, const std::source_location& where) {
   (void)WriteFully(STDOUT_FILENO, report, static_cast<size_t>(n));
   std::string line = FailureLine(program_invocation_short_name, failure) + "\n";
   (void)WriteFully(STDERR_FILENO, line.data(), line.size());
-  _exit(failure.code() & 0xFF);
+  EndProcess(failure.code() & 0xFF);
 }

@@ -40,6 +40,15 @@ void RunHaltHooks();
 // Runs the halt hooks and ends the process with `exitCode`. Does not return.
 [[noreturn]] void Halt(int exitCode);
 
+// What Halt and RunError do last, once the hooks have run and the report is written: end the
+// process with the exit code (0 to 255). The default, and what nullptr puts back, is
+// _exit(exitCode). Only a harness that runs the programs' code over and over in one process,
+// and must go on with its next input after a run has ended this way, puts another action
+// here; the programs never do. The action must not return: should it return, the process
+// ends with _exit(exitCode) all the same.
+using ExitAction = void (*)(int exitCode);
+void SetExitAction(ExitAction action);
+
 // The place printed in a run-time error report for a call site: "MMMM:LLLL", MMMM naming the
 // source file (a hash of its base name) and LLLL its line, both in upper-case hexadecimal.
 // The same call site gives the same place in every run and every build.

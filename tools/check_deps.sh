@@ -4,6 +4,9 @@
 missing=""
 need_command() { command -v "$1" >/dev/null 2>&1 || missing="$missing $2"; }
 need_file() { [ -e "$1" ] || missing="$missing $2"; }
+need_package() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed' || missing="$missing $1"
+}
 
 need_command cmake cmake
 need_command g++ g++
@@ -16,6 +19,12 @@ need_file /usr/include/gtest/gtest.h libgtest-dev
 need_command groff groff-base
 need_command dpkg-shlibdeps dpkg-dev
 need_command file file
+# With the argument "clang" (make fuzz, and make sanitize with clang): Debian's clang 16 and
+# its runtime libraries, libFuzzer and the sanitizers among them. make test needs neither.
+if [ "${1:-}" = clang ]; then
+  need_command clang++-16 clang-16
+  need_package libclang-rt-16-dev
+fi
 
 [ -z "$missing" ] && exit 0
 

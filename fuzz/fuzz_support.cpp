@@ -1,0 +1,47 @@
+#include "fuzz/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/descriptors.h"
+
+namespace {
+
+int keptError = STDERR_FILENO;
+
+}  // namespace
+
+void KeepStandardError() {
+  int copy = dup(STDERR_FILENO);
+  if (copy >= 0) keptError = copy;
+}
+
+void FuzzFailure(const char* check, const std::string& detail) {
+  std::string report = "fuzz check failed: ";
+  report += check;
+  report += "\n  ";
+  report += detail;
+  report += "\n";
+  (void)WriteFully(keptError, report.data(), report.size());
+  std::abort();
+}
+
+std::string Printable(std::string_view bytes, size_t limit) {
+  std::string text;
+  if (bytes.size() > limit) {
+    text = "...";
+    bytes.remove_prefix(bytes.size() - limit);
+  }
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      text += escaped;
+    }
+  }
+  return text;
+}

@@ -1,0 +1,165 @@
+// The key decoder on any byte stream with any timing. The input is a script for the byte
+// source: each byte is a data byte that arrives, except
+//   0xFC  a pause: a wait with a time limit times out (a wait without one goes on to the next
+//         step of the script),
+//   0xFD  a signal cuts the wait short,
+//   0xFE  reading fails (EIO), and the input is over,
+//   0xFF  the byte after it arrives, whatever it is (so 0xFC to 0xFF can arrive too).
+// The end of the script is the end of the input (kInputEnded). The decoder is read until it
+// fails, and then once more. Checks:
+//   - it ends, within a number of calls bounded by the script's length;
+//   - it never times out; every 0 it delivers is followed at once by a scan code of
+//     platform/key_decoder.h's table;
+//   - once the input is over it fails with the source's own failure, and again on the next
+//     call; a lone ESC just before the end is delivered first;
+//   - a byte other than ESC, 127, 8, 10, 13 and 0 that arrives while the decoder waits with
+//     nothing begun (after a pause, however long) is the very next key.
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/key_decoder.h"
+
+namespace {
+
+constexpr uint8_t kPause = 0xFC, kSignal = 0xFD, kReadFails = 0xFE, kLiteral = 0xFF;
+constexpr uint8_t kEsc = 0x1B;
+
+// The second codes of the extended keys the decoder delivers.
+bool IsScanCode(uint8_t code) {
+  return code == 3 || (code >= 16 && code <= 25) || (code >= 30 && code <= 38) ||
+         (code >= 44 && code <= 50) || (code >= 59 && code <= 68) || code == 71 || code == 72 ||
+         code == 73 || code == 75 || code == 77 || (code >= 79 && code <= 83) ||
+         (code >= 120 && code <= 129) || code == 133 || code == 134;
+}
+
+bool ComesAsItself(uint8_t byte) {
+  return byte != kEsc && byte != 127 && byte != 8 && byte != '\n' && byte != '\r' && byte != 0;
+}
+
+class ScriptedBytes : public ByteSource {
+ public:
+  ScriptedBytes(const uint8_t* script, size_t size) : script_(script), size_(size) {}
+
+  Wait ReadByte(int waitMs, uint8_t& byte, Status& failure) override {
+    ++reads;
+    FUZZ_CHECK(waitMs < 0 || waitMs == 0 || waitMs == kEscapeWaitMs,
+               "a wait of " + std::to_string(waitMs) + " ms");
+    const bool escBefore = lastWasIdleEsc_;
+    lastWasIdleEsc_ = false;
+    while (failure_.ok()) {
+      if (next_ == size_) {
+        failure_ = kInputEnded.About("the script");
+        break;
+      }
+      uint8_t step = script_[next_++];
+      if (step == kPause) {
+        if (waitMs < 0) continue;
+        return Wait::kTimedOut;
+      }
+      if (step == kSignal) return Wait::kInterrupted;
+      if (step == kReadFails) {
+        failure_ = StatusFromErrno(EIO).About("the script");
+        break;
+      }
+      if (step == kLiteral) {
+        if (next_ == size_) continue;  // nothing after it: the end of the script
+        step = script_[next_++];
+      }
+      byte = step;
+      if (waitMs < 0) {
+        if (ComesAsItself(byte)) lone = byte;
+        lastWasIdleEsc_ = byte == kEsc;
+      }
+      return Wait::kDone;
+    }
+    if (!ended) endedAfterIdleEsc = escBefore;
+    ended = true;
+    failure = failure_;
+    return Wait::kFailed;
+  }
+
+  // The failure the source reported, once it has.
+  const Status& failure() const { return failure_; }
+
+  int reads = 0;
+  // A byte that comes as itself arrived while nothing was begun, not yet checked.
+  int lone = -1;
+  bool ended = false;
+  // The input ended just after an ESC that arrived while nothing was begun.
+  bool endedAfterIdleEsc = false;
+
+ private:
+  const uint8_t* script_;
+  size_t size_;
+  size_t next_ = 0;
+  Status failure_;
+  bool lastWasIdleEsc_ = false;
+};
+
+bool SameStatus(const Status& a, const Status& b) {
+  return a.code() == b.code() && std::strcmp(a.cause(), b.cause()) == 0 &&
+         std::strcmp(a.subject(), b.subject()) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  KeepStandardError();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ScriptedBytes source(data, size);
+  KeyDecoder decoder(source);
+  // Each script byte gives at most two key codes (an extended key) or one interruption; the
+  // end gives the failure.
+  const size_t callLimit = 2 * size + 2;
+  size_t calls = 0;
+  int lastKey = -1;
+  bool scanDue = false;
+  Status failure;
+  for (;;) {
+    FUZZ_CHECK(++calls <= callLimit, "more than " + std::to_string(callLimit) +
+                                         " calls for a script of " + std::to_string(size));
+    FUZZ_CHECK(static_cast<size_t>(source.reads) <= 2 * size + 2,
+               std::to_string(source.reads) + " reads of the source");
+    uint8_t key = 0;
+    Wait result = decoder.Next(key, failure);
+    FUZZ_CHECK(result != Wait::kTimedOut, "the decoder timed out");
+    if (scanDue) {
+      FUZZ_CHECK(result == Wait::kDone && IsScanCode(key),
+                 "after a 0: result " + std::to_string(static_cast<int>(result)) + ", code " +
+                     std::to_string(key));
+      scanDue = false;
+      lastKey = key;
+      continue;
+    }
+    if (source.lone >= 0) {
+      FUZZ_CHECK(result == Wait::kDone && key == source.lone,
+                 "byte " + std::to_string(source.lone) + " arrived alone, then result " +
+                     std::to_string(static_cast<int>(result)) + ", code " + std::to_string(key));
+      source.lone = -1;
+    }
+    if (result == Wait::kInterrupted) continue;
+    if (result == Wait::kFailed) break;
+    scanDue = key == 0;
+    lastKey = key;
+  }
+  FUZZ_CHECK(source.ended, "the decoder failed before the input was over: " +
+                               std::to_string(failure.code()) + failure.cause());
+  FUZZ_CHECK(SameStatus(failure, source.failure()),
+             std::string("failed with \"") + failure.subject() + failure.cause() +
+                 "\", the source with \"" + source.failure().subject() + source.failure().cause() +
+                 "\"");
+  if (source.endedAfterIdleEsc)
+    FUZZ_CHECK(lastKey == kEsc, "a lone ESC at the end, last key " + std::to_string(lastKey));
+  uint8_t key = 0;
+  Status again;
+  FUZZ_CHECK(decoder.Next(key, again) == Wait::kFailed && SameStatus(again, failure),
+             "the call after the failure");
+  return 0;
+}
