@@ -40,8 +40,8 @@ void ThrowRunEnded(int exitCode) {
 }
 
 constexpr HostOp kOperations[] = {
-    HostOp::kOpen,  HostOp::kRead,  HostOp::kSize,  HostOp::kRewind, HostOp::kCreate,
-    HostOp::kWrite, HostOp::kClose, HostOp::kBegin, HostOp::kSync,   HostOp::kRename,
+    HostOp::kOpen,  HostOp::kRead,  HostOp::kSize, HostOp::kCreate, HostOp::kWrite,
+    HostOp::kClose, HostOp::kBegin, HostOp::kSync, HostOp::kRename,
 };
 
 bool IsListName(const std::string& name) {

@@ -28,12 +28,39 @@ namespace {
 constexpr uint8_t kPause = 0xFC, kSignal = 0xFD, kReadFails = 0xFE, kLiteral = 0xFF;
 constexpr uint8_t kEsc = 0x1B;
 
-// The second codes of the extended keys the decoder delivers.
+// The second codes of the extended keys the decoder delivers: Ctrl+@, the Alt keys, the
+// function, cursor and editing keys.
 bool IsScanCode(uint8_t code) {
-  return code == 3 || (code >= 16 && code <= 25) || (code >= 30 && code <= 38) ||
-         (code >= 44 && code <= 50) || (code >= 59 && code <= 68) || code == 71 || code == 72 ||
-         code == 73 || code == 75 || code == 77 || (code >= 79 && code <= 83) ||
-         (code >= 120 && code <= 129) || code == 133 || code == 134;
+  switch (code) {
+    case 1:    // Alt+Esc
+    case 3:    // Ctrl+@
+    case 14:   // Alt+Backspace
+    case 26:   // Alt+[
+    case 27:   // Alt+]
+    case 28:   // Alt+Enter
+    case 39:   // Alt+;
+    case 40:   // Alt+'
+    case 41:   // Alt+`
+    case 43:   // Alt+backslash
+    case 51:   // Alt+,
+    case 52:   // Alt+.
+    case 53:   // Alt+/
+    case 130:  // Alt+-
+    case 131:  // Alt+=
+    case 165:  // Alt+Tab
+    case 71:
+    case 72:
+    case 73:
+    case 75:
+    case 77:
+    case 133:
+    case 134:
+      return true;
+    default:
+      return (code >= 16 && code <= 25) || (code >= 30 && code <= 38) ||
+             (code >= 44 && code <= 50) || (code >= 59 && code <= 68) ||
+             (code >= 79 && code <= 83) || (code >= 120 && code <= 129);
+  }
 }
 
 bool ComesAsItself(uint8_t byte) {
