@@ -50,7 +50,7 @@ struct RunOptions {
   // is still to be read (e.g. to signal it).
   std::function<void(pid_t)> whileRunning;
   // Standard output: a pipe read into RunResult::output, unless one of these says otherwise.
-  std::string outputFile;    // a file (e.g. /dev/full) opened for writing instead
+  std::string outputFile;     // a file (e.g. /dev/full) opened for writing instead
   bool outputClosed = false;  // closed, as `program >&-` leaves it
   bool readerGone = false;    // a pipe whose reading end is closed before the program starts
   long fileSizeLimit = 0;     // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it; 0: none
