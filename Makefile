@@ -85,9 +85,10 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# A board of 200,000 records and one of 10,000, each listed by filelist and by the raw work
-# it cannot do without; see bench/README.md.
-bench: build
+# Boards of 10,000, 200,000 and 5,000,000 records, each listed by filelist and by the floor of
+# the work it cannot do without; see bench/README.md. Builds only what it runs.
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target list_bench filelist make_board
 	@$(BUILD)/bin/list_bench $(BUILD)/bin $(BUILD)/bench-boards
 
 # filelist and setphone to $(DESTDIR)$(PREFIX)/bin, their manual pages to
