@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_host.h"
 #include "tools/board_writer.h"
 #include "tools/test_support.h"
 
@@ -253,31 +253,16 @@ TEST_F(StartUp, SignalsIgnoredThenStayIgnored) {
   }
 }
 
-// Starts `cat /proc/self/status` as a command interpreter is started (platform/host.h) and
-// ends the process with 0 when it was given the ignored signals found at start-up.
+// Starts `cat /proc/self/status` as the command interpreter is started (SystemHost::
+// RunProgram) and ends the process with 0 when it was given the ignored signals found at
+// start-up.
 [[noreturn]] void CompareAChildsSignalsWithThoseFoundAtStartUp() {
   std::string found = IgnoredSignals(ReadFileBytes("/proc/self/status"));
   InstallSignalHandlers();
-  SuspendSignalHandlers();
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults = SignalsDefaultInChild();
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
   TempDir dir;
   std::string copy = dir.File("status");
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, copy.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv{const_cast<char*>("cat"), const_cast<char*>("/proc/self/status"),
-                          nullptr};
-  pid_t child = 0;
-  int status = 0;
-  if (posix_spawnp(&child, "cat", &files, &attributes, argv.data(), environ) != 0 ||
-      waitpid(child, &status, 0) != child)
-    std::exit(2);
-  ResumeSignalHandlers();
+  // The shell execs cat in its own process: what cat sees is what the child was given.
+  SystemHost().RunProgram("/bin/sh", {"-c", "exec cat /proc/self/status > \"$0\"", copy});
   std::string given = IgnoredSignals(ReadFileBytes(copy));
   std::fprintf(stderr, "found %s, given %s\n", found.c_str(), given.c_str());
   std::exit(given == found ? 0 : 1);
