@@ -39,7 +39,11 @@ Status RecordFile::NextView(const uint8_t*& record) {
   size_t held = static_cast<size_t>(viewEnd_ - viewAt_);
   if (held > 0) {
     // The view is about to go: its piece of the record goes with the rest, in one place.
-    if (!pieced_) pieced_ = std::make_unique<uint8_t[]>(recordSize_);
+    // Made for the record size of this file: an object may be reopened with another.
+    if (piecedSize_ != recordSize_) {
+      pieced_ = std::make_unique<uint8_t[]>(recordSize_);
+      piecedSize_ = recordSize_;
+    }
     std::memcpy(pieced_.get(), viewAt_, held);
   }
   const uint8_t* bytes = nullptr;

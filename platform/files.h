@@ -6,7 +6,6 @@
 // stored fewer bytes than asked.
 #pragma once
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -50,10 +49,12 @@ class RecordFile {
       count = 1;
       return NextView(records);
     }
-    // Up to the end the pass sees, a trailing piece included: it is read like any record.
-    const uint64_t left = (size_ - position_ + recordSize_ - 1) / recordSize_;
+    // Up to the end the pass sees, a trailing piece included: it is read like any record. A
+    // read at that end still reads one record, as Read does.
+    const uint64_t left =
+        position_ < size_ ? (size_ - position_ + recordSize_ - 1) / recordSize_ : 1;
     count = held / recordSize_;
-    if (count > left) count = left > 0 ? static_cast<size_t>(left) : 1;
+    if (count > left) count = static_cast<size_t>(left);
     if (count > most) count = static_cast<size_t>(most);
     records = viewAt_;
     viewAt_ += count * recordSize_;
@@ -88,6 +89,7 @@ class RecordFile {
   const uint8_t* viewEnd_ = nullptr;
   // A record that lies across two views, pieced together.
   std::unique_ptr<uint8_t[]> pieced_;
+  size_t piecedSize_ = 0;
 };
 
 // The download list: a text file written through a buffer, lines ended by CR LF, as a new
