@@ -8,12 +8,12 @@
 
 #include <cstdint>
 
-#include "filelist/records.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/host.h"
-#include "platform/short_text.h"
+#include "board/records.h"
+#include "board/short_text.h"
+#include "platform/host/files.h"
+#include "platform/host/host.h"
+#include "platform/runtime/clock.h"
+#include "platform/screen/console.h"
 
 // The notices of ShowNotices, in the order they are shown.
 constexpr uint16_t kVersionNotice = 1;
@@ -26,8 +26,7 @@ constexpr uint16_t kConfigRefusedNotice = 16;   // CONFIGWC.BBS is there but doe
 constexpr int kNoListBuilt = 1;
 
 struct FileList {
-  FileList(Console& console, Clock& clock, Host& host)
-      : console(console), clock(clock), host(host) {}
+  FileList(Console& screen, Clock& time, Host& board) : console(screen), clock(time), host(board) {}
 
   // The whole run; returns the exit code of a run that reaches its end: 0 when the list was
   // built and put in place, kNoListBuilt when a notice is on the screen instead.

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "filelist/file_list.h"
-#include "platform/halt.h"
+#include "platform/runtime/halt.h"
 #include "screenutil/text_helpers.h"
 
 namespace {
@@ -212,11 +212,7 @@ void FileList::WriteListHeader() {
   line.Blanks(31 - config.bbsName.length).Blanks(23).Character(kVertical).WriteTo(listFile);
 
   if (phoneLoaded) {
-    char digits[10];
-    for (int i = 0; i < 10; ++i) digits[i] = phone.phoneDigit(i + 1);
-    const std::string_view number(digits, 10);
-    line.Character(kVertical).Blanks(16).Text("Phone: (").Text(number.substr(0, 3));
-    line.Text(") ").Text(number.substr(3, 3)).Text("-").Text(number.substr(6, 4));
+    line.Character(kVertical).Blanks(16).Text("Phone: ").Text(PhoneText(phone));
     line.Blanks(40).Character(kVertical).WriteTo(listFile);
   }
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "filelist/file_list.h"
-#include "platform/console.h"
-#include "platform/fake_clock.h"
+#include "platform/screen/console.h"
+#include "testing/fake_clock.h"
+#include "testing/test_support.h"
 #include "tools/board_writer.h"
-#include "tools/test_support.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // filelist: writes ZEVEZOD.DAT, the download list of the board in the current directory.
 #include "filelist/file_list.h"
-#include "platform/clock.h"
-#include "platform/command_line.h"
-#include "platform/descriptors.h"
-#include "platform/halt.h"
-#include "platform/program_console.h"
-#include "platform/system_host.h"
+#include "platform/host/system_host.h"
+#include "platform/process/command_line.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/descriptors.h"
+#include "platform/runtime/halt.h"
+#include "platform/screen/program_console.h"
 
 namespace {
 

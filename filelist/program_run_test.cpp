@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "filelist/file_list.h"
+#include "testing/test_support.h"
 #include "tools/board_writer.h"
-#include "tools/test_support.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <string>
 
 #include "filelist/file_list.h"
-#include "platform/halt.h"
-#include "platform/shell.h"
+#include "platform/process/shell.h"
+#include "platform/runtime/halt.h"
 #include "screenutil/draw_frame.h"
 
 namespace {
@@ -125,7 +125,7 @@ void FileList::CloseFiles() {
     } else {
       // Only a name that is not there has no old list. Any other failure to look (a failing
       // disk, too many open files) may hide one, which the empty list must not replace.
-      if (opened.code() != kFileNotFound) Check(opened.About(listFile.name().c_str()));
+      if (opened.code() != kFileNotFound) Check(opened.About(listFile.name()));
       Check(listFile.Commit());
     }
   }

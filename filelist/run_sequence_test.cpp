@@ -11,9 +11,9 @@
 #include <string>
 
 #include "filelist/file_list.h"
-#include "platform/fake_clock.h"
+#include "testing/fake_clock.h"
+#include "testing/test_support.h"
 #include "tools/board_writer.h"
-#include "tools/test_support.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/test_support.h"
 #include "tools/board_writer.h"
-#include "tools/test_support.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "filelist/file_list.h"
 #include "fuzz/board_input.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/console.h"
-#include "platform/fake_clock.h"
-#include "platform/halt.h"
-#include "platform/memory_host.h"
+#include "platform/runtime/halt.h"
+#include "platform/screen/console.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_host.h"
 
 namespace {
 

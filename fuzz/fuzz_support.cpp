@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/descriptors.h"
+#include "platform/runtime/descriptors.h"
 
 namespace {
 

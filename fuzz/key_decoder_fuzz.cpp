@@ -21,7 +21,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/key_decoder.h"
+#include "platform/keys/key_decoder.h"
 
 namespace {
 
@@ -128,8 +128,7 @@ class ScriptedBytes : public ByteSource {
 };
 
 bool SameStatus(const Status& a, const Status& b) {
-  return a.code() == b.code() && std::strcmp(a.cause(), b.cause()) == 0 &&
-         std::strcmp(a.subject(), b.subject()) == 0;
+  return a.code() == b.code() && a.cause() == b.cause() && a.subject() == b.subject();
 }
 
 }  // namespace
@@ -177,11 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lastKey = key;
   }
   FUZZ_CHECK(source.ended, "the decoder failed before the input was over: " +
-                               std::to_string(failure.code()) + failure.cause());
+                               std::to_string(failure.code()) + std::string(failure.cause()));
   FUZZ_CHECK(SameStatus(failure, source.failure()),
-             std::string("failed with \"") + failure.subject() + failure.cause() +
-                 "\", the source with \"" + source.failure().subject() + source.failure().cause() +
-                 "\"");
+             "failed with \"" + std::string(failure.subject()) + std::string(failure.cause()) +
+                 "\", the source with \"" + std::string(source.failure().subject()) +
+                 std::string(source.failure().cause()) + "\"");
   if (source.endedAfterIdleEsc)
     FUZZ_CHECK(lastKey == kEsc, "a lone ESC at the end, last key " + std::to_string(lastKey));
   uint8_t key = 0;

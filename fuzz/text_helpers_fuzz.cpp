@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/fake_clock.h"
 #include "screenutil/text_helpers.h"
+#include "testing/fake_clock.h"
 
 namespace {
 

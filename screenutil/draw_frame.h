@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
+#include "platform/screen/console.h"
 
 // The six characters of each frame style, in the order top-left, horizontal, top-right,
 // vertical, bottom-left, bottom-right. Style n is row n - 1.

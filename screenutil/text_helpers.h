@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/short_text.h"
+#include "board/short_text.h"
+#include "platform/runtime/clock.h"
 
 // Names of the days, indexed by DateRecord::dayOfWeek (0 = Sunday .. 6 = Saturday).
 inline constexpr int kDayNameCapacity = 9;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fake_clock.h"
+#include "testing/fake_clock.h"
 
 namespace {
 

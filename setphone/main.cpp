@@ -1,11 +1,11 @@
 // setphone: stores the board's phone number in PHONE.DAT in the current directory.
-#include "platform/clock.h"
-#include "platform/command_line.h"
-#include "platform/descriptors.h"
-#include "platform/halt.h"
-#include "platform/keyboard.h"
-#include "platform/program_console.h"
-#include "platform/system_host.h"
+#include "platform/host/system_host.h"
+#include "platform/keys/keyboard.h"
+#include "platform/process/command_line.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/descriptors.h"
+#include "platform/runtime/halt.h"
+#include "platform/screen/program_console.h"
 #include "setphone/phone_entry.h"
 
 namespace {

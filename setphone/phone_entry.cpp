@@ -1,7 +1,7 @@
 #include "setphone/phone_entry.h"
 
-#include "platform/halt.h"
-#include "platform/shell.h"
+#include "platform/process/shell.h"
+#include "platform/runtime/halt.h"
 #include "screenutil/draw_frame.h"
 
 namespace {
@@ -149,13 +149,8 @@ void PhoneEntry::StorePhoneNumber() {
   Check(phoneFile.Close());
   console.GotoXY(15, 10);
   console.Write("Thank you for the phone number");
-  console.Write("     (");
-  const char* digits = reinterpret_cast<const char*>(phoneBuffer.bytes);
-  console.Write({digits + 1, 3});
-  console.Write(") ");
-  console.Write({digits + 4, 3});
-  console.Write("-");
-  console.Write({digits + 7, 4});
+  console.Write("     ");
+  console.Write(PhoneText(phoneBuffer));
   console.Window(1, 1, kScreenColumns, kScreenRows);
   console.GotoXY(1, kScreenRows);
 }

@@ -7,16 +7,16 @@
 
 #include <cstdint>
 
-#include "filelist/records.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
+#include "board/records.h"
+#include "platform/host/files.h"
+#include "platform/host/host.h"
+#include "platform/keys/keyboard.h"
+#include "platform/runtime/clock.h"
+#include "platform/screen/console.h"
 
 struct PhoneEntry {
-  PhoneEntry(Console& console, KeySource& keys, Clock& clock, Host& host)
-      : console(console), keys(keys), clock(clock), host(host) {}
+  PhoneEntry(Console& screen, KeySource& keyboard, Clock& time, Host& board)
+      : console(screen), keys(keyboard), clock(time), host(board) {}
 
   // The whole run: ResetPhoneBuffer, PreparePhoneFile, EnterPhoneNumber and, when ten digits
   // came in, StorePhoneNumber. Returns when the run is over; a failed file or console

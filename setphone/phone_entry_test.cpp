@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/fake_clock.h"
-#include "platform/memory_host.h"
-#include "platform/scripted_keys.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_host.h"
+#include "testing/scripted_keys.h"
+#include "testing/test_support.h"
 #include "tools/board_writer.h"
-#include "tools/test_support.h"
 
 namespace {
 

@@ -1,0 +1,158 @@
+#include "platform/host/files.h"
+
+#include <cstring>
+
+namespace {
+
+// How much of a file one view holds: a whole number of pages, enough that views are few, and
+// small enough to stay in the processor's cache while its records are looked at.
+constexpr size_t kViewLength = 256 * 1024;
+constexpr size_t kWriteBuffer = 256 * 1024;
+
+}  // namespace
+
+// ---- RecordFile ----
+
+RecordFile::~RecordFile() {
+  (void)Close();
+}
+
+Status RecordFile::Open(Host& host, std::string_view lowerName, size_t recordSize, Access access,
+                        Links links) {
+  (void)Close();
+  name_ = host.MatchFileName(lowerName);
+  recordSize_ = recordSize;
+  Status opened = host.Open(name_, access, links, reader_);
+  if (!opened.ok()) return Named(opened);
+  return Rewind();
+}
+
+Status RecordFile::Rewind() {
+  if (!reader_) return Named(kNotOpen);
+  viewAt_ = viewEnd_ = nullptr;
+  position_ = 0;
+  return Named(reader_->Size(size_));
+}
+
+Status RecordFile::NextView(const uint8_t*& record) {
+  if (!reader_ || recordSize_ == 0) return Named(kNotOpen);
+  size_t held = static_cast<size_t>(viewEnd_ - viewAt_);
+  if (held > 0) {
+    // The view is about to go: its piece of the record goes with the rest, in one place.
+    // Made for the record size of this file: an object may be reopened with another.
+    if (piecedSize_ != recordSize_) {
+      pieced_ = std::make_unique<uint8_t[]>(recordSize_);
+      piecedSize_ = recordSize_;
+    }
+    std::memcpy(pieced_.get(), viewAt_, held);
+  }
+  const uint8_t* bytes = nullptr;
+  size_t got = 0;
+  Status viewed = reader_->View(position_ + held, kViewLength, bytes, got);
+  if (!viewed.ok()) return Named(viewed);
+  size_t rest = recordSize_ - held;
+  if (got < rest) {
+    viewAt_ = viewEnd_ = nullptr;
+    return Named(kRecordCutShort);
+  }
+  if (held > 0) {
+    std::memcpy(pieced_.get() + held, bytes, rest);
+    record = pieced_.get();
+  } else {
+    record = bytes;
+  }
+  viewAt_ = bytes + rest;
+  viewEnd_ = bytes + got;
+  position_ += recordSize_;
+  return {};
+}
+
+Status RecordFile::Read(uint8_t* record) {
+  const uint8_t* inPlace = nullptr;
+  size_t count = 0;
+  Status result = ReadInPlace(inPlace, count, 1);
+  if (result.ok()) std::memcpy(record, inPlace, recordSize_);
+  return result;
+}
+
+Status RecordFile::Create(Host& host, std::string_view lowerName, size_t recordSize) {
+  (void)Close();
+  name_ = host.MatchFileName(lowerName);
+  recordSize_ = recordSize;
+  size_ = position_ = 0;
+  return Named(host.Create(name_, writer_));
+}
+
+Status RecordFile::Write(const uint8_t* record) {
+  if (!writer_) return Named(kNotOpen);
+  Status written = writer_->Write(reinterpret_cast<const char*>(record), recordSize_);
+  if (written.ok()) position_ += recordSize_;
+  return Named(written);
+}
+
+Status RecordFile::Close() {
+  reader_.reset();
+  viewAt_ = viewEnd_ = nullptr;
+  if (!writer_) return {};
+  Status closed = writer_->Close();
+  writer_.reset();
+  return Named(closed);
+}
+
+// ---- TextFile ----
+
+TextFile::TextFile() : buffer_(new char[kWriteBuffer]) {}
+
+Status TextFile::BeginReplacing(Host& host, std::string_view lowerName) {
+  Abandon();
+  name_ = host.MatchFileName(lowerName);
+  failure_ = {};
+  used_ = 0;
+  return Named(host.BeginReplacement(name_, replacement_));
+}
+
+Status TextFile::WriteOut() {
+  if (!failure_.ok()) return failure_;
+  failure_ = Named(replacement_->Write(buffer_.get(), used_));
+  used_ = 0;
+  return failure_;
+}
+
+Status TextFile::Put(const char* data, size_t size) {
+  if (!replacement_) return Named(kNotOpen);
+  if (!failure_.ok()) return failure_;
+  while (size > 0) {
+    if (used_ == kWriteBuffer && !WriteOut().ok()) return failure_;
+    size_t n = kWriteBuffer - used_ < size ? kWriteBuffer - used_ : size;
+    std::memcpy(buffer_.get() + used_, data, n);
+    used_ += n;
+    data += n;
+    size -= n;
+  }
+  return {};
+}
+
+Status TextFile::Write(char character) {
+  return Put(&character, 1);
+}
+
+Status TextFile::Write(std::string_view text) {
+  return Put(text.data(), text.size());
+}
+
+Status TextFile::WriteLine() {
+  return Put("\r\n", 2);
+}
+
+Status TextFile::Commit() {
+  if (!replacement_) return Named(kNotOpen);
+  Status result = WriteOut();
+  if (result.ok()) result = Named(replacement_->Commit());
+  replacement_.reset();
+  return result;
+}
+
+void TextFile::Abandon() {
+  replacement_.reset();
+  used_ = 0;
+}

@@ -1,0 +1,128 @@
+// Files of the board: files of fixed-size records, and the text file of the download list,
+// both reached through the Host (platform/host.h).
+//
+// Every operation returns a Status about the file as it is named in the board directory;
+// kShortRead is a record read that found less than a whole record, kShortWrite a write that
+// stored fewer bytes than asked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/host/host.h"
+
+// A file of fixed-size records, read one record at a time from the start, or written one
+// record at a time. Records are read in place from views of the file (ReadableFile::View), a
+// stretch of it at a time, so streaming a large file costs few calls of the host and no copy
+// of a record.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens the existing board file `lowerName` (matched by Host::MatchFileName) at record 0.
+  Status Open(Host& host, std::string_view lowerName, size_t recordSize, Access access,
+              Links links = Links::kAny);
+  // Back to record 0 of the file already open, its size taken anew: every pass sees the file
+  // as it is when the pass begins, and one version of it, however the board renames files
+  // around it.
+  Status Rewind();
+  // True when the read position has reached the file's size as it was at the open or the
+  // last rewind. A trailing piece shorter than a record is not the end.
+  bool AtEnd() const { return position_ >= size_; }
+  // Reads the next record, exactly recordSize bytes, into `record`. kShortRead when the file
+  // ends inside the record.
+  Status Read(uint8_t* record);
+  // Reads the next records without a copy: `count` of them, at least one and at most `most`,
+  // one after another from `records` on, valid until the next read, rewind or close. They are
+  // the records that lie whole in the view, none past the end that AtEnd sees; a record that
+  // lies across two views comes alone. Streaming a large file is mostly this call, so a pass
+  // can look at a view's records in a loop of its own and only the next view is a call.
+  Status ReadInPlace(const uint8_t*& records, size_t& count, uint64_t most = UINT64_MAX) {
+    const size_t held = static_cast<size_t>(viewEnd_ - viewAt_);
+    if (held < recordSize_) {
+      count = 1;
+      return NextView(records);
+    }
+    // Up to the end the pass sees, a trailing piece included: it is read like any record. A
+    // read at that end still reads one record, as Read does.
+    const uint64_t left =
+        position_ < size_ ? (size_ - position_ + recordSize_ - 1) / recordSize_ : 1;
+    count = held / recordSize_;
+    if (count > left) count = static_cast<size_t>(left);
+    if (count > most) count = static_cast<size_t>(most);
+    records = viewAt_;
+    viewAt_ += count * recordSize_;
+    position_ += count * recordSize_;
+    return {};
+  }
+
+  // Creates the board file `lowerName` empty (truncating an existing one) for writing records.
+  Status Create(Host& host, std::string_view lowerName, size_t recordSize);
+  // Writes one record of recordSize bytes.
+  Status Write(const uint8_t* record);
+
+  // Closes the file; closing a file that is not open does nothing.
+  Status Close();
+
+ private:
+  // Hands out the record that begins at the end of the view, in the next view or pieced
+  // together across the two.
+  Status NextView(const uint8_t*& record);
+  Status Named(const Status& status) const { return status.About(name_); }
+
+  std::string name_;
+  size_t recordSize_ = 0;
+  std::unique_ptr<ReadableFile> reader_;
+  std::unique_ptr<WritableFile> writer_;
+  uint64_t size_ = 0;
+  uint64_t position_ = 0;
+  // The part of the current view not yet handed out.
+  const uint8_t* viewAt_ = nullptr;
+  const uint8_t* viewEnd_ = nullptr;
+  // A record that lies across two views, pieced together.
+  std::unique_ptr<uint8_t[]> pieced_;
+  size_t piecedSize_ = 0;
+};
+
+// The download list: a text file written through a buffer, lines ended by CR LF, as a new
+// version of the board file that takes the old one's place in one step (Host::Replacement).
+class TextFile {
+ public:
+  TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Begins a new version of the board file `lowerName`; until Commit the old one is as it
+  // was, and a run that ends any other way leaves it so.
+  Status BeginReplacing(Host& host, std::string_view lowerName);
+
+  Status Write(char character);
+  Status Write(std::string_view text);
+  // Ends the line: CR LF.
+  Status WriteLine();
+
+  // Writes out the buffer, makes the new version durable and puts it in place of the old.
+  // A failure, also of an earlier write, is returned and leaves the old file as it was.
+  Status Commit();
+  // Discards the new version: the old file stays exactly as it was.
+  void Abandon();
+  // The file's name as it stands in the board directory.
+  const std::string& name() const { return name_; }
+
+ private:
+  Status Put(const char* data, size_t size);
+  Status WriteOut();
+  Status Named(const Status& status) const { return status.About(name_); }
+
+  std::string name_;
+  std::unique_ptr<Replacement> replacement_;
+  Status failure_;  // the first failed write; later writes report it again
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+};

@@ -1,0 +1,382 @@
+// The board's files: the real host on real files in a board directory of their own, and the
+// record and list files on top of it and of the in-memory host.
+#include "platform/host/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/host/system_host.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/halt.h"
+#include "platform/runtime/signals.h"
+#include "testing/memory_host.h"
+#include "testing/test_support.h"
+#include "tools/board_writer.h"
+
+namespace {
+
+TEST(StatusFromErrno, FollowsTheDosFamilyAndSaysWhy) {
+  struct Case {
+    int err, code;
+    const char* cause;
+  };
+  for (Case c :
+       {Case{ENOENT, 2, ": not found"}, Case{ENOTDIR, 3, nullptr},
+        Case{EMFILE, 4, ": too many open files"}, Case{ENFILE, 4, nullptr},
+        Case{EACCES, 5, ": access denied"}, Case{EROFS, 5, nullptr}, Case{EISDIR, 5, nullptr},
+        Case{EBADF, 6, nullptr}, Case{ENOSPC, 101, ": no space left on the device"},
+        Case{EDQUOT, 101, ": the disk quota is used up"},
+        Case{EFBIG, 101, ": the file-size limit was reached"}, Case{EPIPE, 101, nullptr},
+        Case{EIO, 162, ": an input/output error"}, Case{0, 0, ""}}) {
+    Status status = StatusFromErrno(c.err);
+    EXPECT_EQ(status.code(), c.code) << "errno " << c.err;
+    if (c.cause) {
+      EXPECT_EQ(status.cause(), c.cause) << "errno " << c.err;
+    }
+    if (c.err != 0) {
+      EXPECT_FALSE(status.cause().empty()) << "errno " << c.err;
+    }
+  }
+}
+
+// Tests that work in a board directory of their own, as the programs do.
+class BoardDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
+    ASSERT_EQ(chdir(board_.path().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(previous_), 0); }
+
+  // Begins a replacement of `name`, writes `text` and commits it.
+  Status Replace(const std::string& name, const std::string& text) {
+    std::unique_ptr<Replacement> file;
+    Status status = host_.BeginReplacement(name, file);
+    if (status.ok()) status = file->Write(text.data(), text.size());
+    if (status.ok()) status = file->Commit();
+    return status;
+  }
+
+  TempDir board_;
+  SystemHost host_;
+  char previous_[4096];
+};
+
+TEST_F(BoardDirectory, NamesMatchWithoutRegardToCaseLowerCaseFirst) {
+  EXPECT_EQ(host_.MatchFileName("fileinfo.dat"), "fileinfo.dat") << "nothing there: the name";
+  ASSERT_TRUE(WriteBytes("FileInfo.DAT", ""));
+  ASSERT_TRUE(WriteBytes("FILEINFO.DAT", ""));
+  EXPECT_EQ(host_.MatchFileName("fileinfo.dat"), "FILEINFO.DAT") << "the first in byte order";
+  ASSERT_TRUE(WriteBytes("fileinfo.dat", ""));
+  EXPECT_EQ(host_.MatchFileName("fileinfo.dat"), "fileinfo.dat");
+}
+
+TEST_F(BoardDirectory, RecordsAreReadWholeAndAFragmentIsErrorHundred) {
+  ASSERT_TRUE(WriteBytes("data",
+                         "abcdefghij"
+                         "klm"));  // three-byte records, one byte over
+  RecordFile file;
+  ASSERT_TRUE(file.Open(host_, "data", 3, Access::kRead).ok());
+  std::string seen;
+  uint8_t record[3];
+  Status result;
+  while (!file.AtEnd() && (result = file.Read(record)).ok())
+    seen.append(reinterpret_cast<char*>(record), 3);
+  EXPECT_EQ(seen, "abcdefghijkl");
+  EXPECT_EQ(result.code(), kShortRead);
+  EXPECT_EQ(FailureLine("filelist", result),
+            "filelist: data ends inside a record (run-time error 100)");
+  EXPECT_FALSE(file.AtEnd()) << "the fragment is not the end";
+
+  ASSERT_TRUE(file.Rewind().ok());
+  ASSERT_TRUE(file.Read(record).ok());
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(record), 3), "abc");
+
+  // The open file is read on, whatever happens to its name.
+  ASSERT_EQ(unlink("data"), 0);
+  ASSERT_TRUE(file.Rewind().ok());
+  ASSERT_TRUE(file.Read(record).ok());
+
+  EXPECT_EQ(file.Open(host_, "missing", 3, Access::kRead).code(), kFileNotFound);
+  Status directory = file.Open(host_, ".", 3, Access::kRead);
+  EXPECT_EQ(directory.code(), kAccessDenied);
+  EXPECT_EQ(directory.cause(), kNotRegularFile.cause());
+}
+
+TEST_F(BoardDirectory, RecordsSplitAcrossBufferRefillsComeOutWhole) {
+  // Neither size divides the read buffer: records straddle every refill.
+  for (size_t size : {size_t{162}, size_t{5325}}) {
+    const int count = 3000;
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+      std::string record(size, static_cast<char>('a' + i % 26));
+      std::memcpy(record.data(), &i, sizeof i);
+      bytes += record;
+    }
+    ASSERT_TRUE(WriteBytes("data", bytes));
+    RecordFile file;
+    ASSERT_TRUE(file.Open(host_, "data", size, Access::kRead).ok());
+    int seen = 0;
+    while (!file.AtEnd()) {
+      const uint8_t* records = nullptr;
+      size_t got = 0;
+      ASSERT_TRUE(file.ReadInPlace(records, got).ok()) << "record " << seen;
+      ASSERT_GE(got, 1u);
+      for (size_t i = 0; i < got; ++i, ++seen) {
+        ASSERT_EQ(std::memcmp(records + i * size, bytes.data() + seen * size, size), 0)
+            << "record " << seen << " of " << size << " bytes";
+      }
+    }
+    EXPECT_EQ(seen, count);
+  }
+}
+
+// The board cutting its database short under a reader ends the pass with the error of a file
+// that ends inside a record.
+TEST_F(BoardDirectory, AFileCutShortUnderTheReaderEndsInsideARecord) {
+  const int count = 20000;  // more than one view
+  ASSERT_TRUE(WriteBytes("data", std::string(162 * count, 'r')));
+  RecordFile file;
+  ASSERT_TRUE(file.Open(host_, "data", 162, Access::kRead).ok());
+  uint8_t record[162];
+  ASSERT_TRUE(file.Read(record).ok());
+  ASSERT_EQ(truncate("data", 4096), 0);
+  int records = 1;
+  Status result;
+  while (!file.AtEnd() && (result = file.Read(record)).ok()) ++records;
+  EXPECT_EQ(result.code(), kShortRead);
+  EXPECT_LT(records, count);
+}
+
+TEST_F(BoardDirectory, ReadOnlyFileOpensForReading) {
+  ASSERT_TRUE(WriteBytes("data", "abc"));
+  ASSERT_EQ(chmod("data", 0444), 0);
+  RecordFile file;
+  EXPECT_TRUE(file.Open(host_, "data", 3, Access::kRead).ok());
+  if (geteuid() != 0) {
+    EXPECT_EQ(file.Open(host_, "data", 3, Access::kReadWrite).code(), kAccessDenied);
+  }
+}
+
+// A pipe or a device under a board file's name is refused at once, never waited on.
+TEST_F(BoardDirectory, OnlyRegularFilesOpenAndNothingWaits) {
+  ASSERT_EQ(mkfifo("fifo", 0666), 0);
+  ASSERT_EQ(symlink("/dev/null", "device"), 0);
+  for (const char* name : {"fifo", "device"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<ReadableFile> reader;
+    EXPECT_EQ(host_.Open(name, Access::kRead, Links::kAny, reader).cause(),
+              kNotRegularFile.cause());
+    std::unique_ptr<WritableFile> writer;
+    EXPECT_EQ(host_.Create(name, writer).cause(), kNotRegularFile.cause());
+    std::unique_ptr<Replacement> replacement;
+    EXPECT_EQ(host_.BeginReplacement(name, replacement).cause(), kNotRegularFile.cause());
+  }
+  struct stat info;
+  ASSERT_EQ(lstat("fifo", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
+}
+
+TEST_F(BoardDirectory, CreatedRecordFileIsTruncatedAndWritten) {
+  ASSERT_TRUE(WriteBytes("phone.dat", "old contents"));
+  RecordFile file;
+  ASSERT_TRUE(file.Create(host_, "phone.dat", 4).ok());
+  EXPECT_EQ(ReadFileBytes("phone.dat"), "");
+  ASSERT_TRUE(file.Write(reinterpret_cast<const uint8_t*>("wxyz")).ok());
+  ASSERT_TRUE(file.Close().ok());
+  EXPECT_EQ(ReadFileBytes("phone.dat"), "wxyz");
+}
+
+TEST_F(BoardDirectory, NewVersionHasNoNameUntilCommittedAndKeepsThePermissions) {
+  ASSERT_TRUE(WriteBytes("zevezod.dat", "old"));
+  ASSERT_EQ(chmod("zevezod.dat", 0640), 0);
+  {
+    TextFile list;
+    ASSERT_TRUE(list.BeginReplacing(host_, "zevezod.dat").ok());
+    ASSERT_TRUE(list.Write(std::string(300000, 'n')).ok());  // more than one buffer
+    EXPECT_EQ(ReadFileBytes("zevezod.dat"), "old") << "untouched while the new one is written";
+    EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"}) << "nothing beside it";
+    ASSERT_TRUE(list.Commit().ok());
+  }
+  EXPECT_EQ(ReadFileBytes("zevezod.dat"), std::string(300000, 'n'));
+  EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"});
+  struct stat info;
+  ASSERT_EQ(stat("zevezod.dat", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+  {
+    TextFile unfinished;  // never committed: the object going away must not leave it behind
+    ASSERT_TRUE(unfinished.BeginReplacing(host_, "zevezod.dat").ok());
+    ASSERT_TRUE(unfinished.Write("partial").ok());
+  }
+  EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"});
+  EXPECT_EQ(ReadFileBytes("zevezod.dat"), std::string(300000, 'n'));
+}
+
+// Where the file system has no unnamed files, the new version is a hidden file beside the old
+// one, and every way out a process can take itself removes it.
+TEST_F(BoardDirectory, ANamedNewVersionIsRemovedOnEveryWayOut) {
+  SystemHost named(false);
+  ASSERT_TRUE(WriteBytes("zevezod.dat", "old"));
+  const std::string hidden = ".zevezod.dat." + std::to_string(getpid()) + "-0.tmp";
+  {
+    TextFile list;
+    ASSERT_TRUE(list.BeginReplacing(named, "zevezod.dat").ok());
+    ASSERT_TRUE(list.Write("abandoned").ok());
+    EXPECT_EQ(board_.Entries(), (std::vector<std::string>{hidden, "zevezod.dat"}));
+  }
+  EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"}) << "abandoned";
+
+  // The run-time error routine and a terminating signal, in a child of this test.
+  for (int signal : {0, SIGTERM}) {
+    SCOPED_TRACE(signal ? "SIGTERM" : "run-time error");
+    ForkedRun run = RunForked(
+        [&]() -> int {
+          InstallSignalHandlers();
+          TextFile list;
+          Check(list.BeginReplacing(named, "zevezod.dat"));
+          Check(list.Write("never finished"));
+          if (signal) raise(signal);
+          RunError(StatusFromErrno(ENOSPC).About("zevezod.dat"));
+        },
+        [] { return std::string(); });
+    EXPECT_EQ(run.exitCode, signal ? 128 + signal : 101);
+    EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"});
+  }
+
+  TextFile list;
+  ASSERT_TRUE(list.BeginReplacing(named, "zevezod.dat").ok());
+  ASSERT_TRUE(list.Write("new").ok());
+  ASSERT_TRUE(list.Commit().ok());
+  EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"});
+  EXPECT_EQ(ReadFileBytes("zevezod.dat"), "new");
+}
+
+TEST_F(BoardDirectory, UnfinishedFilesOfDeadRunsAreRemoved) {
+  // A process that has surely ended, and one that lives: this test.
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  const std::string deadRuns = ".zevezod.dat." + std::to_string(dead) + "-0.tmp";
+  const std::string living = ".zevezod.dat." + std::to_string(getppid()) + "-3.tmp";
+  const std::string unrelated = ".zevezod.dat.notes";
+  for (const std::string& name : {deadRuns, living, unrelated}) ASSERT_TRUE(WriteBytes(name, "x"));
+  ASSERT_TRUE(Replace("zevezod.dat", "new").ok());
+  EXPECT_EQ(board_.Entries(), (std::vector<std::string>{living, unrelated, "zevezod.dat"}));
+}
+
+// A list published through a link: the file it points to is replaced, the link stays.
+TEST_F(BoardDirectory, ALinkedListIsReplacedWhereItPoints) {
+  TempDir www;
+  for (bool absolute : {false, true}) {
+    SCOPED_TRACE(absolute ? "absolute link" : "relative link");
+    ASSERT_TRUE(WriteBytes(www.File("list.txt"), "old"));
+    mkdir("pub", 0777);
+    ASSERT_TRUE(WriteBytes("pub/list.txt", "old"));
+    unlink("ZEVEZOD.DAT");
+    ASSERT_EQ(symlink(absolute ? www.File("list.txt").c_str() : "pub/list.txt", "ZEVEZOD.DAT"), 0);
+    ASSERT_TRUE(Replace("ZEVEZOD.DAT", "new list").ok());
+    struct stat info;
+    ASSERT_EQ(lstat("ZEVEZOD.DAT", &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+    EXPECT_EQ(ReadFileBytes(absolute ? www.File("list.txt") : "pub/list.txt"), "new list");
+    EXPECT_EQ(www.Entries(), std::vector<std::string>{"list.txt"});
+    EXPECT_EQ(ReadFileBytes("pub/list.txt"), absolute ? "old" : "new list");
+  }
+  EXPECT_EQ(board_.Entries(), (std::vector<std::string>{"ZEVEZOD.DAT", "pub"}));
+}
+
+// Only root can give a file to someone else, and so plant another user's link.
+TEST_F(BoardDirectory, LinksOfOtherUsersAreNotFollowedAndOwnersAreKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another user";
+  const uid_t stranger = 4242;
+  const gid_t group = 4343;
+  ASSERT_TRUE(WriteBytes("target", "precious"));
+  ASSERT_EQ(symlink("target", "zevezod.dat"), 0);
+  ASSERT_EQ(symlink("target", "phone.dat"), 0);
+  ASSERT_EQ(lchown("zevezod.dat", stranger, group), 0);
+  ASSERT_EQ(lchown("phone.dat", stranger, group), 0);
+
+  Status replaced = Replace("zevezod.dat", "clobbered");
+  EXPECT_EQ(replaced.code(), kAccessDenied);
+  EXPECT_EQ(replaced.cause(), kForeignLink.cause());
+  std::unique_ptr<WritableFile> writer;
+  EXPECT_EQ(host_.Create("phone.dat", writer).cause(), kForeignLink.cause());
+  std::unique_ptr<ReadableFile> reader;
+  EXPECT_EQ(host_.Open("phone.dat", Access::kRead, Links::kOwned, reader).cause(),
+            kForeignLink.cause());
+  EXPECT_TRUE(host_.Open("phone.dat", Access::kRead, Links::kAny, reader).ok());
+  EXPECT_EQ(ReadFileBytes("target"), "precious");
+
+  // Root's own link is followed, and the list keeps the owner, group and mode it had.
+  ASSERT_EQ(lchown("zevezod.dat", 0, 0), 0);
+  ASSERT_EQ(chown("target", stranger, group), 0);
+  ASSERT_EQ(chmod("target", 0604), 0);
+  ASSERT_TRUE(Replace("zevezod.dat", "new").ok());
+  struct stat info;
+  ASSERT_EQ(stat("target", &info), 0);
+  EXPECT_EQ(info.st_uid, stranger);
+  EXPECT_EQ(info.st_gid, group);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_EQ(ReadFileBytes("target"), "new");
+}
+
+// ---- On the in-memory host ----
+
+TEST(RecordFileInMemory, EachPassSeesTheSizeTheFileHasWhenItBegins) {
+  MemoryHost host;
+  host.Put("data", std::string(30, 'r'));  // ten records of three bytes
+  RecordFile file;
+  ASSERT_TRUE(file.Open(host, "data", 3, Access::kRead).ok());
+  uint8_t record[3];
+  auto pass = [&](int& records) {
+    records = 0;
+    Status result;
+    while (!file.AtEnd() && (result = file.Read(record)).ok()) ++records;
+    return result;
+  };
+  int records = 0;
+  EXPECT_TRUE(pass(records).ok());
+  EXPECT_EQ(records, 10);
+
+  // Cut between two passes: the next one ends earlier, cleanly.
+  host.Shrink("data", 12);
+  ASSERT_TRUE(file.Rewind().ok());
+  EXPECT_TRUE(pass(records).ok());
+  EXPECT_EQ(records, 4);
+
+  // Cut inside a pass, after its size was taken: the pass meets the end inside a record.
+  host.files["data"]->append(18, 'r');
+  host.before = [](MemoryHost& board, HostOp op, const std::string& name, int) {
+    if (op == HostOp::kRead) board.Shrink(name, 4);
+  };
+  ASSERT_TRUE(file.Rewind().ok());
+  EXPECT_EQ(pass(records).code(), kShortRead);
+  EXPECT_EQ(records, 1);
+}
+
+TEST(TextFileInMemory, AFailedWriteIsReportedAgainAndLeavesTheOldFile) {
+  MemoryHost host;
+  host.Put("zevezod.dat", "old");
+  host.Fail(HostOp::kWrite, 1, ENOSPC);
+  TextFile list;
+  ASSERT_TRUE(list.BeginReplacing(host, "zevezod.dat").ok());
+  ASSERT_EQ(list.Write(std::string(300000, 'x')).code(), kShortWrite) << "the buffer spilled";
+  EXPECT_EQ(list.WriteLine().code(), kShortWrite) << "later writes report it again";
+  Status committed = list.Commit();
+  EXPECT_EQ(FailureLine("filelist", committed),
+            "filelist: zevezod.dat: no space left on the device (run-time error 101)");
+  EXPECT_EQ(host.Get("zevezod.dat"), "old");
+  EXPECT_EQ(host.openReplacements, 0);
+}
+
+}  // namespace

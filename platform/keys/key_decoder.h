@@ -1,0 +1,100 @@
+// Decoding what a terminal sends into PC key codes.
+//
+// A terminal sends a key as one byte or as an escape sequence; a PC keyboard gives a
+// character code, or 0 followed by a scan code for an extended key. KeyDecoder is the one
+// place where the first becomes the second. It reads from a ByteSource, so it can be driven
+// by a terminal as well as by bytes held in memory.
+//
+// What the decoder delivers:
+//   Up 0,72  Down 0,80  Left 0,75  Right 0,77  Home 0,71  End 0,79  PgUp 0,73  PgDn 0,81
+//   Insert 0,82  Delete 0,83  F1..F10 0,59..0,68  F11 0,133  F12 0,134
+//     in the xterm forms (ESC [ A, ESC O A, ESC [ 1 ; 5 A, ESC O P, ESC [ H, ESC [ F), the
+//     VT220 forms (ESC [ 1 ~ .. ESC [ 6 ~, ESC [ 11 ~ .. ESC [ 24 ~, with ";m" allowed), the
+//     rxvt forms (ESC [ 7 ~, ESC [ 8 ~, ESC [ 2 ^, ESC [ a, ESC O a ...) and the Linux
+//     console's ESC [ [ A .. ESC [ [ E. Shift, Ctrl and Alt on these keys are not told
+//     apart: a modified key gives the plain key's code.
+//   Alt with a letter or digit (ESC followed at once by the key): 0 and the PC Alt scan code
+//     (Alt+Q..P 16..25, Alt+A..L 30..38, Alt+Z..M 44..50, Alt+1..9 120..128, Alt+0 129),
+//     upper and lower case alike.
+//   Alt with any other key a PC gives an Alt scan code for, sent the same way: Alt+Esc 0,1
+//     (ESC ESC), Alt+Backspace 0,14 (ESC 127, ESC 8), Alt+Enter 0,28 (ESC 13, ESC 10, and
+//     ESC 13 10 as one key), Alt+Tab 0,165 (ESC 9), and the punctuation keys of the main
+//     block: Alt+[ 0,26  Alt+] 0,27  Alt+; 0,39  Alt+' 0,40  Alt+` 0,41  Alt+\ 0,43
+//     Alt+, 0,51  Alt+. 0,52  Alt+/ 0,53  Alt+- 0,130  Alt+= 0,131.
+//     Some of these bytes can also begin a longer sequence after an ESC: [ and O introduce
+//     one, and ' , - . / are the intermediate bytes of one. Those are Alt keys only when
+//     nothing follows within the escape wait (ESC [ alone is Alt+[, ESC O alone is Alt+O,
+//     ESC , alone is Alt+,); followed at once by more, they start a sequence as below.
+//     ESC ESC followed at once by [ or O is Alt on a key that sends a sequence (some
+//     terminals send Alt+Up as ESC ESC [ A); as Alt on such a key gives the plain key's code,
+//     the first ESC changes nothing: ESC ESC [ A is Up, ESC ESC [ alone is Alt+[. ESC ESC
+//     followed by anything else, or by nothing within the wait, is Alt+Esc, and what follows
+//     is a key of its own.
+//     Any other printable character after an ESC (the shifted punctuation ! @ # and so on,
+//     which keyboards put on different keys) gives no key.
+//   Esc: 27 when nothing follows the ESC within the escape wait, or when what follows cannot
+//     continue an escape sequence and makes none of the Alt keys above (any other control
+//     byte, a byte of 128 or more); that byte is then a key of its own.
+//   Backspace: 8 for the byte 127 as for 8.  Enter: 13 for 13, for a 10 on its own, and for
+//     13 followed at once by 10 (one key, not two).
+//   NUL (Ctrl+@): 0,3, as the PC gives Ctrl+2, so that a 0 always starts an extended key.
+//   Every other byte: itself.
+// An escape sequence the decoder does not know, and one that is malformed, is read up to and
+// including its final byte (ECMA-48: bytes 0x20-0x3F between the introducer and a final
+// byte 0x40-0x7E) and dropped; none of its bytes reach the caller. A sequence cut short by
+// the escape wait, by the end of input or by a control byte is dropped the same way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/runtime/error.h"
+
+// How long the decoder waits after an ESC, and between the bytes of a sequence, before it
+// takes what it has as complete. Terminals send a sequence in one piece, far faster than
+// anyone types a second key.
+constexpr int kEscapeWaitMs = 50;
+
+// How a wait for a byte or a key ended.
+enum class Wait {
+  kDone,         // a byte (a key) was stored
+  kTimedOut,     // nothing arrived within the wait
+  kInterrupted,  // a signal cut the wait short
+  kFailed,       // the input ended (kInputEnded) or reading failed: see the Status
+};
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Waits at most `waitMs` milliseconds for the next byte (as long as it takes when
+  // `waitMs` is negative; only for what is already there when it is 0) and stores it in
+  // `byte`; on kFailed, `failure` says why.
+  virtual Wait ReadByte(int waitMs, uint8_t& byte, Status& failure) = 0;
+};
+
+class KeyDecoder {
+ public:
+  // `input` must outlive the decoder. `escapeWaitMs` is the wait described at kEscapeWaitMs.
+  explicit KeyDecoder(ByteSource& input, int escapeWaitMs = kEscapeWaitMs);
+
+  // Stores the next key code in `key` and returns kDone; an extended key takes two calls.
+  // Returns kInterrupted when the source was interrupted: a sequence half read is kept and
+  // completed by the next call. Returns kFailed with the source's status when the input ends
+  // or fails; keys already decoded (a final lone ESC among them) are delivered first, and
+  // every call after that fails the same way. Never kTimedOut.
+  Wait Next(uint8_t& key, Status& failure);
+
+ private:
+  void Feed(uint8_t byte);
+  void Expire();
+  void Finish();
+  void Deliver(uint8_t code) { ready_.push_back(static_cast<char>(code)); }
+  void DeliverExtended(uint8_t scan);
+
+  ByteSource& input_;
+  int escapeWaitMs_;
+  std::string sequence_;   // the escape sequence read so far, from its ESC on
+  bool overlong_ = false;  // bytes of `sequence_` were dropped: it is no key
+  std::string ready_;      // decoded codes not yet handed out, oldest first
+  Status end_;             // once the input has ended or failed: why
+};

@@ -1,0 +1,96 @@
+#include "platform/keys/keyboard.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/runtime/signals.h"
+
+namespace {
+
+// Waits for a byte on `fd` (at most `waitMs` milliseconds; forever when negative) and reads
+// it. Returns as ByteSource::ReadByte does; `seen` is what the source has already reported.
+Wait WaitAndRead(int fd, int waitMs, ReportedInterruptions& seen, uint8_t& byte, Status& failure) {
+  // The signals the wait must end for (Ctrl-Break; a resize or a continue, which the screen
+  // answers) are held off from the look at what has happened until the wait has begun, and
+  // ppoll lets them in only while waiting: none can slip in between and leave the read
+  // blocked, nor go unseen. A wait of 0 does not block, so it needs no such care.
+  sigset_t wake, outside;
+  sigemptyset(&wake);
+  sigaddset(&wake, SIGINT);
+  sigaddset(&wake, SIGWINCH);
+  sigaddset(&wake, SIGCONT);
+  sigaddset(&wake, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &wake, &outside);
+  int ready;
+  int err = 0;
+  TerminalEvents events = TerminalEventsSoFar();
+  bool newBreak = BreakPending() && !seen.breakReported;
+  if (waitMs != 0 && (newBreak || events != seen.events)) {
+    seen.breakReported = seen.breakReported || newBreak;
+    seen.events = events;
+    ready = -1;
+    err = EINTR;
+  } else {
+    pollfd wanted{fd, POLLIN, 0};
+    timespec limit{waitMs / 1000, (waitMs % 1000) * 1000000L};
+    ready = ppoll(&wanted, 1, waitMs < 0 ? nullptr : &limit, &outside);
+    err = errno;
+    if (ready < 0 && err == EINTR) {
+      // What cut the wait short is reported by that; it does not cut the next one short too.
+      seen.breakReported = seen.breakReported || BreakPending();
+      seen.events = TerminalEventsSoFar();
+    }
+  }
+  sigprocmask(SIG_SETMASK, &outside, nullptr);
+  if (ready < 0 && err == EINTR) return Wait::kInterrupted;
+  if (ready < 0) {
+    failure = StatusFromErrno(err).About(kKeyInput);
+    return Wait::kFailed;
+  }
+  if (ready == 0) return Wait::kTimedOut;
+  // Ready includes a hang-up, which read reports as the end of input.
+  ssize_t n = read(fd, &byte, 1);
+  if (n == 1) return Wait::kDone;
+  if (n < 0 && errno == EINTR) return Wait::kInterrupted;
+  failure = (n == 0 ? kInputEnded : StatusFromErrno(errno)).About(kKeyInput);
+  return Wait::kFailed;
+}
+
+}  // namespace
+
+Status ReadKey(Console& console, KeySource& keys, uint8_t& key) {
+  console.CheckBreak();
+  if (Status shown = console.Flush(); !shown.ok()) return shown;
+  for (;;) {
+    Status failure;
+    Wait result = keys.ReadKey(key, failure);
+    if (result == Wait::kDone) return {};
+    if (result == Wait::kFailed) return failure;
+    // Ends the program when the signal was Ctrl-Break. A resized terminal, or one given back
+    // by a stop, gets its screen again at once; then the wait goes on.
+    console.CheckBreak();
+    if (Status shown = console.Flush(); !shown.ok()) return shown;
+  }
+}
+
+Wait TerminalKeys::Bytes::ReadByte(int waitMs, uint8_t& byte, Status& failure) {
+  return WaitAndRead(fd_, waitMs, reported_, byte, failure);
+}
+
+TerminalKeys::TerminalKeys(int fd, int escapeWaitMs) : bytes_(fd), decoder_(bytes_, escapeWaitMs) {}
+
+Wait TerminalKeys::ReadKey(uint8_t& key, Status& failure) {
+  return decoder_.Next(key, failure);
+}
+
+Wait PipeKeys::ReadKey(uint8_t& key, Status& failure) {
+  return WaitAndRead(fd_, -1, reported_, key, failure);
+}
+
+std::unique_ptr<KeySource> MakeStdinKeys() {
+  if (isatty(STDIN_FILENO)) return std::make_unique<TerminalKeys>(STDIN_FILENO);
+  return std::make_unique<PipeKeys>(STDIN_FILENO);
+}

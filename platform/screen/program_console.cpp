@@ -1,0 +1,66 @@
+#include "platform/screen/program_console.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/runtime/signals.h"
+
+namespace {
+
+// The terminal standard input comes from, opened for drawing on; -1 when it cannot be.
+int OpenKeyboardTerminal() {
+  if (!isatty(STDIN_FILENO)) return -1;
+  const char* name = ttyname(STDIN_FILENO);
+  int fd = open(name ? name : "/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  // /dev/tty is the controlling terminal, which need not be the one the keys come from.
+  struct stat keyboard, opened;
+  if (fstat(STDIN_FILENO, &keyboard) != 0 || fstat(fd, &opened) != 0 ||
+      keyboard.st_rdev != opened.st_rdev || !isatty(fd)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+ProgramConsole::Device MakeDevice(KeyUse keys) {
+  ProgramConsole::Device device;
+  if (isatty(STDOUT_FILENO)) {
+    device.shown = std::make_unique<TerminalScreen>(STDIN_FILENO, STDOUT_FILENO);
+    return device;
+  }
+  if (keys == KeyUse::kReadsKeys) device.liveFd = OpenKeyboardTerminal();
+  std::unique_ptr<TranscriptScreen> transcript;
+  if (device.liveFd >= 0) {
+    transcript = std::make_unique<TranscriptScreen>(
+        -1, STDOUT_FILENO, std::make_unique<TerminalScreen>(STDIN_FILENO, device.liveFd));
+  } else {
+    transcript = std::make_unique<TranscriptScreen>(STDIN_FILENO, STDOUT_FILENO);
+  }
+  device.transcript = transcript.get();
+  device.shown = std::move(transcript);
+  return device;
+}
+
+}  // namespace
+
+ProgramConsole::ProgramConsole(KeyUse keys) : device_(MakeDevice(keys)), onHalt_(&OnHalt, this) {
+  console_.SetDevice(device_.shown.get());
+  InstallSignalHandlers();
+}
+
+ProgramConsole::~ProgramConsole() {
+  (void)console_.Finish();
+  if (device_.liveFd >= 0) close(device_.liveFd);
+}
+
+Status ProgramConsole::Finish(bool printTranscript) {
+  if (!printTranscript && device_.transcript) device_.transcript->Silence();
+  return console_.Finish();
+}
+
+void ProgramConsole::OnHalt(void* self) {
+  // On the way out through a failure nothing more can be reported about the screen itself.
+  (void)static_cast<ProgramConsole*>(self)->console_.Finish();
+}

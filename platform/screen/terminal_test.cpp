@@ -1,0 +1,288 @@
+#include "platform/screen/terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/runtime/signals.h"
+#include "testing/test_support.h"
+
+namespace {
+
+TEST(TerminalScreen, AttributesBecomeSgrColoursInDosOrder) {
+  struct Case {
+    uint8_t attribute;
+    const char* sgr;
+  };
+  for (Case c : {
+           Case{0x07, "\x1b[0m"},        // light grey on black: the terminal's own colours
+           Case{0x0F, "\x1b[0;1m"},      // white: bold
+           Case{0x01, "\x1b[0;34m"},     // blue
+           Case{0x04, "\x1b[0;31m"},     // red
+           Case{0x06, "\x1b[0;33m"},     // brown
+           Case{0x03, "\x1b[0;36m"},     // cyan
+           Case{0x0E, "\x1b[0;1;93m"},   // yellow: bright brown
+           Case{0x08, "\x1b[0;90m"},     // dark grey
+           Case{0x1F, "\x1b[0;1;44m"},   // white on blue
+           Case{0x8F, "\x1b[0;1;5m"},    // blinking white
+           Case{0x70, "\x1b[0;30;47m"},  // black on light grey
+       }) {
+    EXPECT_EQ(TerminalScreen::AttributeSequence(c.attribute), c.sgr) << int(c.attribute);
+  }
+}
+
+// The size the terminal screens under test are told their terminal has.
+TerminalSize fakeSize{80, 25};
+TerminalSize FakeSize(int) {
+  return fakeSize;
+}
+
+constexpr char kTakeOver[] = "\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+constexpr char kHandBack[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+// The terminal screen drawing into a pipe, read back after each update.
+class TerminalOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakeSize = {80, 25};
+    ASSERT_EQ(pipe(fds_), 0);
+    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    screen_ = std::make_unique<TerminalScreen>(-1, fds_[1], FakeSize);
+  }
+  void TearDown() override {
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  std::string Drain() {
+    std::string out;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fds_[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
+    return out;
+  }
+  int fds_[2];
+  std::unique_ptr<TerminalScreen> screen_;
+};
+
+TEST_F(TerminalOutput, NothingIsSentBeforeTheFirstOutput) {
+  Console con(kLightGreyOnBlack, screen_.get());
+  ASSERT_TRUE(con.Flush().ok());
+  con.TextColor(14);  // a colour alone shows nothing
+  ASSERT_TRUE(con.Flush().ok());
+  EXPECT_EQ(Drain(), "") << "the constructor and an update with nothing to show";
+  // A run that ends here leaves the terminal as it was: no modes, no clearing, no hand-back.
+  EXPECT_TRUE(con.Finish().ok());
+  EXPECT_EQ(Drain(), "");
+}
+
+TEST_F(TerminalOutput, TheFirstOutputTakesTheTerminal) {
+  Console con(kLightGreyOnBlack, screen_.get());
+  con.GotoXY(3, 2);
+  con.Write("ok");
+  ASSERT_TRUE(con.Flush().ok());
+  EXPECT_EQ(Drain(), std::string(kTakeOver) + "\x1b[2;3H\x1b[0mok\x1b[0m\x1b[2;5H\x1b[?25h");
+}
+
+TEST_F(TerminalOutput, OnlyChangedCellsAreSentAndTheCursorFollows) {
+  Console con(kLightGreyOnBlack, screen_.get());
+  con.ClrScr();
+  ASSERT_TRUE(con.Flush().ok());
+  std::string first = Drain();
+  EXPECT_NE(first.find("\x1b[2J"), std::string::npos) << "the terminal is cleared first";
+
+  con.GotoXY(10, 3);
+  con.Write('\xC4');
+  ASSERT_TRUE(con.Flush().ok());
+  std::string update = Drain();
+  EXPECT_EQ(update, "\x1b[?25l\x1b[3;10H\x1b[0m\u2500\x1b[0m\x1b[3;11H\x1b[?25h");
+
+  ASSERT_TRUE(con.Flush().ok());
+  EXPECT_EQ(Drain(), "") << "nothing changed, nothing sent";
+
+  con.GotoXY(1, 1);
+  ASSERT_TRUE(con.Flush().ok());
+  EXPECT_EQ(Drain(), "\x1b[0m\x1b[1;1H\x1b[?25h") << "a moved cursor alone";
+}
+
+TEST_F(TerminalOutput, FinishHandsTheTerminalBack) {
+  Console con(kLightGreyOnBlack, screen_.get());
+  con.HighVideo();
+  con.Write("x");
+  EXPECT_TRUE(con.Finish().ok());
+  std::string out = Drain();
+  EXPECT_NE(out.find("\x1b[0;1mx"), std::string::npos);
+  EXPECT_TRUE(out.ends_with(kHandBack)) << "colours reset, wrap back, cursor shown";
+}
+
+TEST_F(TerminalOutput, AResizeRedrawsTheWholeScreenForTheNewSize) {
+  InstallSignalHandlers();
+  Console con(kLightGreyOnBlack, screen_.get());
+  con.GotoXY(1, 20);
+  con.Write("row-twenty");
+  con.GotoXY(1, 25);
+  con.Write("row-twenty-five");
+  ASSERT_TRUE(con.Flush().ok());
+  Drain();
+
+  fakeSize = {80, 22};
+  raise(SIGWINCH);
+  ASSERT_TRUE(con.Flush().ok());
+  std::string shrunk = Drain();
+  EXPECT_TRUE(shrunk.starts_with("\x1b[?25l\x1b[0m\x1b[H\x1b[2J")) << shrunk;
+  EXPECT_NE(shrunk.find("row-twenty"), std::string::npos);
+  EXPECT_EQ(shrunk.find("row-twenty-five"), std::string::npos) << "row 25 does not fit";
+  EXPECT_TRUE(shrunk.ends_with("\x1b[22;16H\x1b[?25h")) << "the cursor kept inside";
+
+  // Shrunk and grown back between two updates: the rows that were dropped come back.
+  fakeSize = {80, 20};
+  raise(SIGWINCH);
+  fakeSize = {80, 25};
+  raise(SIGWINCH);
+  ASSERT_TRUE(con.Flush().ok());
+  std::string regrown = Drain();
+  EXPECT_NE(regrown.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(regrown.find("\x1b[25;1Hrow-twenty-five"), std::string::npos) << regrown;
+}
+
+TEST_F(TerminalOutput, ACursorOutsideTheTerminalEndsOnAFreshLineBelowTheScreen) {
+  struct Case {
+    TerminalSize size;
+    int column, row;    // the DOS cursor at the end
+    const char* after;  // what follows the hand-back
+  };
+  for (Case c : {
+           Case{{80, 25}, 1, 25, ""},                 // fits: the cursor stays where it is
+           Case{{80, 24}, 1, 25, "\x1b[24;1H\r\n"},   // the last row scrolls up
+           Case{{60, 40}, 70, 10, "\x1b[25;1H\r\n"},  // too narrow: the row below the screen
+       }) {
+    fakeSize = c.size;
+    TerminalScreen screen(-1, fds_[1], FakeSize);
+    Console con(kLightGreyOnBlack, &screen);
+    con.GotoXY(c.column, c.row);
+    con.Write("");
+    EXPECT_TRUE(con.Finish().ok());
+    EXPECT_TRUE(Drain().ends_with(std::string(kHandBack) + c.after))
+        << c.size.columns << "x" << c.size.rows;
+  }
+}
+
+TEST_F(TerminalOutput, ASignalHandsTheTerminalBackAsTheEndWould) {
+  ForkedRun run = RunForked(
+      [] {
+        InstallSignalHandlers();
+        fakeSize = {80, 24};
+        TerminalScreen screen(-1, STDOUT_FILENO, FakeSize);
+        Console con(kLightGreyOnBlack, &screen);
+        con.GotoXY(1, 25);
+        (void)con.Flush();
+        raise(SIGTERM);
+        return 0;
+      },
+      [] { return std::string(); });
+  EXPECT_EQ(run.exitCode, 128 + SIGTERM);
+  EXPECT_TRUE(run.output.ends_with(std::string(kHandBack) + "\x1b[24;1H\r\n")) << run.output;
+}
+
+// The keyboard's side: raw mode from the first output on, again after a stop, and the modes
+// found at the end.
+TEST(TerminalInput, RawFromTheFirstOutputAndAgainAfterAStop) {
+  InstallSignalHandlers();
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios found;
+  ASSERT_EQ(tcgetattr(slave, &found), 0);
+  ASSERT_TRUE(found.c_lflag & ECHO);
+  auto raw = [slave] {
+    termios now;
+    tcgetattr(slave, &now);
+    return !(now.c_lflag & (ECHO | ICANON));
+  };
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  {
+    TerminalScreen screen(slave, fds[1], FakeSize);
+    Console con(kLightGreyOnBlack, &screen);
+    ASSERT_TRUE(con.Flush().ok());
+    EXPECT_FALSE(raw()) << "nothing shown yet";
+    con.Write("x");
+    ASSERT_TRUE(con.Flush().ok());
+    EXPECT_TRUE(raw());
+
+    // A stop hands the modes back (the emergency data holds those found); the continue is
+    // answered at the next update.
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &found), 0);
+    raise(SIGCONT);
+    char buffer[4096];
+    while (read(fds[0], buffer, sizeof buffer) > 0) {
+    }
+    ASSERT_TRUE(con.Flush().ok());
+    EXPECT_TRUE(raw());
+    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    std::string redraw(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    EXPECT_TRUE(redraw.starts_with(kTakeOver)) << "modes and the whole screen again: " << redraw;
+    EXPECT_NE(redraw.find('x'), std::string::npos);
+
+    EXPECT_TRUE(con.Finish().ok());
+    EXPECT_FALSE(raw());
+  }
+  for (int fd : {master, slave, fds[0], fds[1]}) close(fd);
+}
+
+TEST(TranscriptScreen, TwentyFiveLinesOfUtf8WithoutTrailingBlanks) {
+  Console con;
+  con.GotoXY(3, 2);
+  con.Write("\xC9\xCD\xBB \x01 ");
+  std::string text = TranscriptScreen::Text(con);
+  EXPECT_EQ(text, "\n  \u2554\u2550\u2557 \u263A\n" + std::string(23, '\n'));
+}
+
+TEST(TranscriptScreen, ARunThatDrewNothingPrintsNoScreen) {
+  for (bool drawn : {false, true}) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    {
+      TranscriptScreen screen(-1, out[1]);
+      Console con(kLightGreyOnBlack, &screen);
+      if (drawn) con.Write("x");
+      EXPECT_TRUE(con.Finish().ok());
+    }
+    close(out[1]);
+    char buffer[4096];
+    ssize_t n = read(out[0], buffer, sizeof buffer);
+    close(out[0]);
+    EXPECT_EQ(n, drawn ? ssize_t{1 + 25} : ssize_t{0}) << (drawn ? "drawn" : "nothing drawn");
+  }
+}
+
+TEST(TranscriptScreen, ALiveScreenIsDrawnDuringTheRunAndTheTranscriptAtItsEnd) {
+  int live[2], out[2];
+  ASSERT_EQ(pipe(live), 0);
+  ASSERT_EQ(pipe(out), 0);
+  fcntl(live[0], F_SETFL, O_NONBLOCK);
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  auto drain = [](int fd) {
+    std::string text;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    return text;
+  };
+  TranscriptScreen screen(-1, out[1], std::make_unique<TerminalScreen>(-1, live[1], FakeSize));
+  Console con(kLightGreyOnBlack, &screen);
+  con.Write("typed");
+  ASSERT_TRUE(con.Flush().ok());
+  EXPECT_NE(drain(live[0]).find("typed"), std::string::npos);
+  EXPECT_EQ(drain(out[0]), "") << "nothing on standard output before the end";
+  EXPECT_TRUE(con.Finish().ok());
+  EXPECT_TRUE(drain(live[0]).ends_with(kHandBack)) << "the terminal handed back";
+  EXPECT_EQ(drain(out[0]), TranscriptScreen::Text(con));
+  for (int fd : {live[0], live[1], out[0], out[1]}) close(fd);
+}
+
+}  // namespace

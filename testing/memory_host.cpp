@@ -1,0 +1,168 @@
+#include "testing/memory_host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+class MemoryReadableFile : public ReadableFile {
+ public:
+  MemoryReadableFile(MemoryHost& host, std::string name, std::shared_ptr<MemoryHost::Bytes> bytes)
+      : host_(host), name_(std::move(name)), bytes_(std::move(bytes)) {}
+
+  Status Size(uint64_t& bytes) override {
+    Status fault = host_.Operation(HostOp::kSize, name_);
+    if (fault.ok()) bytes = bytes_->size();
+    return fault;
+  }
+  Status View(uint64_t offset, size_t length, const uint8_t*& bytes, size_t& got) override {
+    Status fault = host_.Operation(HostOp::kRead, name_);
+    if (!fault.ok()) return fault;
+    // A copy, as a real read is: the test may change the file while the view is held.
+    got = offset < bytes_->size() ? std::min<size_t>(length, bytes_->size() - offset) : 0;
+    view_.assign(bytes_->data() + (got ? offset : 0), got);
+    bytes = reinterpret_cast<const uint8_t*>(view_.data());
+    return {};
+  }
+
+ private:
+  MemoryHost& host_;
+  std::string name_;
+  std::shared_ptr<MemoryHost::Bytes> bytes_;
+  MemoryHost::Bytes view_;
+};
+
+class MemoryWritableFile : public WritableFile {
+ public:
+  MemoryWritableFile(MemoryHost& host, std::string name, std::shared_ptr<MemoryHost::Bytes> bytes)
+      : host_(host), name_(std::move(name)), bytes_(std::move(bytes)) {}
+
+  Status Write(const char* data, size_t size) override {
+    if (closed_) return kNotOpen;
+    Status fault = host_.Operation(HostOp::kWrite, name_);
+    if (fault.ok()) bytes_->append(data, size);
+    return fault;
+  }
+  Status Close() override {
+    if (closed_) return {};
+    closed_ = true;
+    return host_.Operation(HostOp::kClose, name_);
+  }
+
+ private:
+  MemoryHost& host_;
+  std::string name_;
+  std::shared_ptr<MemoryHost::Bytes> bytes_;
+  bool closed_ = false;
+};
+
+class MemoryReplacement : public Replacement {
+ public:
+  MemoryReplacement(MemoryHost& host, std::string name) : host_(host), name_(std::move(name)) {
+    ++host_.openReplacements;
+  }
+  ~MemoryReplacement() override { --host_.openReplacements; }
+
+  Status Write(const char* data, size_t size) override {
+    if (done_) return kNotOpen;
+    Status fault = host_.Operation(HostOp::kWrite, name_);
+    if (fault.ok()) pending_.append(data, size);
+    return fault;
+  }
+  Status Commit() override {
+    if (done_) return kNotOpen;
+    done_ = true;
+    for (HostOp step : {HostOp::kSync, HostOp::kClose, HostOp::kRename}) {
+      Status fault = host_.Operation(step, name_);
+      if (!fault.ok()) return fault;
+    }
+    host_.Put(name_, pending_);
+    return {};
+  }
+
+ private:
+  MemoryHost& host_;
+  std::string name_;
+  MemoryHost::Bytes pending_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+void MemoryHost::Put(const std::string& name, const Bytes& bytes) {
+  files[name] = std::make_shared<Bytes>(bytes);
+}
+
+MemoryHost::Bytes MemoryHost::Get(const std::string& name) const {
+  auto found = files.find(name);
+  return found == files.end() ? "<missing>" : *found->second;
+}
+
+void MemoryHost::Shrink(const std::string& name, size_t size) {
+  auto found = files.find(name);
+  if (found != files.end() && found->second->size() > size) found->second->resize(size);
+}
+
+void MemoryHost::Fail(HostOp op, int nth, int err, const std::string& file) {
+  faults_.push_back({op, nth, err, file});
+}
+
+Status MemoryHost::Operation(HostOp op, const std::string& file) {
+  int all = ++counts_[op];
+  int ofFile = ++fileCounts_[{op, file}];
+  if (before) before(*this, op, file, ofFile);
+  for (const Fault& fault : faults_) {
+    if (fault.op != op) continue;
+    if (fault.file.empty() ? fault.nth == all : (fault.file == file && fault.nth == ofFile))
+      return StatusFromErrno(fault.err);
+  }
+  return {};
+}
+
+std::string MemoryHost::MatchFileName(std::string_view lowerName) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files) names.push_back(name);
+  names.insert(names.end(), notRegular.begin(), notRegular.end());
+  return MatchAmong(lowerName, names);
+}
+
+Status MemoryHost::Open(const std::string& name, Access, Links,
+                        std::unique_ptr<ReadableFile>& file) {
+  Status fault = Operation(HostOp::kOpen, name);
+  if (!fault.ok()) return fault;
+  if (notRegular.count(name)) return kNotRegularFile;
+  auto found = files.find(name);
+  if (found == files.end()) return StatusFromErrno(ENOENT);
+  file = std::make_unique<MemoryReadableFile>(*this, name, found->second);
+  return {};
+}
+
+Status MemoryHost::Create(const std::string& name, std::unique_ptr<WritableFile>& file) {
+  Status fault = Operation(HostOp::kCreate, name);
+  if (!fault.ok()) return fault;
+  if (notRegular.count(name)) return kNotRegularFile;
+  Put(name, "");
+  file = std::make_unique<MemoryWritableFile>(*this, name, files[name]);
+  return {};
+}
+
+Status MemoryHost::BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) {
+  Status fault = Operation(HostOp::kBegin, name);
+  if (!fault.ok()) return fault;
+  if (notRegular.count(name)) return kNotRegularFile;
+  file = std::make_unique<MemoryReplacement>(*this, name);
+  return {};
+}
+
+std::string MemoryHost::Environment(const char* name) {
+  auto found = environment.find(name);
+  return found == environment.end() ? "" : found->second;
+}
+
+void MemoryHost::RunProgram(const std::string& path, const std::vector<std::string>& arguments) {
+  std::vector<std::string> call{path};
+  call.insert(call.end(), arguments.begin(), arguments.end());
+  programsRun.push_back(call);
+  if (onProgram) onProgram(*this, call);
+}

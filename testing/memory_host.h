@@ -1,0 +1,87 @@
+// A host for tests: a board directory held as bytes in memory, an environment of its own, a
+// command interpreter that only records its calls, and faults on demand.
+//
+// Files: `files` maps a name, as it stands in the board directory, to its bytes. An open file
+// reads the bytes of the version it opened, as an operating system's open file does: Shrink
+// changes that version where it stands (its readers see the file end earlier), Put gives the name a
+// new version (readers of the old one go on reading it). A name in `notRegular` is a directory, a
+// pipe or a device: it exists but never opens.
+//
+// The board may change under a run: see `before`.
+//
+// Faults: Fail(op, nth, errno) makes the nth operation of that kind (counted from 1 since the
+// host was made, over every file, or over one file's when `file` is given) fail with the
+// status of that errno.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+
+enum class HostOp {
+  kOpen,    // Open
+  kRead,    // ReadableFile::View
+  kSize,    // ReadableFile::Size
+  kCreate,  // Create
+  kWrite,   // WritableFile::Write and Replacement::Write
+  kClose,   // WritableFile::Close, and the close of the new file in Replacement::Commit
+  kBegin,   // BeginReplacement
+  kSync,    // the write-out to the disk in Replacement::Commit
+  kRename,  // the step of Replacement::Commit that puts the new version in place
+};
+
+class MemoryHost : public Host {
+ public:
+  using Bytes = std::string;
+
+  // The board directory. Only the names in it (and in notRegular) exist.
+  std::map<std::string, std::shared_ptr<Bytes>> files;
+  std::set<std::string> notRegular;
+  std::map<std::string, std::string> environment;
+  // Each program run: its path, then its arguments.
+  std::vector<std::vector<std::string>> programsRun;
+  // Runs in place of a started program, after it was recorded (e.g. a delete command).
+  std::function<void(MemoryHost&, const std::vector<std::string>&)> onProgram;
+  // Called before every operation on a file with the operation, the file's name and the
+  // operation's number among that file's operations of that kind (from 1); may change the
+  // board, e.g. shrink a file between two reads or rename a new version over it.
+  std::function<void(MemoryHost&, HostOp, const std::string&, int)> before;
+  // Replacements that were begun and not (yet) committed.
+  int openReplacements = 0;
+
+  // A new version of `name` holding `bytes`.
+  void Put(const std::string& name, const Bytes& bytes);
+  // The bytes of `name`, or "<missing>".
+  Bytes Get(const std::string& name) const;
+  // Cuts the version of `name` that is open now to its first `size` bytes.
+  void Shrink(const std::string& name, size_t size);
+
+  void Fail(HostOp op, int nth, int err, const std::string& file = "");
+
+  std::string MatchFileName(std::string_view lowerName) override;
+  Status Open(const std::string& name, Access access, Links links,
+              std::unique_ptr<ReadableFile>& file) override;
+  Status Create(const std::string& name, std::unique_ptr<WritableFile>& file) override;
+  Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) override;
+  std::string Environment(const char* name) override;
+  void RunProgram(const std::string& path, const std::vector<std::string>& arguments) override;
+
+  // Counts the operation and returns the fault planned for it, if any. For the host's files.
+  Status Operation(HostOp op, const std::string& file);
+
+ private:
+  struct Fault {
+    HostOp op;
+    int nth;
+    int err;
+    std::string file;
+  };
+  std::vector<Fault> faults_;
+  std::map<HostOp, int> counts_;
+  std::map<std::pair<HostOp, std::string>, int> fileCounts_;
+};

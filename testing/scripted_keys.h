@@ -1,0 +1,32 @@
+// Keys from a fixed script, for tests of the code that reads keys.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "platform/keys/keyboard.h"
+
+class ScriptedKeys : public KeySource {
+ public:
+  // The key codes to hand out, in order; an extended key is written as 0 and its scan code.
+  ScriptedKeys(std::initializer_list<uint8_t> codes) : codes_(codes) {}
+  explicit ScriptedKeys(std::string_view codes) : codes_(codes.begin(), codes.end()) {}
+
+  // The next code of the script; kInputEnded once the script is used up.
+  Wait ReadKey(uint8_t& key, Status& failure) override {
+    if (next_ >= codes_.size()) {
+      failure = kInputEnded.About(kKeyInput);
+      return Wait::kFailed;
+    }
+    key = codes_[next_++];
+    return Wait::kDone;
+  }
+  // How many codes have not been read yet.
+  size_t Remaining() const { return codes_.size() - next_; }
+
+ private:
+  std::vector<uint8_t> codes_;
+  size_t next_ = 0;
+};

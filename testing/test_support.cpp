@@ -1,0 +1,381 @@
+#include "testing/test_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/runtime/halt.h"
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/kit-test-XXXXXX";
+  char* made = mkdtemp(pattern.data());
+  path_ = made ? made : "";
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> TempDir::Entries() const {
+  return EntriesOf(path_);
+}
+
+std::vector<std::string> EntriesOf(const std::string& path) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(path, ignored))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+// Everything the descriptors carry until each is closed, read side by side so that no
+// child ever waits on a full pipe. Closes them.
+void ReadAll(std::vector<int> fds, std::vector<std::string*> into) {
+  std::vector<pollfd> wanted;
+  for (int fd : fds) wanted.push_back({fd, POLLIN, 0});
+  size_t open = fds.size();
+  char buffer[65536];
+  while (open > 0) {
+    if (poll(wanted.data(), wanted.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (size_t i = 0; i < wanted.size(); ++i) {
+      if (wanted[i].fd < 0 || !(wanted[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = read(wanted[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(wanted[i].fd);
+        wanted[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& program, const std::string& dir,
+                     const RunOptions& options) {
+  RunResult result;
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
+  pid_t child = fork();
+  if (options.readerGone) close(out[0]);
+  if (child == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (!options.outputFile.empty()) {
+      int file = open(options.outputFile.c_str(), O_WRONLY);
+      if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(126);
+      close(file);
+    }
+    if (options.outputClosed) close(STDOUT_FILENO);
+    if (options.fileSizeLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                   static_cast<rlim_t>(options.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    alarm(options.timeoutSeconds);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    for (const auto& name : options.unset) unsetenv(name.c_str());
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : options.arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  // The input is small enough for the pipe; closing it lets the program see its end.
+  size_t written = 0;
+  while (written < options.input.size()) {
+    ssize_t n = write(in[1], options.input.data() + written, options.input.size() - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  close(in[1]);
+  if (options.whileRunning) options.whileRunning(child);
+  if (options.readerGone) {
+    ReadAll({err[0]}, {&result.errors});
+  } else {
+    ReadAll({out[0], err[0]}, {&result.output, &result.errors});
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
+  return result;
+}
+
+bool WaitUntilWriting(pid_t pid, const std::string& dir) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int i = 0; i < 1000; ++i) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+      std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+      // An unnamed file shows as "DIR/#INODE (deleted)".
+      if (!target.starts_with(dir + "/#") || !target.ends_with(" (deleted)")) continue;
+      std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
+                         entry.path().filename().string());
+      std::string key;
+      long long position = 0;
+      if (info >> key >> position && key == "pos:" && position > 0) return true;
+    }
+    usleep(10000);
+  }
+  return false;
+}
+
+std::string WriteRecordingInterpreter(const TempDir& dir, const std::string& then) {
+  std::string script = dir.File("interpreter.sh");
+  std::ofstream out(script, std::ios::trunc);
+  out << "#!/bin/sh\n"
+      << "for word in \"$@\"; do printf '[%s]' \"$word\" >> calls.txt; done\n"
+      << "echo >> calls.txt\n"
+      << then << "\n";
+  out.close();
+  chmod(script.c_str(), 0755);
+  return script;
+}
+
+std::string KitProgram(const std::string& name) {
+  return std::string(KIT_BIN_DIR) + "/" + name;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 200 && !FileExists(path); ++i) usleep(50000);
+  return FileExists(path);
+}
+
+void ExpectTerminalSane(const std::string& dir) {
+  std::string modes = " ";
+  modes += ReadFileBytes(dir + "/stty.txt");
+  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+}
+
+std::string TranscriptLine(const std::string& output, int row) {
+  std::istringstream lines(output);
+  std::string line;
+  for (int i = 1; i <= row && std::getline(lines, line); ++i) {
+    if (i == row) return line;
+  }
+  return "<no line>";
+}
+
+namespace {
+
+std::string Quote(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string Capture(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+}  // namespace
+
+TmuxSession::TmuxSession(const std::string& dir, const std::string& command, int columns,
+                         int rows) {
+  static int counter = 0;
+  socket_ = "kit-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  std::string arguments = "new-session -d -x " + std::to_string(columns) + " -y " +
+                          std::to_string(rows) + " -c " + Quote(dir) + " " +
+                          Quote("cd " + Quote(dir) + " && " + command);
+  Tmux(arguments);
+  // The status line would take a row of the window; the board screen needs all 25.
+  Tmux("set-option -g status off");
+  Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  started_ = system(("tmux -L " + socket_ + " has-session 2>/dev/null").c_str()) == 0;
+}
+
+TmuxSession::~TmuxSession() {
+  Tmux("kill-server");
+}
+
+std::string TmuxSession::Tmux(const std::string& arguments) {
+  return ::Capture("LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " +
+                   arguments + " 2>/dev/null");
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
+  std::string arguments = "send-keys -t 0";
+  for (const std::string& key : keys) {
+    arguments += ' ';
+    arguments += Quote(key);
+  }
+  Tmux(arguments);
+}
+
+std::string TmuxSession::Capture() {
+  return Tmux("capture-pane -p -t 0");
+}
+
+std::string TmuxSession::Cursor() {
+  std::string position = Tmux("display-message -p -t 0 '#{cursor_x},#{cursor_y}'");
+  while (!position.empty() && position.back() == '\n') position.pop_back();
+  return position;
+}
+
+std::string TmuxSession::WaitFor(const std::string& text, double seconds) {
+  return WaitUntil(
+      [&text](const std::string& screen) { return screen.find(text) != std::string::npos; },
+      seconds);
+}
+
+std::string TmuxSession::WaitUntil(const std::function<bool(const std::string&)>& wanted,
+                                   double seconds) {
+  std::string screen;
+  for (double waited = 0; waited <= seconds; waited += 0.05) {
+    screen = Capture();
+    if (wanted(screen)) return screen;
+    usleep(50000);
+  }
+  return screen;
+}
+
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+std::string FrameWindowRow(const std::string& output, int row) {
+  const std::string bar = "\u2551";  // the frame's vertical line
+  std::string line = TranscriptLine(output, row + 2);
+  if (line.compare(0, bar.size(), bar) != 0) return "<no frame: " + line + ">";
+  line.erase(0, bar.size());
+  size_t right = line.rfind(bar);
+  if (right != std::string::npos) line.erase(right);
+  return line;
+}
+
+std::string WindowLine(int column, const std::string& text) {
+  std::string row = std::string(column - 1, ' ') + text;
+  return row + std::string(row.size() < 76 ? 76 - row.size() : 0, ' ');
+}
+
+std::string WindowRow(const Console& console, int row) {
+  return console.RowText(row + 2).substr(1, 76);
+}
+
+std::vector<std::string> SplitLines(const std::string& text, const std::string& separator) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + separator.size();
+  }
+  return lines;
+}
+
+std::string Repeat(const std::string& piece, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+void PutBoard(const Board& board, MemoryHost& host) {
+  host.Put("FILEINFO.DAT", board.FileInfoBytes());
+  host.Put("CONFIGWC.BBS", board.ConfigBytes());
+  if (!board.phone.empty()) host.Put("PHONE.DAT", EncodePhone(board.phone));
+}
+
+namespace {
+
+struct Describer {
+  const std::function<std::string()>* describe;
+  int fd;
+  void Tell() {
+    std::string state = (*describe)();
+    size_t at = 0;
+    while (at < state.size()) {
+      ssize_t n = write(fd, state.data() + at, state.size() - at);
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+  }
+  static void OnHalt(void* self) { static_cast<Describer*>(self)->Tell(); }
+};
+
+}  // namespace
+
+ForkedRun RunForked(const std::function<int()>& body,
+                    const std::function<std::string()>& describe) {
+  ForkedRun run;
+  int out[2], err[2], state[2];
+  if (pipe(out) != 0 || pipe(err) != 0 || pipe(state) != 0) return run;
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    for (int fd : {out[0], out[1], err[0], err[1], state[0]}) close(fd);
+    Describer describer{&describe, state[1]};
+    // Registered before the run: the oldest hook runs last, after the run's own.
+    HaltHook hook(&Describer::OnHalt, &describer);
+    int code = body();
+    describer.Tell();
+    std::fflush(nullptr);
+    _exit(code & 0xFF);
+  }
+  for (int fd : {out[1], err[1], state[1]}) close(fd);
+  ReadAll({out[0], err[0], state[0]}, {&run.output, &run.errors, &run.state});
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.exitCode = 128 + WTERMSIG(status);
+  return run;
+}

@@ -1,0 +1,157 @@
+// Support for tests that run the kit's real programs the way an operator does: in a board
+// directory of their own, with a given environment and keyboard input, reading what they
+// print.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/screen/console.h"
+#include "testing/memory_host.h"
+#include "tools/board_writer.h"
+
+// A fresh directory under the system's temporary directory, removed with all its files when
+// the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // Names of the entries in the directory, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string path_;
+};
+
+// Names of the entries in directory `path`, sorted, hidden ones included.
+std::vector<std::string> EntriesOf(const std::string& path);
+
+struct RunResult {
+  int exitCode = -1;   // the exit code, or 128 + the signal that ended the program
+  std::string output;  // everything written to standard output
+  std::string errors;  // ... and to standard error
+};
+
+struct RunOptions {
+  std::vector<std::string> arguments;  // after the program's name
+  std::string input;                   // standard input; a pipe that ends after these bytes
+  std::vector<std::pair<std::string, std::string>> environment;  // set on top of the tests'
+  std::vector<std::string> unset;                                // taken away
+  // When set: called with the program's process id once it has started, while its output
+  // is still to be read (e.g. to signal it).
+  std::function<void(pid_t)> whileRunning;
+  // Standard output: a pipe read into RunResult::output, unless one of these says otherwise.
+  std::string outputFile;     // a file (e.g. /dev/full) opened for writing instead
+  bool outputClosed = false;  // closed, as `program >&-` leaves it
+  bool readerGone = false;    // a pipe whose reading end is closed before the program starts
+  long fileSizeLimit = 0;     // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it; 0: none
+  // A program still running after this many seconds is ended by SIGALRM (exit code 142), so
+  // a run that hangs fails its test instead of the whole suite.
+  unsigned timeoutSeconds = 30;
+};
+
+// Runs `program` (a path) in `dir` and waits for it.
+RunResult RunProgram(const std::string& program, const std::string& dir,
+                     const RunOptions& options = {});
+
+// Waits up to ten seconds until process `pid` has written the first bytes of a file in
+// `dir` that has no name yet (a new version of a list); returns whether it did.
+bool WaitUntilWriting(pid_t pid, const std::string& dir);
+
+// Writes an executable stand-in for the command interpreter into `dir` and returns its path.
+// Each call appends its arguments, each in brackets, and a line end to calls.txt in the
+// current directory, then runs the shell text `then`.
+std::string WriteRecordingInterpreter(const TempDir& dir, const std::string& then = "");
+
+// The path of a program of the kit, built beside the tests.
+std::string KitProgram(const std::string& name);
+
+// The whole file, or "<missing>" when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+bool FileExists(const std::string& path);
+
+// A row of the status window both programs draw (76 columns): `text` from window column
+// `column` (1-based), blanks before and after it. WindowLine(1) is a blank row.
+std::string WindowLine(int column, const std::string& text = "");
+// Window row `row` of the status frame on an in-memory console: screen row row + 2, columns
+// 2 to 77, as code page 437 bytes.
+std::string WindowRow(const Console& console, int row);
+// The lines of `text`, split at each `separator`; a last piece without one counts as a line.
+std::vector<std::string> SplitLines(const std::string& text, const std::string& separator = "\n");
+// `count` copies of `piece`.
+std::string Repeat(const std::string& piece, int count);
+
+// Puts the board's files into `host` under their upper-case names, as the board keeps them.
+void PutBoard(const Board& board, MemoryHost& host);
+
+// A run in a child process of the test itself (a fork, no new program), for runs that may end
+// through the run-time error routine or Ctrl-Break, which end the process.
+struct ForkedRun {
+  int exitCode = -1;   // what the body returned, the run-time error's code, or 128 + a signal
+  std::string output;  // what the child wrote to standard output (a run-time error report)
+  std::string errors;  // ... and to standard error
+  std::string state;   // what `describe` returned in the child as the run ended
+};
+// Runs `body` in the child. `describe` is called there as the run ends, whichever way: when
+// body returns, or last of the halt hooks on the way out through RunError or Halt.
+ForkedRun RunForked(const std::function<int()>& body, const std::function<std::string()>& describe);
+
+// A line (1-based) of a program's closing screen transcript, in UTF-8.
+std::string TranscriptLine(const std::string& output, int row);
+
+// Window row `row` of the status frame both programs draw (the window is the frame's inside,
+// screen rows 3 to 23), without the frame's vertical lines: window column c is character c - 1.
+std::string FrameWindowRow(const std::string& output, int row);
+
+// Shell text to put after a program run in a TmuxSession: when the program ends, its exit
+// code goes to rc.txt and the terminal's modes (stty -a) to stty.txt, then the file done
+// appears, and the session stays open so its screen can still be read.
+inline constexpr const char* kRecordTheEnd =
+    "; echo $? > rc.txt; stty -a > stty.txt; touch done; sleep 60";
+
+// Waits up to ten seconds for `path` to appear; returns whether it did.
+bool WaitForFile(const std::string& path);
+
+// Test expectations on the stty.txt that kRecordTheEnd wrote in `dir`: echo and line editing
+// are back on, as the terminal was found.
+void ExpectTerminalSane(const std::string& dir);
+
+// A real terminal for a program: a detached tmux session of its own tmux server, with a
+// window of the given size, running `command` through /bin/sh in `dir`.
+class TmuxSession {
+ public:
+  TmuxSession(const std::string& dir, const std::string& command, int columns = 80, int rows = 25);
+  ~TmuxSession();  // kills the server
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  bool started() const { return started_; }
+  // tmux send-keys with `keys` as its arguments (e.g. {"-l", "123"} or {"Escape"}).
+  void SendKeys(const std::vector<std::string>& keys);
+  // The screen as text, one line per row, trailing blanks trimmed.
+  std::string Capture();
+  // Polls the screen until `text` shows, for up to `seconds`. Returns the last capture; it
+  // holds `text` only when it showed in time.
+  std::string WaitFor(const std::string& text, double seconds = 10);
+  // Polls the screen until `wanted` holds for its capture, for up to `seconds`. Returns the
+  // last capture.
+  std::string WaitUntil(const std::function<bool(const std::string&)>& wanted, double seconds = 10);
+  // The cursor's position, "column,row" counted from 0 (tmux's own form).
+  std::string Cursor();
+  // Gives the window a new size, as an operator dragging its corner does.
+  void Resize(int columns, int rows);
+
+ private:
+  std::string Tmux(const std::string& arguments);
+  std::string socket_;
+  bool started_ = false;
+};
