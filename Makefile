@@ -17,7 +17,12 @@ FUZZ_CXX ?= clang++-16
 # nothing here.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build programs test sanitize fuzz demo bench install package clean
+# make soak: the suite SOAK_COUNT times over under a load of its own (tools/soak.sh).
+SOAK_COUNT ?= 20
+# WERROR=ON: every compiler warning is an error, as CI builds.
+WERROR ?= OFF
+
+.PHONY: all deps configure build programs test soak sanitize fuzz demo bench install package clean
 
 all: build
 
@@ -25,7 +30,7 @@ deps:
 	@sh tools/check_deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKIT_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -36,6 +41,11 @@ programs: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every test SOAK_COUNT times, with more tests at once than there are processors and every
+# processor kept busy besides: a test that can fail by chance shows it here.
+soak: build
+	@sh tools/soak.sh $(BUILD) $(SOAK_COUNT) $$(( $(JOBS) * 2 ))
 
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target filelist make_board
@@ -63,7 +73,7 @@ SANITIZE_ENV = \
 
 sanitize: deps
 	@case "$(SANITIZE_CXX)" in *clang*) sh tools/check_deps.sh clang ;; esac
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON \
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON -DKIT_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@rm -rf $(SANITIZE_REPORTS) && mkdir -p $(SANITIZE_REPORTS)

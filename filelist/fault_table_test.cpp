@@ -9,19 +9,12 @@
 #include <set>
 #include <string>
 
-#include "filelist/file_list.h"
-#include "testing/fake_clock.h"
-#include "testing/test_support.h"
-#include "tools/board_writer.h"
+#include "filelist/list_runs.h"
 
 namespace {
 
-const std::string kPreviousList = "the previous list\r\n";
-
-const std::string kNoticeRefused = "The file FILEINFO.DAT could not be opened";
 const std::string kInFirstArea = "Working on file area: General Utilities";
 const std::string kInSecondArea = "Working on file area: Games";
-const std::string kClosing = "Finished, and thank you for using Quorvane Software";
 
 enum class List { kKept, kReplaced };
 
@@ -43,20 +36,20 @@ struct FaultRow {
 // its size three times (the open, pass 1, pass 2), reads each file in one view, and writes
 // the small list out in one write when it is put in place.
 const FaultRow kFaultRows[] = {
-    {"FILEINFO.DAT refused", HostOp::kOpen, "FILEINFO.DAT", 1, EACCES, 1, 7, 15, kNoticeRefused,
-     List::kKept, ""},
+    {"FILEINFO.DAT refused", HostOp::kOpen, "FILEINFO.DAT", 1, EACCES, 1, 7, 15,
+     kFileInfoRefusedText, List::kKept, ""},
     {"no handle for FILEINFO.DAT", HostOp::kOpen, "FILEINFO.DAT", 1, EMFILE, 1, 7, 15,
-     kNoticeRefused, List::kKept, ""},
-    {"FILEINFO.DAT gone", HostOp::kOpen, "FILEINFO.DAT", 1, ENOENT, 1, 7, 15,
-     "The file FILEINFO.DAT was not found", List::kKept, ""},
-    {"CONFIGWC.BBS refused", HostOp::kOpen, "CONFIGWC.BBS", 1, EACCES, 1, 7, 15,
-     "The file CONFIGWC.BBS could not be opened", List::kKept, ""},
+     kFileInfoRefusedText, List::kKept, ""},
+    {"FILEINFO.DAT gone", HostOp::kOpen, "FILEINFO.DAT", 1, ENOENT, 1, 7, 15, kFileInfoNoticeText,
+     List::kKept, ""},
+    {"CONFIGWC.BBS refused", HostOp::kOpen, "CONFIGWC.BBS", 1, EACCES, 1, 7, 15, kConfigRefusedText,
+     List::kKept, ""},
     {"no handle for PHONE.DAT", HostOp::kOpen, "PHONE.DAT", 1, EMFILE, 4, 12, 1, "", List::kKept,
      ": PHONE.DAT: too many open files (run-time error 4)"},
     {"PHONE.DAT refused", HostOp::kOpen, "PHONE.DAT", 1, EACCES, 5, 12, 1, "", List::kKept,
      ": PHONE.DAT: access denied (run-time error 5)"},
     {"old list unreadable: taken as none", HostOp::kOpen, "ZEVEZOD.DAT", 1, EACCES, 0, 15, 10,
-     kClosing, List::kReplaced, ""},
+     kClosingMessage, List::kReplaced, ""},
     {"CONFIGWC.BBS read", HostOp::kRead, "CONFIGWC.BBS", 1, EIO, 162, 12, 1, "", List::kKept,
      ": CONFIGWC.BBS: an input/output error (run-time error 162)"},
     {"PHONE.DAT read", HostOp::kRead, "PHONE.DAT", 1, EIO, 162, 12, 1, "", List::kKept,
@@ -98,37 +91,31 @@ const FaultRow kFaultRows[] = {
      List::kKept, ": ZEVEZOD.DAT: an input/output error (run-time error 162)"},
 };
 
-// A run of the list builder on a board in memory, in a child process.
+// A run of the list builder on a board in memory with a previous list, in a child process.
 struct FaultRun {
-  MemoryHost host;
-  Console console;
-  FakeClock clock{DateRecord{1993, 3, 9, 2}, TimeRecord{20, 30, 0, 0}};
+  ListRun list;
   std::set<std::string> namesBefore;
 
-  explicit FaultRun(const Board& board) {
-    PutBoard(board, host);
-    host.Put("ZEVEZOD.DAT", kPreviousList);
-    for (const auto& [name, bytes] : host.files) namesBefore.insert(name);
+  explicit FaultRun(const Board& board) : list(board) {
+    list.host.Put("ZEVEZOD.DAT", kOldList);
+    for (const auto& [name, bytes] : list.host.files) namesBefore.insert(name);
   }
 
   // The run's end; `state` holds the list's fate ("kept", or "replaced, " and its total
   // line), then whether the board gained or lost a name, then window row `row` from `column`.
   ForkedRun Run(int row, int column) {
-    FileList program(console, clock, host);
-    return RunForked([&] { return program.Run(); },
-                     [&] {
-                       std::string list = host.Get("ZEVEZOD.DAT");
-                       size_t total = list.rfind("\r\ntotal: ");
-                       std::string fate =
-                           list == kPreviousList ? "kept"
-                           : total != list.npos
-                               ? "replaced, " + list.substr(total + 2, list.size() - total - 4)
-                               : "changed";
-                       std::set<std::string> names;
-                       for (const auto& [name, bytes] : host.files) names.insert(name);
-                       return fate + "|" + (names == namesBefore ? "same names" : "other names") +
-                              "|" + WindowRow(console, row).substr(column - 1);
-                     });
+    return list.RunToTheEnd([&] {
+      std::string bytes = list.host.Get("ZEVEZOD.DAT");
+      size_t total = bytes.rfind("\r\ntotal: ");
+      std::string fate = bytes == kOldList ? "kept"
+                         : total != bytes.npos
+                             ? "replaced, " + bytes.substr(total + 2, bytes.size() - total - 4)
+                             : "changed";
+      std::set<std::string> names;
+      for (const auto& [name, file] : list.host.files) names.insert(name);
+      return fate + "|" + (names == namesBefore ? "same names" : "other names") + "|" +
+             WindowRow(list.console, row).substr(column - 1);
+    });
   }
 };
 
@@ -136,7 +123,7 @@ TEST(FaultTable, EveryFailingOperationEndsTheRunAndKeepsThePreviousList) {
   for (const FaultRow& f : kFaultRows) {
     SCOPED_TRACE(f.what);
     FaultRun run(SampleBoard());
-    run.host.Fail(f.op, f.nth, f.err, f.file);
+    run.list.host.Fail(f.op, f.nth, f.err, f.file);
     ForkedRun end = run.Run(f.row, f.column);
     EXPECT_EQ(end.exitCode, f.exitCode);
     EXPECT_EQ(end.state, std::string(f.list == List::kKept ? "kept" : "replaced, total: 2") +
@@ -158,7 +145,7 @@ TEST(FaultTable, AWriteInTheMiddleOfTheListFails) {
   Board board = SampleBoard();
   board.files.assign(5000, board.files[0]);
   FaultRun run(board);
-  run.host.Fail(HostOp::kWrite, 1, ENOSPC, "ZEVEZOD.DAT");
+  run.list.host.Fail(HostOp::kWrite, 1, ENOSPC, "ZEVEZOD.DAT");
   ForkedRun end = run.Run(15, 10);
   EXPECT_EQ(end.exitCode, 101);
   EXPECT_EQ(end.state, "kept|same names|" + WindowLine(10, kInFirstArea).substr(9));
@@ -178,17 +165,17 @@ TEST(FaultTable, TheDatabaseChangingUnderTheRun) {
       {"shrunk between the passes to a record and a piece", HostOp::kSize, 162 + 50, false, 100,
        "kept|same names|" + WindowLine(10, kInSecondArea).substr(9)},
       {"shrunk between the passes to one record", HostOp::kSize, 162, false, 0,
-       "replaced, total: 2|same names|" + WindowLine(10, kClosing).substr(9)},
+       "replaced, total: 2|same names|" + WindowLine(10, kClosingMessage).substr(9)},
       {"shrunk inside the second pass", HostOp::kRead, 100, false, 100,
        "kept|same names|" + WindowLine(10, kInSecondArea).substr(9)},
       {"grown between the passes: the new record is listed in its area", HostOp::kSize, 0, true, 0,
-       "replaced, total: 3|same names|" + WindowLine(10, kClosing).substr(9)},
+       "replaced, total: 3|same names|" + WindowLine(10, kClosingMessage).substr(9)},
   };
   const std::string extra = EncodeFileInfo({"LATE.ZIP", "01-01-93", "Came late", "", "B", 0, 1, 0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FaultRun run(SampleBoard());
-    run.host.before = [&](MemoryHost& disk, HostOp op, const std::string& name, int nth) {
+    run.list.host.before = [&](MemoryHost& disk, HostOp op, const std::string& name, int nth) {
       // The second pass: the third look at the database's size, or its second read.
       if (name != "FILEINFO.DAT" || op != c.when || nth != (c.when == HostOp::kSize ? 3 : 2))
         return;

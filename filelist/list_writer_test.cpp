@@ -3,17 +3,12 @@
 // fixed clock; the real program is run under a fixed clock too, and for a run that ends with
 // a run-time error.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <climits>
 #include <string>
 #include <vector>
 
-#include "filelist/file_list.h"
-#include "platform/screen/console.h"
-#include "testing/fake_clock.h"
-#include "testing/test_support.h"
-#include "tools/board_writer.h"
+#include "filelist/list_runs.h"
 
 namespace {
 
@@ -28,25 +23,11 @@ FileEntry Entry(const std::string& name, const std::string& letter = "A") {
   return {name, "01-02-93", "first", "second", letter, 1, 100, 0};
 }
 
-// Tuesday, 9 March 1993, 8:30 pm.
-FakeClock ListClock() {
-  return FakeClock(DateRecord{1993, 3, 9, 2}, TimeRecord{20, 30, 0, 0});
-}
-
 // Runs the list builder in this process on `board`, held in memory, and returns ZEVEZOD.DAT.
-// `console` is left showing the status screen as the run left it.
-std::string BuildList(const Board& board, Console& console) {
-  MemoryHost host;
-  PutBoard(board, host);
-  FakeClock clock = ListClock();
-  FileList program(console, clock, host);
-  EXPECT_EQ(program.Run(), 0);
-  return host.Get("zevezod.dat");
-}
-
 std::string BuildList(const Board& board) {
-  Console console;
-  return BuildList(board, console);
+  ListRun run(board);
+  EXPECT_EQ(run.Run(), 0);
+  return run.List();
 }
 
 // The lines of a list, each of which must end in CR LF.
@@ -105,12 +86,11 @@ std::string ExampleList() {
   return Join(lines);
 }
 
-const std::string kClosing = "Finished, and thank you for using Quorvane Software";
-
 TEST(ListWriter, CompleteExampleListByteForByte) {
-  Console console;
-  EXPECT_EQ(BuildList(SampleBoard(), console), ExampleList());
-  EXPECT_EQ(WindowRow(console, 15), WindowLine(10, kClosing));
+  ListRun run(SampleBoard());
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.List(), ExampleList());
+  EXPECT_EQ(WindowRow(run.console, 15), WindowLine(10, kClosingMessage));
 }
 
 // Which records a pass lists: by name, letter and flag, never by description.
@@ -272,11 +252,12 @@ TEST(ListWriter, NoAreaGivesHeaderAndTotalOnly) {
     SCOPED_TRACE(areaCount);
     Board board = SampleBoard();
     board.config.areaCount = areaCount;
-    Console console;
+    ListRun run(board);
     std::vector<std::string> lines = SampleHeader();
     lines.insert(lines.end(), {"", "", "total: 0"});
-    EXPECT_EQ(BuildList(board, console), Join(lines));
-    EXPECT_EQ(WindowRow(console, 15), WindowLine(10, kClosing));
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.List(), Join(lines));
+    EXPECT_EQ(WindowRow(run.console, 15), WindowLine(10, kClosingMessage));
   }
 }
 
@@ -334,16 +315,12 @@ TEST(ListWriter, TotalCountsPastSixteenBits) {
 TEST(ListWriter, RecordBufferEndsWithTheLastRecordRead) {
   Board board = SampleBoard();
   board.files.push_back({"LAST.ZIP", "01-01-93", "  padded  ", " two ", "a", 0, 1, 0});
-  MemoryHost host;
-  PutBoard(board, host);
-  Console console;
-  FakeClock clock = ListClock();
-  FileList program(console, clock, host);
-  EXPECT_EQ(program.Run(), 0);
-  EXPECT_EQ(program.fileInfo.fileName.View(), "LAST.ZIP");
-  EXPECT_EQ(program.fileInfo.description1.View(), "padded");
-  EXPECT_EQ(program.fileInfo.description2.View(), "two");
-  EXPECT_EQ(program.listedCount, 2);
+  ListRun run(board);
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.program.fileInfo.fileName.View(), "LAST.ZIP");
+  EXPECT_EQ(run.program.fileInfo.description1.View(), "padded");
+  EXPECT_EQ(run.program.fileInfo.description2.View(), "two");
+  EXPECT_EQ(run.program.listedCount, 2);
 }
 
 // Keeps row 15 of the status window each time the screen is brought up to date.
@@ -363,8 +340,8 @@ TEST(ListWriter, ProgressRowShowsEachAreaInTurn) {
   board.config.areaNames = {"General Utilities", "Games", "Communications"};
   board.config.areaCount = 3;
   ProgressRecorder recorder;
-  Console console(kLightGreyOnBlack, &recorder);
-  BuildList(board, console);
+  ListRun run(board, &recorder);
+  EXPECT_EQ(run.Run(), 0);
 
   std::vector<std::string> progress;
   for (const std::string& row : recorder.rows)
@@ -375,27 +352,21 @@ TEST(ListWriter, ProgressRowShowsEachAreaInTurn) {
                           WindowLine(10, "Working on file area: Games"),
                           WindowLine(10, "Working on file area: Communications"),
                       }));
-  EXPECT_EQ(WindowRow(console, 15), WindowLine(10, kClosing));
-  EXPECT_EQ(WindowRow(console, 13), WindowLine(10, "Total File areas: 3"));
+  EXPECT_EQ(WindowRow(run.console, 15), WindowLine(10, kClosingMessage));
+  EXPECT_EQ(WindowRow(run.console, 13), WindowLine(10, "Total File areas: 3"));
 }
 
 TEST(ListWriter, FragmentEndsTheRunWithCodeHundredAfterTheCompleteRecords) {
   Board board = SampleBoard();
   board.fileInfoTail = std::string(100, 'x');
-  MemoryHost host;
-  PutBoard(board, host);
-  host.Put("zevezod.dat", "the previous list\r\n");
-  Console console;
-  FakeClock clock = ListClock();
-  FileList program(console, clock, host);
-  ForkedRun run = RunForked([&] { return program.Run(); },
-                            [&] {
-                              return "listed " + std::to_string(program.listedCount) + ", last " +
-                                     std::string(program.fileInfo.fileName.View()) + ", list " +
-                                     host.Get("zevezod.dat");
-                            });
+  ListRun list(board);
+  list.host.Put("zevezod.dat", kOldList);
+  ForkedRun run = list.RunToTheEnd([&] {
+    return "listed " + std::to_string(list.program.listedCount) + ", last " +
+           std::string(list.program.fileInfo.fileName.View()) + ", list " + list.List();
+  });
   EXPECT_EQ(run.exitCode, 100);
-  EXPECT_EQ(run.state, "listed 2, last LIST.ZIP, list the previous list\r\n");
+  EXPECT_EQ(run.state, "listed 2, last LIST.ZIP, list " + kOldList);
   EXPECT_TRUE(run.output.starts_with("Runtime error 100 at ")) << run.output;
   EXPECT_TRUE(run.errors.ends_with(": FILEINFO.DAT ends inside a record (run-time error 100)\n"))
       << run.errors;
@@ -407,13 +378,10 @@ class ListBuilderRun : public ::testing::Test {
  protected:
   // filelist in the board's directory with its clock set to the sample's date and time.
   RunResult RunAtSampleTime() {
-    std::string script = dir.File("run-at-sample-time.sh");
-    EXPECT_TRUE(WriteBytes(script, "#!/bin/sh\nexec faketime '1993-03-09 20:30:00' '" +
-                                       KitProgram("filelist") + "'\n"));
-    chmod(script.c_str(), 0755);
     RunOptions options;
     options.unset = {"COMSPEC"};
-    return RunProgram(script, dir.path(), options);
+    options.faketime = kSampleTime;
+    return RunProgram(KitProgram("filelist"), dir.path(), options);
   }
   TempDir dir;
 };
@@ -423,7 +391,7 @@ TEST_F(ListBuilderRun, WritesTheExampleListAndShowsTheClosingMessage) {
   RunResult run = RunAtSampleTime();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFileBytes(dir.File("zevezod.dat")), ExampleList());
-  EXPECT_EQ(FrameWindowRow(run.output, 15), WindowLine(10, kClosing));
+  EXPECT_EQ(FrameWindowRow(run.output, 15), WindowLine(10, kClosingMessage));
 }
 
 TEST_F(ListBuilderRun, FragmentStopsTheFirstPassWithErrorHundred) {

@@ -7,14 +7,9 @@
 #include <cerrno>
 #include <string>
 
-#include "filelist/file_list.h"
-#include "testing/fake_clock.h"
-#include "testing/test_support.h"
-#include "tools/board_writer.h"
+#include "filelist/list_runs.h"
 
 namespace {
-
-const std::string kOldList = "the previous list\r\n";
 
 TEST(OldListCheck, AFailedLookAfterANoticeIsARunTimeErrorAndKeepsTheName) {
   struct Case {
@@ -33,18 +28,14 @@ TEST(OldListCheck, AFailedLookAfterANoticeIsARunTimeErrorAndKeepsTheName) {
       SCOPED_TRACE(name + c.cause + (oldList ? ", old list" : ", no old list"));
       Board board = SampleBoard();
       board.config.version = "1.00 ";  // the version notice
-      MemoryHost host;
-      PutBoard(board, host);
+      ListRun list(board);
+      MemoryHost& host = list.host;
       if (oldList) host.Put(name, kOldList);
       // The list's first open is the look before the delete command, the second the look
       // after the notice.
       host.Fail(HostOp::kOpen, 2, c.err, name);
-      Console console;
-      FakeClock clock(DateRecord{1993, 3, 9, 2}, TimeRecord{20, 30, 0, 0});
-      FileList program(console, clock, host);
       ForkedRun run =
-          RunForked([&] { return program.Run(); },
-                    [&] { return host.Get("ZEVEZOD.DAT") + "|" + host.Get("zevezod.dat"); });
+          list.RunToTheEnd([&] { return host.Get("ZEVEZOD.DAT") + "|" + host.Get("zevezod.dat"); });
       EXPECT_EQ(run.exitCode, c.code);
       EXPECT_EQ(run.state, oldList ? kOldList + "|<missing>" : "<missing>|<missing>");
       EXPECT_TRUE(run.output.starts_with("Runtime error ")) << run.output;

@@ -9,17 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "filelist/file_list.h"
-#include "testing/test_support.h"
-#include "tools/board_writer.h"
+#include "filelist/list_runs.h"
 
 namespace {
-
-const std::string kVersionNotice = "This program works with the test drive version only";
-const std::string kFileInfoNotice = "The file FILEINFO.DAT was not found";
-const std::string kConfigNotice = "The file CONFIGWC.BBS was not found";
-const std::string kClosing = "Finished, and thank you for using Quorvane Software";
-const std::string kOldList = "the previous list\r\n";
 
 RunOptions NoComspec() {
   RunOptions options;
@@ -33,15 +25,27 @@ RunOptions WithComspec(const std::string& path) {
   return options;
 }
 
+TEST(ProgramRun, AnswersItsCommandLineWithoutTouchingTheBoard) {
+  const AnsweredCommandLine lines[] = {
+      {"filelist", "-h", 0, "Usage: filelist [-q | --quiet]\n", ""},
+      {"filelist", "--help", 0, "Usage: filelist [-q | --quiet]\n", ""},
+      {"filelist", "--version", 0, "filelist " KIT_VERSION "\n", ""},
+      {"filelist", "--bogus", 2, "",
+       "filelist: unknown option '--bogus'\nTry 'filelist --help'.\n"},
+      {"filelist", "list", 2, "", "filelist: unexpected argument 'list'\nTry 'filelist --help'.\n"},
+  };
+  for (const AnsweredCommandLine& line : lines) ExpectAnswered(line);
+}
+
 TEST(ProgramRun, NeitherFileShowsTheNoticesAndLeavesAnEmptyList) {
   TempDir board;
   RunResult run = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
   EXPECT_EQ(run.exitCode, kNoListBuilt);
   EXPECT_EQ(TranscriptLine(run.output, 1), "");
-  EXPECT_EQ(TranscriptLine(run.output, 2), "\u2553" + Repeat("\u2500", 76) + "\u2556");
-  EXPECT_EQ(FrameWindowRow(run.output, 7), WindowLine(15, kFileInfoNotice));
-  EXPECT_EQ(FrameWindowRow(run.output, 9), WindowLine(15, kConfigNotice));
-  EXPECT_EQ(FrameWindowRow(run.output, 11), WindowLine(15, kVersionNotice));
+  EXPECT_EQ(TranscriptLine(run.output, 2), kFrameTopRow);
+  EXPECT_EQ(FrameWindowRow(run.output, 7), WindowLine(15, kFileInfoNoticeText));
+  EXPECT_EQ(FrameWindowRow(run.output, 9), WindowLine(15, kConfigNoticeText));
+  EXPECT_EQ(FrameWindowRow(run.output, 11), WindowLine(15, kVersionNoticeText));
   EXPECT_EQ(TranscriptLine(run.output, 25), "");
   EXPECT_EQ(board.Entries(), std::vector<std::string>{"zevezod.dat"});
   EXPECT_EQ(ReadFileBytes(board.File("zevezod.dat")), "");
@@ -80,7 +84,7 @@ TEST(ProgramRun, CommandInterpreterIsAskedToDeleteOnlyAnOldList) {
   run =
       RunProgram(KitProgram("filelist"), board.path(), WithComspec(board.File("no-such-program")));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(FrameWindowRow(run.output, 15), WindowLine(10, kClosing));
+  EXPECT_EQ(FrameWindowRow(run.output, 15), WindowLine(10, kClosingMessage));
 }
 
 // A board with a previous list, as cron finds it every night.
@@ -124,7 +128,7 @@ TEST_F(Board, QuietRunsPrintOnlyANoticeOrAnError) {
     RunResult run = Run(options);
     EXPECT_EQ(run.exitCode, c.exitCode);
     if (c.printed) {
-      EXPECT_EQ(TranscriptLine(run.output, 2), "\u2553" + Repeat("\u2500", 76) + "\u2556");
+      EXPECT_EQ(TranscriptLine(run.output, 2), kFrameTopRow);
     } else {
       EXPECT_EQ(run.output, "");
       EXPECT_EQ(run.errors, "");
@@ -201,8 +205,7 @@ TEST_F(Board, APipeUnderABoardFileNameNeverHangsTheRun) {
   options.timeoutSeconds = 10;
   RunResult run = Run(options);
   EXPECT_EQ(run.exitCode, kNoListBuilt);
-  EXPECT_EQ(FrameWindowRow(run.output, 7),
-            WindowLine(15, "The file FILEINFO.DAT could not be opened"));
+  EXPECT_EQ(FrameWindowRow(run.output, 7), WindowLine(15, kFileInfoRefusedText));
   EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), kOldList);
 }
 

@@ -10,20 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "filelist/file_list.h"
-#include "testing/fake_clock.h"
-#include "testing/test_support.h"
-#include "tools/board_writer.h"
+#include "filelist/list_runs.h"
 
 namespace {
-
-const std::string kVersionNotice = "This program works with the test drive version only";
-const std::string kFileInfoNotice = "The file FILEINFO.DAT was not found";
-const std::string kConfigNotice = "The file CONFIGWC.BBS was not found";
-const std::string kFileInfoRefused = "The file FILEINFO.DAT could not be opened";
-const std::string kConfigRefused = "The file CONFIGWC.BBS could not be opened";
-const std::string kClosing = "Finished, and thank you for using Quorvane Software";
-const std::string kOldList = "the previous list\r\n";
 
 std::string Config(const std::string& version, int16_t areaCount = 2) {
   Board board = SampleBoard();
@@ -32,43 +21,27 @@ std::string Config(const std::string& version, int16_t areaCount = 2) {
   return board.ConfigBytes();
 }
 
-// The list builder in this process, on a board in memory. Run() for runs that reach their
-// end; RunToTheEnd() for runs that may end through a run-time error, in a child process.
-class InMemory : public ::testing::Test {
- protected:
-  int Run() {
-    FileList program(console, clock, host);
-    return program.Run();
-  }
-  ForkedRun RunToTheEnd() {
-    FileList program(console, clock, host);
-    return RunForked([&] { return program.Run(); },
-                     [&] { return WindowRow(console, 12) + "|" + host.Get("zevezod.dat"); });
-  }
-  MemoryHost host;
-  Console console;
-  FakeClock clock{DateRecord{1993, 3, 9, 2}, TimeRecord{20, 30, 0, 0}};
-};
-
-TEST_F(InMemory, NeitherFileShowsBothNoticesThenTheVersionNotice) {
-  EXPECT_EQ(Run(), kNoListBuilt);
+TEST(InMemory, NeitherFileShowsBothNoticesThenTheVersionNotice) {
+  ListRun run;
+  const Console& console = run.console;
+  EXPECT_EQ(run.Run(), kNoListBuilt);
   EXPECT_EQ(console.RowText(1), std::string(80, ' '));
-  EXPECT_EQ(console.RowText(2), "\xD6" + std::string(76, '\xC4') + "\xB7" + "  ");
+  EXPECT_EQ(Utf8(console.RowText(2)), kFrameTopRow + "  ");
   EXPECT_EQ(WindowRow(console, 6), WindowLine(1));
-  EXPECT_EQ(WindowRow(console, 7), WindowLine(15, kFileInfoNotice));
+  EXPECT_EQ(WindowRow(console, 7), WindowLine(15, kFileInfoNoticeText));
   EXPECT_EQ(WindowRow(console, 8), WindowLine(1));
-  EXPECT_EQ(WindowRow(console, 9), WindowLine(15, kConfigNotice));
-  EXPECT_EQ(WindowRow(console, 11), WindowLine(15, kVersionNotice));
+  EXPECT_EQ(WindowRow(console, 9), WindowLine(15, kConfigNoticeText));
+  EXPECT_EQ(WindowRow(console, 11), WindowLine(15, kVersionNoticeText));
   EXPECT_EQ(console.CursorRow(), 25);
   EXPECT_EQ(console.CursorColumn(), 1);
   // No old list: the empty one takes the name.
-  EXPECT_EQ(host.Get("zevezod.dat"), "");
+  EXPECT_EQ(run.host.Get("zevezod.dat"), "");
 }
 
 // Every notice leaves the old list as it was and says so in the exit code; only where there
 // was no list does an empty one appear. No old list is handed to the delete command once a
 // notice stands on the screen.
-TEST_F(InMemory, NoticesKeepTheOldListAndEndWithCodeOne) {
+TEST(InMemory, NoticesKeepTheOldListAndEndWithCodeOne) {
   struct Case {
     const char* what;
     std::function<void(MemoryHost&)> board;
@@ -84,36 +57,35 @@ TEST_F(InMemory, NoticesKeepTheOldListAndEndWithCodeOne) {
   };
   const Case cases[] = {
       {"no FILEINFO.DAT", [](MemoryHost& b) { b.Put("CONFIGWC.BBS", Config("1.10 ")); }, 7,
-       kFileInfoNotice, false},
-      {"no CONFIGWC.BBS", [](MemoryHost& b) { b.Put("FILEINFO.DAT", ""); }, 7, kConfigNotice,
+       kFileInfoNoticeText, false},
+      {"no CONFIGWC.BBS", [](MemoryHost& b) { b.Put("FILEINFO.DAT", ""); }, 7, kConfigNoticeText,
        false},
       {"FILEINFO.DAT a directory",
        [](MemoryHost& b) {
          b.notRegular.insert("FILEINFO.DAT");
          b.Put("CONFIGWC.BBS", Config("1.10 "));
        },
-       7, kFileInfoRefused, false},
+       7, kFileInfoRefusedText, false},
       {"CONFIGWC.BBS refused",
        [](MemoryHost& b) {
          b.Put("FILEINFO.DAT", "");
          b.Put("CONFIGWC.BBS", Config("1.10 "));
          b.Fail(HostOp::kOpen, 1, EACCES, "CONFIGWC.BBS");
        },
-       7, kConfigRefused, false},
-      {"empty CONFIGWC.BBS", present(""), 2, kVersionNotice, true},
-      {"another version", present(Config("1.11 ")), 15, kVersionNotice, true},
+       7, kConfigRefusedText, false},
+      {"empty CONFIGWC.BBS", present(""), 2, kVersionNoticeText, true},
+      {"another version", present(Config("1.11 ")), 15, kVersionNoticeText, true},
   };
   for (const Case& c : cases) {
     for (bool oldList : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (oldList ? ", old list" : ", no old list"));
-      MemoryHost board;
+      ListRun run;
+      MemoryHost& board = run.host;
       c.board(board);
       if (oldList) board.Put("ZEVEZOD.DAT", kOldList);
       board.environment["COMSPEC"] = "/bin/command";
-      Console screen;
-      FileList program(screen, clock, board);
-      EXPECT_EQ(program.Run(), kNoListBuilt);
-      EXPECT_EQ(WindowRow(screen, c.row), WindowLine(15, c.notice));
+      EXPECT_EQ(run.Run(), kNoListBuilt);
+      EXPECT_EQ(WindowRow(run.console, c.row), WindowLine(15, c.notice));
       EXPECT_EQ(board.Get(oldList ? "ZEVEZOD.DAT" : "zevezod.dat"), oldList ? kOldList : "");
       EXPECT_EQ(board.files.count("zevezod.dat") + board.files.count("ZEVEZOD.DAT"), 1u);
       EXPECT_EQ(board.programsRun.size(), oldList && c.deleteCommand ? 1u : 0u);
@@ -121,7 +93,7 @@ TEST_F(InMemory, NoticesKeepTheOldListAndEndWithCodeOne) {
   }
 }
 
-TEST_F(InMemory, SummaryShowsVersionAndAreaCountAndRefusesOtherVersions) {
+TEST(InMemory, SummaryShowsVersionAndAreaCountAndRefusesOtherVersions) {
   struct Case {
     std::string version;
     int16_t areas;
@@ -131,36 +103,38 @@ TEST_F(InMemory, SummaryShowsVersionAndAreaCountAndRefusesOtherVersions) {
   for (const Case& c : {Case{"1.10", 2, false, "2"}, Case{"1.10  ", 3, false, "3"},
                         Case{"1.1A ", 0, false, "0"}, Case{"1.10 ", -5, true, "-5"}}) {
     SCOPED_TRACE("[" + c.version + "]");
-    MemoryHost board;
-    board.Put("FILEINFO.DAT", "");
-    board.Put("CONFIGWC.BBS", Config(c.version, c.areas));
-    Console screen;
-    FileList program(screen, clock, board);
-    EXPECT_EQ(program.Run(), c.accepted ? 0 : kNoListBuilt);
+    ListRun run;
+    run.host.Put("FILEINFO.DAT", "");
+    run.host.Put("CONFIGWC.BBS", Config(c.version, c.areas));
+    const Console& screen = run.console;
+    EXPECT_EQ(run.Run(), c.accepted ? 0 : kNoListBuilt);
     EXPECT_EQ(WindowRow(screen, 12), WindowLine(10, "Wildcat Test Drive Version: " + c.version));
     EXPECT_EQ(WindowRow(screen, 13), WindowLine(10, "Total File areas: " + c.areaText));
     EXPECT_EQ(WindowRow(screen, 15),
-              c.accepted ? WindowLine(10, kClosing) : WindowLine(15, kVersionNotice));
+              c.accepted ? WindowLine(10, kClosingMessage) : WindowLine(15, kVersionNoticeText));
     EXPECT_EQ(screen.CellAt(11, 14).attribute, 0x0F) << "the summary in high intensity";
   }
 }
 
-TEST_F(InMemory, TwoConfigurationRecordsShowTheLastOverTheFirst) {
-  host.Put("FILEINFO.DAT", "");
-  host.Put("CONFIGWC.BBS", Config("1.10 ", 2) + Config("X", 7));
-  EXPECT_EQ(Run(), 0);
+TEST(InMemory, TwoConfigurationRecordsShowTheLastOverTheFirst) {
+  ListRun run;
+  run.host.Put("FILEINFO.DAT", "");
+  run.host.Put("CONFIGWC.BBS", Config("1.10 ", 2) + Config("X", 7));
+  EXPECT_EQ(run.Run(), 0);
   // The second text overwrites the first from the same column; the rest of the first stays.
-  EXPECT_EQ(WindowRow(console, 12), WindowLine(10, "Wildcat Test Drive Version: X.10 "));
-  EXPECT_EQ(WindowRow(console, 13), WindowLine(10, "Total File areas: 7"));
+  EXPECT_EQ(WindowRow(run.console, 12), WindowLine(10, "Wildcat Test Drive Version: X.10 "));
+  EXPECT_EQ(WindowRow(run.console, 13), WindowLine(10, "Total File areas: 7"));
   // The first record's version was accepted: no version notice.
-  EXPECT_EQ(WindowRow(console, 15), WindowLine(10, kClosing));
+  EXPECT_EQ(WindowRow(run.console, 15), WindowLine(10, kClosingMessage));
 }
 
-TEST_F(InMemory, ConfigurationFragmentEndsTheRunWithErrorHundred) {
-  host.Put("FILEINFO.DAT", "");
-  host.Put("CONFIGWC.BBS", Config("1.10 ") + std::string(100, 'x'));
-  host.Put("ZEVEZOD.DAT", kOldList);
-  ForkedRun run = RunToTheEnd();
+TEST(InMemory, ConfigurationFragmentEndsTheRunWithErrorHundred) {
+  ListRun list;
+  list.host.Put("FILEINFO.DAT", "");
+  list.host.Put("CONFIGWC.BBS", Config("1.10 ") + std::string(100, 'x'));
+  list.host.Put("ZEVEZOD.DAT", kOldList);
+  ForkedRun run = list.RunToTheEnd(
+      [&] { return WindowRow(list.console, 12) + "|" + list.host.Get("zevezod.dat"); });
   EXPECT_EQ(run.exitCode, 100);
   EXPECT_EQ(run.state, WindowLine(10, "Wildcat Test Drive Version: 1.10 ") + "|" + "<missing>");
   EXPECT_TRUE(run.output.starts_with("Runtime error 100 at ")) << run.output;
@@ -168,7 +142,7 @@ TEST_F(InMemory, ConfigurationFragmentEndsTheRunWithErrorHundred) {
       << run.errors;
 }
 
-TEST_F(InMemory, PhoneFileStates) {
+TEST(InMemory, PhoneFileStates) {
   struct Case {
     const char* what;
     std::string phone;
@@ -190,16 +164,14 @@ TEST_F(InMemory, PhoneFileStates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryHost board;
+    ListRun list;
+    MemoryHost& board = list.host;
     board.Put("FILEINFO.DAT", "");
     board.Put("CONFIGWC.BBS", Config("1.10 ", 0));
     board.Put("ZEVEZOD.DAT", kOldList);
     if (c.openFault != ENOENT) board.Put("PHONE.DAT", c.phone);
     if (c.openFault) board.Fail(HostOp::kOpen, 1, c.openFault, "PHONE.DAT");
-    Console screen;
-    FileList program(screen, clock, board);
-    ForkedRun run =
-        RunForked([&] { return program.Run(); }, [&] { return board.Get("ZEVEZOD.DAT"); });
+    ForkedRun run = list.RunToTheEnd([&] { return board.Get("ZEVEZOD.DAT"); });
     EXPECT_EQ(run.exitCode, c.exitCode);
     if (c.exitCode != 0) {
       // Stopped at start-up: the old list is left as it was.
@@ -214,18 +186,18 @@ TEST_F(InMemory, PhoneFileStates) {
 
 // The database is opened once: a new version renamed over it during the run does not reach
 // the passes that follow, so the list comes from one version.
-TEST_F(InMemory, EveryAreaPassReadsTheVersionOpenedAtTheStart) {
+TEST(InMemory, EveryAreaPassReadsTheVersionOpenedAtTheStart) {
   Board board = SampleBoard();
   board.files.push_back({"GAME.ZIP", "01-01-93", "A game", "", "B", 1, 10, 0});
-  PutBoard(board, host);
+  ListRun run(board);
   Board newer = board;
   newer.files.push_back({"NEWGAME.ZIP", "01-01-93", "Another game", "", "B", 1, 10, 0});
-  host.before = [&](MemoryHost& disk, HostOp op, const std::string& name, int nth) {
+  run.host.before = [&](MemoryHost& disk, HostOp op, const std::string& name, int nth) {
     if (op == HostOp::kSize && name == "FILEINFO.DAT" && nth == 3)
       disk.Put("FILEINFO.DAT", newer.FileInfoBytes());
   };
-  EXPECT_EQ(Run(), 0);
-  std::string list = host.Get("zevezod.dat");
+  EXPECT_EQ(run.Run(), 0);
+  std::string list = run.List();
   EXPECT_NE(list.find("GAME.ZIP"), std::string::npos);
   EXPECT_EQ(list.find("NEWGAME.ZIP"), std::string::npos);
   EXPECT_TRUE(list.ends_with("total: 3\r\n"));

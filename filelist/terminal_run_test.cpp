@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_support.h"
-#include "tools/board_writer.h"
+#include "filelist/list_runs.h"
 
 namespace {
 
@@ -20,11 +19,10 @@ TEST(TerminalRun, FrameInBoxCharactersAndTheTerminalSaneAfterwards) {
   std::vector<std::string> rows = SplitLines(terminal.Capture());
   ASSERT_GE(rows.size(), 24u);
   EXPECT_EQ(rows[0], "");
-  EXPECT_EQ(rows[1], "\u2553" + Repeat("\u2500", 76) + "\u2556");
+  EXPECT_EQ(rows[1], kFrameTopRow);
   EXPECT_EQ(rows[2], "\u2551" + std::string(76, ' ') + "\u2551");
-  EXPECT_EQ(rows[8], "\u2551" + std::string(14, ' ') + "The file FILEINFO.DAT was not found" +
-                         std::string(27, ' ') + "\u2551");
-  EXPECT_EQ(rows[23], "\u2559" + Repeat("\u2500", 76) + "\u255c");
+  EXPECT_EQ(rows[8], "\u2551" + WindowLine(15, kFileInfoNoticeText) + "\u2551");
+  EXPECT_EQ(rows[23], kFrameBottomRow);
   // The program left the cursor at column 1 of row 25, where the next prompt goes.
   EXPECT_EQ(terminal.Cursor(), "0,24");
 

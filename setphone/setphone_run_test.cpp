@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "testing/test_support.h"
-#include "tools/board_writer.h"
 
 namespace {
 
@@ -19,6 +18,18 @@ RunOptions Keys(const std::string& keys) {
   options.input = keys;
   options.unset = {"COMSPEC"};
   return options;
+}
+
+TEST(CommandLine, AnsweredWithoutTouchingTheBoard) {
+  const AnsweredCommandLine lines[] = {
+      {"setphone", "-h", 0, "Usage: setphone\n", ""},
+      {"setphone", "--help", 0, "Usage: setphone\n", ""},
+      {"setphone", "--version", 0, "setphone " KIT_VERSION "\n", ""},
+      {"setphone", "-q", 2, "", "setphone: unknown option '-q'\nTry 'setphone --help'.\n"},
+      {"setphone", "5551234567", 2, "",
+       "setphone: unexpected argument '5551234567'\nTry 'setphone --help'.\n"},
+  };
+  for (const AnsweredCommandLine& line : lines) ExpectAnswered(line);
 }
 
 TEST(PipedKeys, TenDigitsMakeTheRecord) {
@@ -143,18 +154,15 @@ TEST(PipedKeys, ALinkOfAnotherUserIsNotFollowed) {
   EXPECT_EQ(SplitLines(run.output).size(), 1u) << run.output;
 }
 
-// The rows of the entry screen that show it whole: the frame's top and bottom edges and the
+// Whether `screen` shows the entry screen whole: the frame's top and bottom edges and the
 // prompt with the mask, as a terminal of at least 80 x 25 shows them.
-const std::string kFrameTop = "\u2553" + Repeat("\u2500", 76) + "\u2556";
-const std::string kFrameBottom = "\u2559" + Repeat("\u2500", 76) + "\u255c";
-
 bool ShowsTheEntryScreen(const std::string& screen, const std::string& mask) {
   std::vector<std::string> rows = SplitLines(screen);
   std::string prompt = "\u2551" + std::string(14, ' ') +
                        "Please enter the BBS Phone Number : " + mask + std::string(13, ' ') +
                        "\u2551";
-  return rows.size() >= 24 && rows[0].empty() && rows[1] == kFrameTop && rows[11] == prompt &&
-         rows[23] == kFrameBottom;
+  return rows.size() >= 24 && rows[0].empty() && rows[1] == kFrameTopRow && rows[11] == prompt &&
+         rows[23] == kFrameBottomRow;
 }
 
 // setphone in a real 80 x 25 terminal, its exit code and the terminal modes written to files
@@ -306,8 +314,8 @@ TEST(SmallTerminal, TheShellsNextOutputGoesBelowTheFrame) {
   std::vector<std::string> rows = SplitLines(terminal.Capture());
   ASSERT_EQ(rows.size(), 24u);
   // The screen scrolled up by its blank first row; the frame's bottom edge stays whole.
-  EXPECT_EQ(rows[0], kFrameTop);
-  EXPECT_EQ(rows[22], kFrameBottom);
+  EXPECT_EQ(rows[0], kFrameTopRow);
+  EXPECT_EQ(rows[22], kFrameBottomRow);
   EXPECT_EQ(rows[23], "next");
   ExpectTerminalSane(board.path());
 }

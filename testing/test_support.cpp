@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <semaphore.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,7 +18,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "board/cp437.h"
+#include "platform/runtime/descriptors.h"
 #include "platform/runtime/halt.h"
+
+FakeClock SampleClock() {
+  return FakeClock(DateRecord{1993, 3, 9, 2}, TimeRecord{20, 30, 0, 0});
+}
+
+const std::string kFrameTopRow = "\u2553" + Repeat("\u2500", 76) + "\u2556";
+const std::string kFrameBottomRow = "\u2559" + Repeat("\u2500", 76) + "\u255c";
+
+std::string Utf8(const std::string& cp437) {
+  std::string text;
+  for (char c : cp437) AppendUtf8Glyph(text, static_cast<uint8_t>(c));
+  return text;
+}
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
@@ -41,6 +58,13 @@ std::vector<std::string> EntriesOf(const std::string& path) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> Snapshot(const TempDir& dir) {
+  std::vector<std::string> files;
+  for (const std::string& name : dir.Entries())
+    files.push_back(name + "=" + ReadFileBytes(dir.File(name)));
+  return files;
 }
 
 namespace {
@@ -75,16 +99,25 @@ void ReadAll(std::vector<int> fds, std::vector<std::string*> into) {
 
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const RunOptions& options) {
+  // A program that ends before it has read all its input closes the pipe under the writer:
+  // the write below must fail, not kill the test. The child gets the default back.
+  signal(SIGPIPE, SIG_IGN);
   RunResult result;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
+  // The input goes into the pipe before the program starts, so nothing waits on it: it is
+  // smaller than a pipe holds.
+  if (options.input.size() > 65536) ADD_FAILURE() << "more input than a pipe holds";
+  (void)WriteFully(in[1], options.input.data(), options.input.size());
+  close(in[1]);
   pid_t child = fork();
   if (options.readerGone) close(out[0]);
   if (child == 0) {
+    signal(SIGPIPE, SIG_DFL);
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    for (int fd : {in[0], out[0], out[1], err[0], err[1]}) close(fd);
     if (!options.outputFile.empty()) {
       int file = open(options.outputFile.c_str(), O_WRONLY);
       if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(126);
@@ -100,6 +133,13 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
     if (chdir(dir.c_str()) != 0) _exit(126);
     for (const auto& name : options.unset) unsetenv(name.c_str());
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+    if (!options.faketime.empty()) {
+      // The library itself, not the faketime wrapper, whose own semaphore in /dev/shm, named
+      // by its process id, stays behind when the wrapper is killed and then stops a later
+      // wrapper that gets the same id.
+      setenv("LD_PRELOAD", KIT_LIBFAKETIME, 1);
+      setenv("FAKETIME", ("@" + options.faketime).c_str(), 1);
+    }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : options.arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -110,14 +150,6 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  // The input is small enough for the pipe; closing it lets the program see its end.
-  size_t written = 0;
-  while (written < options.input.size()) {
-    ssize_t n = write(in[1], options.input.data() + written, options.input.size() - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  close(in[1]);
   if (options.whileRunning) options.whileRunning(child);
   if (options.readerGone) {
     ReadAll({err[0]}, {&result.errors});
@@ -125,10 +157,41 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
     ReadAll({out[0], err[0]}, {&result.output, &result.errors});
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
+  if (!options.faketime.empty()) {
+    // The library names a semaphore and a shared memory object after the process and removes
+    // them only at a normal exit; left behind by a run-time error's _exit, they would stop the
+    // next preloaded program that happened to get the same process id.
+    const std::string id = std::to_string(child);
+    shm_unlink(("/faketime_shm_" + id).c_str());
+    sem_unlink(("/faketime_sem_" + id).c_str());
+  }
   return result;
+}
+
+void ExpectAnswered(const AnsweredCommandLine& line) {
+  SCOPED_TRACE(std::string(line.program) + " " + line.argument);
+  TempDir board;
+  ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
+  ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), "the published list\r\n"));
+  RunOptions options;
+  options.arguments = {line.argument};
+  options.environment = {{"COMSPEC", WriteRecordingInterpreter(board)}};
+  const std::vector<std::string> before = Snapshot(board);
+  RunResult run = RunProgram(KitProgram(line.program), board.path(), options);
+  EXPECT_EQ(run.exitCode, line.exitCode);
+  EXPECT_TRUE(run.output.starts_with(line.output)) << run.output;
+  if (line.exitCode != 0) {
+    EXPECT_EQ(run.output, "");
+  }
+  if (line.argument.find("help") != std::string::npos || line.argument == "-h") {
+    EXPECT_NE(run.output.find("See " + std::string(line.program) + "(1)."), std::string::npos);
+  }
+  EXPECT_EQ(run.errors, line.errors);
+  EXPECT_EQ(Snapshot(board), before) << "the board directory is byte for byte as it was";
 }
 
 bool WaitUntilWriting(pid_t pid, const std::string& dir) {
@@ -340,12 +403,7 @@ struct Describer {
   int fd;
   void Tell() {
     std::string state = (*describe)();
-    size_t at = 0;
-    while (at < state.size()) {
-      ssize_t n = write(fd, state.data() + at, state.size() - at);
-      if (n <= 0) break;
-      at += static_cast<size_t>(n);
-    }
+    (void)WriteFully(fd, state.data(), state.size());
   }
   static void OnHalt(void* self) { static_cast<Describer*>(self)->Tell(); }
 };

@@ -11,8 +11,22 @@
 #include <vector>
 
 #include "platform/screen/console.h"
+#include "testing/fake_clock.h"
 #include "testing/memory_host.h"
 #include "tools/board_writer.h"
+
+// The clock of the sample list: Tuesday, 9 March 1993, 8:30 pm.
+FakeClock SampleClock();
+// The same moment for a real program run under libfaketime (RunOptions::faketime).
+inline constexpr const char* kSampleTime = "1993-03-09 20:30:00";
+
+// The top and bottom rows of the frame both programs draw around their screen (screen rows 2
+// and 24, columns 1 to 78), as a terminal or a transcript shows them.
+extern const std::string kFrameTopRow;
+extern const std::string kFrameBottomRow;
+
+// Code page 437 text as the UTF-8 a terminal shows for it.
+std::string Utf8(const std::string& cp437);
 
 // A fresh directory under the system's temporary directory, removed with all its files when
 // the object goes.
@@ -34,6 +48,8 @@ class TempDir {
 
 // Names of the entries in directory `path`, sorted, hidden ones included.
 std::vector<std::string> EntriesOf(const std::string& path);
+// Every file of a directory as "NAME=BYTES", sorted: equal snapshots mean nothing was touched.
+std::vector<std::string> Snapshot(const TempDir& dir);
 
 struct RunResult {
   int exitCode = -1;   // the exit code, or 128 + the signal that ended the program
@@ -54,6 +70,9 @@ struct RunOptions {
   bool outputClosed = false;  // closed, as `program >&-` leaves it
   bool readerGone = false;    // a pipe whose reading end is closed before the program starts
   long fileSizeLimit = 0;     // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it; 0: none
+  // When set, the program's clock starts at this local time ("1993-03-09 20:30:00") and runs
+  // on from there: libfaketime preloaded into the program itself.
+  std::string faketime;
   // A program still running after this many seconds is ended by SIGALRM (exit code 142), so
   // a run that hangs fails its test instead of the whole suite.
   unsigned timeoutSeconds = 30;
@@ -62,6 +81,19 @@ struct RunOptions {
 // Runs `program` (a path) in `dir` and waits for it.
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const RunOptions& options = {});
+
+// A command line that a program answers without doing its work: `program` given the one
+// argument `argument` in a board directory with a published list and a stand-in command
+// interpreter. Expected: the exit code, the start of standard output, the whole of standard
+// error, and the board directory byte for byte as it was (the interpreter never called).
+struct AnsweredCommandLine {
+  const char* program;
+  std::string argument;
+  int exitCode;
+  std::string output;
+  std::string errors;
+};
+void ExpectAnswered(const AnsweredCommandLine& line);
 
 // Waits up to ten seconds until process `pid` has written the first bytes of a file in
 // `dir` that has no name yet (a new version of a list); returns whether it did.

@@ -12,7 +12,10 @@ need_command cmake cmake
 need_command g++ g++
 need_command make make
 need_command tmux tmux
-need_command faketime faketime
+# Tests that need a fixed clock preload libfaketime into the program themselves.
+need_file "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)/faketime/libfaketime.so.1" libfaketime
+# One test holds the sources to clang-format's layout.
+need_command clang-format clang-format
 need_file /usr/include/gtest/gtest.h libgtest-dev
 # The manual pages' test formats them with groff. The package is built by cpack, which picks
 # the programs out of its files with file and has dpkg-shlibdeps work out their dependencies.

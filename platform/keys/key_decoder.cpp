@@ -20,6 +20,11 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// Bytes that no escape sequence holds: the C0 controls, DEL and the upper half.
+bool IsControlOrHigh(uint8_t byte) {
+  return byte < 0x20 || byte >= 0x7F;
+}
+
 bool IsNumber(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)
@@ -200,7 +205,7 @@ Wait KeyDecoder::Next(uint8_t& key, Status& failure) {
     uint8_t byte;
     Status readFailure;
     // Inside a sequence the next byte either comes at once or the sequence is over.
-    Wait result = input_.ReadByte(sequence_.empty() ? -1 : escapeWaitMs_, byte, readFailure);
+    Wait result = input_.ReadByte(state_ == State::kGround ? -1 : escapeWaitMs_, byte, readFailure);
     if (result == Wait::kTimedOut) {
       Expire();
       continue;
@@ -234,110 +239,155 @@ void KeyDecoder::DeliverExtended(uint8_t scan) {
 }
 
 void KeyDecoder::Feed(uint8_t byte) {
-  if (sequence_.empty()) {
-    switch (byte) {
-      case kEsc:
-        sequence_.push_back(kEsc);
-        return;
-      case 127:
-      case 8:
-        Deliver(8);
-        return;
-      case '\n':
-        Deliver('\r');
-        return;
-      case 0:
-        DeliverExtended(kCtrlAt);
-        return;
-      default:
-        Deliver(byte);
-        return;
-    }
+  switch (state_) {
+    case State::kGround:
+      return FeedGround(byte);
+    case State::kEscape:
+      return FeedEscape(byte);
+    case State::kEscapeEscape:
+      return FeedEscapeEscape(byte);
+    case State::kIntroducer:
+    case State::kParameters:
+      return FeedControlSequence(byte);
+    case State::kLinuxFunctionKey:
+      return FeedLinuxFunctionKey(byte);
+    case State::kEscapeIntermediate:
+    case State::kIntermediates:
+      return FeedIntermediates(byte);
   }
-  char c = static_cast<char>(byte);
-  if (byte < 0x20 || byte >= 0x7F) {
-    if (sequence_.size() == 1) {
-      // Right after the ESC: Alt+Esc, or Alt on a key that sends a sequence, is told by
-      // what comes next; Alt+Backspace, Alt+Enter and Alt+Tab are complete.
-      if (byte == kEsc) {
-        sequence_.push_back(c);
-        return;
-      }
-      if (uint8_t scan = AltScan(c)) {
-        sequence_.clear();
-        DeliverExtended(scan);
-        return;
-      }
-    }
-    // Cannot be part of an escape sequence: what came before it is over, and this byte is
-    // a key of its own (an ESC starts the next sequence).
-    Expire();
-    Feed(byte);
-    return;
-  }
-  if (sequence_.size() == 2 && sequence_[1] == kEsc) {
-    if (c == '[' || c == 'O') {
-      // Alt on a key that sends a sequence: the sequence alone tells the key.
-      sequence_[1] = c;
+}
+
+void KeyDecoder::FeedGround(uint8_t byte) {
+  switch (byte) {
+    case kEsc:
+      Append(byte);
+      state_ = State::kEscape;
       return;
+    case 127:
+    case 8:
+      return Deliver(8);
+    case '\n':
+      return Deliver('\r');
+    case 0:
+      return DeliverExtended(kCtrlAt);
+    default:
+      return Deliver(byte);
+  }
+}
+
+void KeyDecoder::FeedEscape(uint8_t byte) {
+  const char c = static_cast<char>(byte);
+  if (IsControlOrHigh(byte)) {
+    // Alt+Esc, or Alt on a key that sends a sequence, is told by what comes next; Alt+
+    // Backspace, Alt+Enter and Alt+Tab are complete.
+    if (byte == kEsc) {
+      Append(byte);
+      state_ = State::kEscapeEscape;
+    } else if (uint8_t scan = AltScan(c)) {
+      Reset();
+      DeliverExtended(scan);
+    } else {
+      EndBefore(byte);
     }
-    Finish();  // Alt+Esc; the byte is a key of its own
-    Feed(byte);
     return;
   }
-  sequence_.push_back(c);
+  Append(byte);
+  if (c == '[' || c == 'O') {
+    state_ = State::kIntroducer;
+  } else if (byte < 0x30) {
+    state_ = State::kEscapeIntermediate;
+  } else {
+    Finish();  // Alt with the key
+  }
+}
+
+void KeyDecoder::FeedEscapeEscape(uint8_t byte) {
+  const char c = static_cast<char>(byte);
+  if (c == '[' || c == 'O') {
+    // Alt on a key that sends a sequence: the sequence alone tells the key.
+    sequence_[1] = c;
+    state_ = State::kIntroducer;
+    return;
+  }
+  Finish();  // Alt+Esc; the byte is a key of its own
+  Feed(byte);
+}
+
+void KeyDecoder::FeedControlSequence(uint8_t byte) {
+  if (IsControlOrHigh(byte)) return EndBefore(byte);
+  const bool csi = sequence_[1] == '[';
+  const bool first = state_ == State::kIntroducer;
+  Append(byte);
+  state_ = State::kParameters;
+  if (csi && first && byte == '[') {
+    state_ = State::kLinuxFunctionKey;
+  } else if (byte >= 0x40) {
+    Finish();  // a final byte; 0x20-0x3F are parameters and intermediates
+  } else if (csi && byte == '$' &&
+             IsNumber(std::string_view(sequence_).substr(2, sequence_.size() - 3))) {
+    // rxvt ends its Shift keys in "$", an intermediate byte to ECMA-48; after a bare key
+    // number nothing else can follow it (a mode report has two numbers before its "$").
+    Finish();
+  }
+}
+
+void KeyDecoder::FeedLinuxFunctionKey(uint8_t byte) {
+  if (IsControlOrHigh(byte)) return EndBefore(byte);
+  Append(byte);
+  Finish();
+}
+
+void KeyDecoder::FeedIntermediates(uint8_t byte) {
+  if (IsControlOrHigh(byte)) return EndBefore(byte);
+  Append(byte);
+  state_ = State::kIntermediates;
+  if (byte >= 0x30) Finish();  // the final byte after intermediates
+}
+
+void KeyDecoder::EndBefore(uint8_t byte) {
+  Expire();
+  Feed(byte);  // an ESC starts the next sequence
+}
+
+void KeyDecoder::Expire() {
+  switch (state_) {
+    case State::kGround:
+      return;
+    case State::kEscape:
+      Reset();
+      return Deliver(kEsc);
+    case State::kEscapeEscape:
+    case State::kIntroducer:
+    case State::kEscapeIntermediate:
+      // ESC and one byte that might have opened a longer sequence: ESC ESC is Alt+Esc, ESC O
+      // Alt+O, ESC [ Alt+[, ESC , Alt+,.
+      return Finish();
+    case State::kParameters:
+    case State::kLinuxFunctionKey:
+    case State::kIntermediates:
+      // A sequence cut short is as unknown as a wrong one.
+      return Reset();
+  }
+}
+
+void KeyDecoder::Finish() {
+  uint8_t scan = overlong_ ? 0 : Decode(sequence_);
+  Reset();
+  if (scan != 0) DeliverExtended(scan);
+}
+
+void KeyDecoder::Append(uint8_t byte) {
+  sequence_.push_back(static_cast<char>(byte));
   if (sequence_.size() > kLongestSequence) {
     // No key sends this much. The rest is still swallowed up to the final byte; only the
     // newest byte is kept, for telling where the sequence ends.
     overlong_ = true;
     sequence_.erase(sequence_.size() - 2, 1);
   }
-  char introducer = sequence_[1];
-  if (sequence_.size() == 2) {
-    // CSI and SS3 go on; so does an escape sequence with intermediate bytes. Any other
-    // byte ends a two-byte sequence: the Alt keys.
-    if (c == '[' || c == 'O' || byte < 0x30) return;
-    Finish();
-    return;
-  }
-  if (introducer == '[' || introducer == 'O') {
-    // The Linux console's function keys are ESC [ [ and one more byte.
-    if (introducer == '[' && sequence_.size() == 3 && c == '[') return;
-    if (introducer == '[' && sequence_.size() == 4 && sequence_[2] == '[') {
-      Finish();
-      return;
-    }
-    if (byte >= 0x40) {
-      Finish();  // a final byte; 0x20-0x3F are parameters and intermediates
-    } else if (introducer == '[' && c == '$' &&
-               IsNumber(std::string_view(sequence_).substr(2, sequence_.size() - 3))) {
-      // rxvt ends its Shift keys in "$", an intermediate byte to ECMA-48; after a bare key
-      // number nothing else can follow it (a mode report has two numbers before its "$").
-      Finish();
-    }
-    return;
-  }
-  if (byte >= 0x30) Finish();  // the final byte after intermediates
 }
 
-void KeyDecoder::Expire() {
-  if (sequence_.size() == 1) {
-    sequence_.clear();
-    Deliver(kEsc);
-  } else if (sequence_.size() == 2) {
-    // ESC and one byte that might have opened a longer sequence: ESC O is Alt+O, ESC ESC
-    // Alt+Esc, ESC [ Alt+[.
-    Finish();
-  } else {
-    // A sequence cut short is as unknown as a wrong one.
-    sequence_.clear();
-    overlong_ = false;
-  }
-}
-
-void KeyDecoder::Finish() {
-  uint8_t scan = overlong_ ? 0 : Decode(sequence_);
+void KeyDecoder::Reset() {
+  state_ = State::kGround;
   sequence_.clear();
   overlong_ = false;
-  if (scan != 0) DeliverExtended(scan);
 }

@@ -85,14 +85,42 @@ class KeyDecoder {
   Wait Next(uint8_t& key, Status& failure);
 
  private:
+  // Where the decoder stands in what the terminal sends. Every state but kGround is inside an
+  // escape sequence whose bytes so far are in `sequence_`, its ESC first.
+  enum class State {
+    kGround,              // between keys
+    kEscape,              // ESC: Esc, or the start of an Alt key or of a sequence
+    kEscapeEscape,        // ESC ESC: Alt+Esc, or Alt on a key that sends a sequence
+    kIntroducer,          // ESC [ or ESC O: Alt+[ or Alt+O, or the start of CSI or SS3
+    kParameters,          // CSI or SS3 with parameter bytes, waiting for the final byte
+    kLinuxFunctionKey,    // ESC [ [: one more byte names a Linux console function key
+    kEscapeIntermediate,  // ESC and an intermediate byte: Alt+, and the like, or a sequence
+    kIntermediates,       // ESC and intermediate bytes, waiting for the final byte
+  };
+
+  // The byte just read, in the current state.
   void Feed(uint8_t byte);
+  void FeedGround(uint8_t byte);
+  void FeedEscape(uint8_t byte);
+  void FeedEscapeEscape(uint8_t byte);
+  void FeedControlSequence(uint8_t byte);
+  void FeedLinuxFunctionKey(uint8_t byte);
+  void FeedIntermediates(uint8_t byte);
+  // A byte that no sequence can hold: what came before it is over, and it is a key of its own.
+  void EndBefore(uint8_t byte);
+  // Nothing more came within the escape wait, or the input ended: what has been read is all.
   void Expire();
+  // The sequence is complete: its key, if it names one, is delivered.
   void Finish();
+  // Adds a byte to the sequence; past kLongestSequence only the newest byte is kept.
+  void Append(uint8_t byte);
+  void Reset();
   void Deliver(uint8_t code) { ready_.push_back(static_cast<char>(code)); }
   void DeliverExtended(uint8_t scan);
 
   ByteSource& input_;
   int escapeWaitMs_;
+  State state_ = State::kGround;
   std::string sequence_;   // the escape sequence read so far, from its ESC on
   bool overlong_ = false;  // bytes of `sequence_` were dropped: it is no key
   std::string ready_;      // decoded codes not yet handed out, oldest first

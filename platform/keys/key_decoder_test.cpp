@@ -172,8 +172,8 @@ const DecodeCase kDecodeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, DecodeTable, testing::ValuesIn(kDecodeCases),
-                         [](const testing::TestParamInfo<DecodeCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<DecodeCase>& param) {
+                           return std::string(param.param.name);
                          });
 
 TEST(KeyDecoder, WaitsForeverForAKeyAndTheEscapeWaitWithinASequence) {

@@ -213,26 +213,56 @@ TEST(ReadKey, AFailedScreenUpdateIsReturnedBeforeAnyKeyIsTaken) {
   EXPECT_EQ(keys.Remaining(), 1u);
 }
 
-void IgnoreSignal(int) {}
+// Where the key of ReadKeyWaitsOnAfterASignalThatIsNoBreak comes from: the signal's own
+// handler types it, so the key is there only once the signal has come.
+int keyAfterSignalFd = -1;
+void TypeAKey(int) {
+  (void)!write(keyAfterSignalFd, "k", 1);
+}
 
-TEST_F(PipeKeysTest, ReadKeyWaitsOnAfterASignalThatIsNoBreak) {
-  struct sigaction quiet = {}, old;
-  quiet.sa_handler = IgnoreSignal;  // without SA_RESTART, as the break handler
-  sigemptyset(&quiet.sa_mask);
-  ASSERT_EQ(sigaction(SIGUSR1, &quiet, &old), 0);
-  std::thread signaller = SignalLater(SIGUSR1, std::chrono::milliseconds(50));
-  std::thread writer([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    WriteAll(writeEnd(), "k");
-  });
-  Console console;
-  PipeKeys keys(readEnd());
-  uint8_t key = 0;
-  EXPECT_TRUE(ReadKey(console, keys, key).ok());
-  EXPECT_EQ(key, 'k');
-  signaller.join();
-  writer.join();
+// A screen that counts its updates: ReadKey brings the screen up to date before it waits and
+// again after each interruption of the wait, so two updates mean the wait was interrupted.
+class CountingDevice : public ConsoleDevice {
+ public:
+  Status Present(const Console&) override {
+    ++presents;
+    return {};
+  }
+  Status Finish(const Console&) override { return {}; }
+  std::atomic<int> presents = 0;
+};
+
+TEST(ReadKey, WaitsOnAfterASignalThatIsNoBreak) {
+  struct sigaction typing = {}, old;
+  typing.sa_handler = TypeAKey;  // without SA_RESTART, as the break handler
+  sigemptyset(&typing.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &typing, &old), 0);
+  // The signal must come while the read waits. It is sent once the screen has been brought up
+  // to date and a little later, but a slow machine may still send it before the wait begins;
+  // then the key is simply read, the path is not taken, and the test tries again.
+  bool interrupted = false;
+  for (int attempt = 0; attempt < 20 && !interrupted; ++attempt) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    keyAfterSignalFd = fds[1];
+    CountingDevice device;
+    Console console(kLightGreyOnBlack, &device);
+    PipeKeys keys(fds[0]);
+    std::thread signaller([&device, target = pthread_self()] {
+      while (device.presents == 0) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      pthread_kill(target, SIGUSR1);
+    });
+    uint8_t key = 0;
+    EXPECT_TRUE(ReadKey(console, keys, key).ok());
+    EXPECT_EQ(key, 'k');
+    signaller.join();
+    interrupted = device.presents == 2;
+    close(fds[0]);
+    close(fds[1]);
+  }
   sigaction(SIGUSR1, &old, nullptr);
+  EXPECT_TRUE(interrupted) << "the signal never came while the read waited";
 }
 
 TEST_F(PipeKeysTest, AResizeBeforeTheWaitInterruptsItOnce) {

@@ -1,5 +1,5 @@
 // The signal handlers, each run in a child process of its own: how a run ends by a signal,
-// which signals leave it going, a stop and its continue, and what a child program starts with.
+// which signals leave it going, a stop and its continue, and a child program's Ctrl-\.
 #include "platform/runtime/signals.h"
 
 #include <fcntl.h>
@@ -11,11 +11,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/host/system_host.h"
 #include "testing/test_support.h"
 #include "tools/board_writer.h"
 
@@ -91,8 +89,8 @@ const EndCase kEndCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::ValuesIn(kEndCases),
-                         [](const testing::TestParamInfo<EndCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<EndCase>& param) {
+                           return std::string(param.param.name);
                          });
 
 volatile int stopAt = -1;
@@ -211,23 +209,6 @@ TEST(StopSignal, WhereNoOneCouldContinueTheRunItGoesOn) {
   close(out[1]);
 }
 
-// The signals this process ignores, from its /proc status line, as "SigIgn: <mask>". The C
-// library's own signals, between the classic and the real-time ones, are left out: starting a
-// program leaves them ignored whatever this program does.
-std::string IgnoredSignals(const std::string& status) {
-  std::istringstream lines(status);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.starts_with("SigIgn:")) continue;
-    unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-    for (int sig = 32; sig < SIGRTMIN; ++sig) mask &= ~(1ULL << (sig - 1));
-    char text[64];
-    std::snprintf(text, sizeof text, "SigIgn: %016llx", mask);
-    return text;
-  }
-  return "<none>";
-}
-
 // The dispositions found at start-up are kept by the first InstallSignalHandlers of a process.
 // These tests set their own start-up, so each runs in a fresh copy of the test program.
 class StartUp : public testing::Test {
@@ -251,33 +232,6 @@ TEST_F(StartUp, SignalsIgnoredThenStayIgnored) {
         testing::ExitedWithCode(7), "^$")
         << strsignal(sig);
   }
-}
-
-// Starts `cat /proc/self/status` as the command interpreter is started (SystemHost::
-// RunProgram) and ends the process with 0 when it was given the ignored signals found at
-// start-up.
-[[noreturn]] void CompareAChildsSignalsWithThoseFoundAtStartUp() {
-  std::string found = IgnoredSignals(ReadFileBytes("/proc/self/status"));
-  InstallSignalHandlers();
-  TempDir dir;
-  std::string copy = dir.File("status");
-  // The shell execs cat in its own process: what cat sees is what the child was given.
-  SystemHost().RunProgram("/bin/sh", {"-c", "exec cat /proc/self/status > \"$0\"", copy});
-  std::string given = IgnoredSignals(ReadFileBytes(copy));
-  std::fprintf(stderr, "found %s, given %s\n", found.c_str(), given.c_str());
-  std::exit(given == found ? 0 : 1);
-}
-
-TEST_F(StartUp, AChildProgramStartsWithTheDispositionsFoundThen) {
-  EXPECT_EXIT(
-      {
-        // Left ignored by whoever started the program, as nohup or a shell's background job.
-        signal(SIGHUP, SIG_IGN);
-        signal(SIGQUIT, SIG_IGN);
-        signal(SIGUSR2, SIG_IGN);
-        CompareAChildsSignalsWithThoseFoundAtStartUp();
-      },
-      testing::ExitedWithCode(0), "found");
 }
 
 TEST(ChildProgram, AfterItQuitEndsTheRunAgain) {

@@ -108,29 +108,44 @@ std::string TerminalScreen::AttributeSequence(uint8_t attribute) {
 
 Status TerminalScreen::Present(const Console& console) {
   if (!takenOver_ && !console.HasOutput()) return {};  // nothing to show: the terminal stays
-  TerminalEvents events = TerminalEventsSoFar();
+  const bool take = TakeTerminal();
+  const TerminalSize size = MeasureTerminal();
+  frame_.clear();
+  if (take) frame_ += kTakeOver;
+  AppendChangedCells(console);
+  if (!AppendCursor(console)) return {};  // nothing changed at all
+  return Send(size);
+}
+
+bool TerminalScreen::TakeTerminal() {
   // The terminal is taken at the first update, after a child had it, and after a stop, whose
   // hand-back left it in the modes it was found in.
-  bool take = !inControl_ || events.continued != seen_.continued;
+  const TerminalEvents events = TerminalEventsSoFar();
+  const bool take = !inControl_ || events.continued != seen_.continued;
   if (take || events.resized != seen_.resized) redrawAll_ = true;
   seen_ = events;
   if (take) input_.Enter();
+  return take;
+}
 
+TerminalSize TerminalScreen::MeasureTerminal() {
   TerminalSize size = size_(outputFd_);
-  int columns = size.columns > 0 && size.rows > 0 ? size.columns : kScreenColumns;
-  int rows = size.columns > 0 && size.rows > 0 ? size.rows : kScreenRows;
-  if (columns != shownColumns_ || rows != shownRows_) redrawAll_ = true;
-  int visibleColumns = columns < kScreenColumns ? columns : kScreenColumns;
-  int visibleRows = rows < kScreenRows ? rows : kScreenRows;
+  if (size.columns <= 0 || size.rows <= 0) size = {kScreenColumns, kScreenRows};
+  if (size.columns != shownColumns_ || size.rows != shownRows_) redrawAll_ = true;
+  visibleColumns_ = size.columns < kScreenColumns ? size.columns : kScreenColumns;
+  visibleRows_ = size.rows < kScreenRows ? size.rows : kScreenRows;
+  return size;
+}
 
-  frame_.clear();
-  if (take) frame_ += kTakeOver;
-  bool cleared = redrawAll_;
+void TerminalScreen::AppendChangedCells(const Console& console) {
+  // A cleared terminal shows blanks in its own colours: only the cells that differ from that
+  // are sent after a clear, and only those that differ from what was shown otherwise.
+  const bool cleared = redrawAll_;
   if (cleared) frame_ += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-  const Cell blank;  // what a cleared terminal shows
+  const Cell blank;
   int attribute = -1, atRow = 0, atColumn = 0;
-  for (int row = 1; row <= visibleRows; ++row) {
-    for (int column = 1; column <= visibleColumns; ++column) {
+  for (int row = 1; row <= visibleRows_; ++row) {
+    for (int column = 1; column <= visibleColumns_; ++column) {
       const Cell& cell = console.CellAt(column, row);
       Cell& shown = shown_[row - 1][column - 1];
       if (cleared ? cell == blank : cell == shown) {
@@ -149,26 +164,30 @@ Status TerminalScreen::Present(const Console& console) {
       atColumn = column + 1;
     }
   }
-  cursorOutside_ = console.CursorRow() > visibleRows || console.CursorColumn() > visibleColumns;
-  int cursorRow = console.CursorRow() < visibleRows ? console.CursorRow() : visibleRows;
-  int cursorColumn =
-      console.CursorColumn() < visibleColumns ? console.CursorColumn() : visibleColumns;
-  if (frame_.empty() && cursorRow == atCursorRow_ && cursorColumn == atCursorColumn_) return {};
+}
+
+bool TerminalScreen::AppendCursor(const Console& console) {
+  cursorOutside_ = console.CursorRow() > visibleRows_ || console.CursorColumn() > visibleColumns_;
+  const int cursorRow = console.CursorRow() < visibleRows_ ? console.CursorRow() : visibleRows_;
+  const int cursorColumn =
+      console.CursorColumn() < visibleColumns_ ? console.CursorColumn() : visibleColumns_;
+  if (frame_.empty() && cursorRow == atCursorRow_ && cursorColumn == atCursorColumn_) return false;
   frame_ += "\x1b[0m";
   AppendCursorMove(frame_, cursorRow, cursorColumn);
   frame_ += "\x1b[?25h";
+  atCursorRow_ = cursorRow;
+  atCursorColumn_ = cursorColumn;
+  return true;
+}
 
+Status TerminalScreen::Send(const TerminalSize& size) {
   SignalBlock block;  // the frame goes out whole, and the emergency data matches it
   Status result = WriteFully(outputFd_, frame_.data(), frame_.size()).About(kScreenOutput);
   takenOver_ = true;
   inControl_ = true;
-  shownColumns_ = columns;
-  shownRows_ = rows;
-  visibleColumns_ = visibleColumns;
-  visibleRows_ = visibleRows;
+  shownColumns_ = size.columns;
+  shownRows_ = size.rows;
   redrawAll_ = false;
-  atCursorRow_ = cursorRow;
-  atCursorColumn_ = cursorColumn;
   UpdateEmergency(Placement(true));
   return result;
 }

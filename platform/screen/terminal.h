@@ -75,6 +75,17 @@ class TerminalScreen : public ConsoleDevice {
   static std::string AttributeSequence(uint8_t attribute);
 
  private:
+  // The steps of Present, in their order. TakeTerminal puts the terminal in the run's modes
+  // when it is not (returns whether it did), and asks for the whole screen when it did or
+  // the terminal was resized. MeasureTerminal finds the terminal's size and the part of the
+  // screen that fits in it. AppendChangedCells adds to the frame every visible cell that the
+  // terminal does not show yet. AppendCursor adds the cursor's place; false when neither it
+  // nor any cell changed. Send writes the frame in one piece.
+  bool TakeTerminal();
+  TerminalSize MeasureTerminal();
+  void AppendChangedCells(const Console& console);
+  bool AppendCursor(const Console& console);
+  Status Send(const TerminalSize& size);
   // Where the terminal's cursor goes when the terminal is handed back: a fresh line below the
   // screen when the DOS cursor lies outside the terminal; otherwise the DOS cursor, moved to
   // only when `alwaysMove`.
