@@ -13,18 +13,6 @@
 
 namespace {
 
-RunOptions NoComspec() {
-  RunOptions options;
-  options.unset = {"COMSPEC"};
-  return options;
-}
-
-RunOptions WithComspec(const std::string& path) {
-  RunOptions options;
-  options.environment = {{"COMSPEC", path}};
-  return options;
-}
-
 TEST(ProgramRun, AnswersItsCommandLineWithoutTouchingTheBoard) {
   const AnsweredCommandLine lines[] = {
       {"filelist", "-h", 0, "Usage: filelist [-q | --quiet]\n", ""},

@@ -14,9 +14,8 @@
 namespace {
 
 RunOptions Keys(const std::string& keys) {
-  RunOptions options;
+  RunOptions options = NoComspec();
   options.input = keys;
-  options.unset = {"COMSPEC"};
   return options;
 }
 
@@ -176,6 +175,14 @@ class TypedKeys : public ::testing::Test {
     ASSERT_NE(terminal_->WaitFor("(   )   -").find("(   )   -"), std::string::npos);
   }
   bool Ended() { return WaitForFile(board_.File("done")); }
+  // The run ended with exit code `exitCode`, PHONE.DAT holding `phone`, and the terminal as it
+  // was found.
+  void ExpectEnded(int exitCode, const std::string& phone) {
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), std::to_string(exitCode) + "\n");
+    EXPECT_EQ(ReadFileBytes(board_.File("phone.dat")), phone);
+    ExpectTerminalSane(board_.path());
+  }
   // Row `row` of the screen (1-based), as captured.
   std::string ScreenRow(int row) { return TranscriptLine(terminal_->Capture(), row); }
 
@@ -192,14 +199,9 @@ TEST_F(TypedKeys, DigitsBackspaceAltDigitAndAnIgnoredArrow) {
   EXPECT_NE(screen.find("(550)   -"), std::string::npos) << screen;
   EXPECT_EQ(terminal_->Cursor(), "56,11") << "on slot 4, after the ')'";
   terminal_->SendKeys({"-l", "1234567"});
-  ASSERT_TRUE(Ended());
-  EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), "0\n");
-  EXPECT_EQ(ReadFileBytes(board_.File("phone.dat")),
-            "\x01"
-            "5501234567");
+  ExpectEnded(0, EncodePhone("5501234567"));
   EXPECT_NE(ScreenRow(12).find("Thank you for the phone number     (550) 123-4567"),
             std::string::npos);
-  ExpectTerminalSane(board_.path());
 }
 
 TEST_F(TypedKeys, AltKeysActAsOnAPc) {
@@ -215,12 +217,7 @@ TEST_F(TypedKeys, AltKeysActAsOnAPc) {
   ASSERT_NE(screen.find("DO YOU STILL WISH TO EXIT [Y/N]?"), std::string::npos) << screen;
   terminal_->SendKeys({"n"});
   terminal_->SendKeys({"-l", "1234567"});
-  ASSERT_TRUE(Ended());
-  EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), "0\n");
-  EXPECT_EQ(ReadFileBytes(board_.File("phone.dat")),
-            "\x01"
-            "5531234567");
-  ExpectTerminalSane(board_.path());
+  ExpectEnded(0, EncodePhone("5531234567"));
 }
 
 TEST_F(TypedKeys, AShrinkAndGrowBetweenTwoKeysBringsTheWholeScreenBack) {
@@ -233,10 +230,7 @@ TEST_F(TypedKeys, AShrinkAndGrowBetweenTwoKeysBringsTheWholeScreenBack) {
   EXPECT_TRUE(ShowsTheEntryScreen(screen, "(55 )   -    ")) << "without another key:\n" << screen;
   EXPECT_EQ(terminal_->Cursor(), "54,11");
   terminal_->SendKeys({"-l", "51234567"});
-  ASSERT_TRUE(Ended());
-  EXPECT_EQ(ReadFileBytes(board_.File("phone.dat")),
-            "\x01"
-            "5551234567");
+  ExpectEnded(0, EncodePhone("5551234567"));
 }
 
 TEST_F(TypedKeys, EscWithAPauseThenYesLeaves) {
@@ -246,21 +240,16 @@ TEST_F(TypedKeys, EscWithAPauseThenYesLeaves) {
   ASSERT_NE(screen.find("DO YOU STILL WISH TO EXIT [Y/N]?"), std::string::npos) << screen;
   usleep(300000);
   terminal_->SendKeys({"y"});
-  ASSERT_TRUE(Ended());
-  EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), "0\n");
-  EXPECT_EQ(ReadFileBytes(board_.File("phone.dat")), "");
+  ExpectEnded(0, "");
   EXPECT_EQ(ScreenRow(10).find("PREPARING"), std::string::npos) << "the inside is cleared";
-  ExpectTerminalSane(board_.path());
 }
 
 TEST_F(TypedKeys, CtrlCEndsWithExitCode255) {
   terminal_->SendKeys({"-l", "55"});
   terminal_->WaitFor("(55 )");
   terminal_->SendKeys({"C-c"});
-  ASSERT_TRUE(Ended());
-  EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), "255\n");
+  ExpectEnded(255, "");
   EXPECT_NE(ScreenRow(12).find("(55^C"), std::string::npos) << ScreenRow(12);
-  ExpectTerminalSane(board_.path());
 }
 
 TEST(TypedKeysWithScreenToAFile, TheEntryShowsOnTheTerminalAndTheFileGetsTheFinalScreen) {
@@ -320,6 +309,17 @@ TEST(SmallTerminal, TheShellsNextOutputGoesBelowTheFrame) {
   ExpectTerminalSane(board.path());
 }
 
+// In a session that started setphone through a shell writing its process id to pid.txt:
+// waits for the entry, types "12" and returns the id once the digits show; 0 when the entry
+// did not come.
+pid_t TwoDigitsTyped(TmuxSession& terminal, const TempDir& board) {
+  if (!terminal.started()) return 0;
+  terminal.WaitFor("(   )   -");
+  terminal.SendKeys({"-l", "12"});
+  if (terminal.WaitFor("(12 )").find("(12 )") == std::string::npos) return 0;
+  return std::stoi(ReadFileBytes(board.File("pid.txt")));
+}
+
 TEST(Signals, OneThatEndsTheRunHandsTheTerminalBackAsItWas) {
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGSEGV}) {
     TempDir board;
@@ -328,11 +328,8 @@ TEST(Signals, OneThatEndsTheRunHandsTheTerminalBackAsItWas) {
                          "sh -c 'echo $$ > pid.txt; exec " +
                              KitProgram("setphone") +
                              "'; status=$?; stty -g > after.txt; (exit $status)" + kRecordTheEnd);
-    ASSERT_TRUE(terminal.started());
-    terminal.WaitFor("(   )   -");
-    terminal.SendKeys({"-l", "12"});
-    terminal.WaitFor("(12 )");
-    pid_t pid = std::stoi(ReadFileBytes(board.File("pid.txt")));
+    const pid_t pid = TwoDigitsTyped(terminal, board);
+    ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, sig), 0);
     ASSERT_TRUE(WaitForFile(board.File("done")));
     EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), std::to_string(128 + sig) + "\n");
@@ -350,11 +347,8 @@ TEST(Signals, AStopFromOutsideHandsTheTerminalBackUntilTheContinue) {
                                          KitProgram("setphone") +
                                          "'; stty -a > stopped.txt; touch stopped; fg" +
                                          kRecordTheEnd);
-  ASSERT_TRUE(terminal.started());
-  terminal.WaitFor("(   )   -");
-  terminal.SendKeys({"-l", "12"});
-  terminal.WaitFor("(12 )");
-  pid_t pid = std::stoi(ReadFileBytes(board.File("pid.txt")));
+  const pid_t pid = TwoDigitsTyped(terminal, board);
+  ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, SIGTSTP), 0);
   ASSERT_TRUE(WaitForFile(board.File("stopped")));
   std::string modes = " " + ReadFileBytes(board.File("stopped.txt"));

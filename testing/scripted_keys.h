@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -30,3 +31,16 @@ class ScriptedKeys : public KeySource {
   std::vector<uint8_t> codes_;
   size_t next_ = 0;
 };
+
+// Every code `next` hands out (a KeySource's ReadKey, a KeyDecoder's Next) until it reports
+// anything but a key; the failure's code goes to `end` (-1 when it was no failure).
+inline std::vector<int> CodesUntilTheEnd(const std::function<Wait(uint8_t&, Status&)>& next,
+                                         int& end) {
+  std::vector<int> codes;
+  uint8_t key;
+  Status failure;
+  Wait result;
+  while ((result = next(key, failure)) == Wait::kDone) codes.push_back(key);
+  end = result == Wait::kFailed ? failure.code() : -1;
+  return codes;
+}

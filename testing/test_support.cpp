@@ -172,14 +172,25 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   return result;
 }
 
+RunOptions NoComspec() {
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  return options;
+}
+
+RunOptions WithComspec(const std::string& comspec) {
+  RunOptions options;
+  options.environment = {{"COMSPEC", comspec}};
+  return options;
+}
+
 void ExpectAnswered(const AnsweredCommandLine& line) {
   SCOPED_TRACE(std::string(line.program) + " " + line.argument);
   TempDir board;
   ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
   ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), "the published list\r\n"));
-  RunOptions options;
+  RunOptions options = WithComspec(WriteRecordingInterpreter(board));
   options.arguments = {line.argument};
-  options.environment = {{"COMSPEC", WriteRecordingInterpreter(board)}};
   const std::vector<std::string> before = Snapshot(board);
   RunResult run = RunProgram(KitProgram(line.program), board.path(), options);
   EXPECT_EQ(run.exitCode, line.exitCode);

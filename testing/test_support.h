@@ -78,6 +78,11 @@ struct RunOptions {
   unsigned timeoutSeconds = 30;
 };
 
+// Options for a program run without a command interpreter (COMSPEC unset), or with the one at
+// `comspec`.
+RunOptions NoComspec();
+RunOptions WithComspec(const std::string& comspec);
+
 // Runs `program` (a path) in `dir` and waits for it.
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const RunOptions& options = {});

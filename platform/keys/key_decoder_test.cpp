@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/error.h"
+#include "testing/scripted_keys.h"
 
 namespace {
 
@@ -58,13 +59,8 @@ class BurstBytes : public ByteSource {
 
 // Every code the decoder delivers until it reports the end; the end's code goes to `end`.
 std::vector<int> DecodeAll(KeyDecoder& decoder, int& end) {
-  std::vector<int> codes;
-  uint8_t key;
-  Status failure;
-  Wait result;
-  while ((result = decoder.Next(key, failure)) == Wait::kDone) codes.push_back(key);
-  end = result == Wait::kFailed ? failure.code() : -1;
-  return codes;
+  return CodesUntilTheEnd([&](uint8_t& key, Status& failure) { return decoder.Next(key, failure); },
+                          end);
 }
 
 struct DecodeCase {

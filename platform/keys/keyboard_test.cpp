@@ -32,13 +32,8 @@ void WriteAll(int fd, std::string_view bytes) {
 
 // Reads keys until the source fails; the failure's code goes to `end`.
 std::vector<int> ReadAll(KeySource& keys, int& end) {
-  std::vector<int> codes;
-  uint8_t key;
-  Status failure;
-  Wait result;
-  while ((result = keys.ReadKey(key, failure)) == Wait::kDone) codes.push_back(key);
-  end = result == Wait::kFailed ? failure.code() : -1;
-  return codes;
+  return CodesUntilTheEnd([&](uint8_t& key, Status& failure) { return keys.ReadKey(key, failure); },
+                          end);
 }
 
 // One key read from `keys`: the key in `key`, the failure's code (0 for a key) returned;

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,13 @@ struct EndCase {
 
 class EndingSignal : public testing::TestWithParam<EndCase> {};
 
-TEST_P(EndingSignal, RemovesTheUnfinishedFilesHandsTheTerminalBackAndEndsByThatSignal) {
+// A run, in a child process, with the signal handlers installed, an unfinished file that an
+// abnormal end must remove and the emergency data of a screen, that then does `end`. Returns
+// the run and whether the unfinished file is still there.
+ForkedRun EndARunWithAnUnfinishedFile(const std::function<int()>& end, bool& fileLeft) {
   TempDir dir;
-  std::string path = dir.File("unfinished");
-  ASSERT_TRUE(WriteBytes(path, "half a list"));
-  int sig = GetParam().sig;
+  const std::string path = dir.File("unfinished");
+  EXPECT_TRUE(WriteBytes(path, "half a list"));
   ForkedRun run = RunForked(
       [&] {
         NoCoreFiles();
@@ -55,13 +58,25 @@ TEST_P(EndingSignal, RemovesTheUnfinishedFilesHandsTheTerminalBackAndEndsByThatS
         UnfinishedFile file;
         file.Set(path.c_str());
         ActAsAScreen();
+        return end();
+      },
+      Nothing);
+  fileLeft = FileExists(path);
+  return run;
+}
+
+TEST_P(EndingSignal, RemovesTheUnfinishedFilesHandsTheTerminalBackAndEndsByThatSignal) {
+  const int sig = GetParam().sig;
+  bool fileLeft = true;
+  ForkedRun run = EndARunWithAnUnfinishedFile(
+      [sig] {
         raise(sig);
         return 0;
       },
-      Nothing);
+      fileLeft);
   EXPECT_EQ(run.exitCode, 128 + sig);
   EXPECT_EQ(run.output, kRestore);
-  EXPECT_FALSE(FileExists(path));
+  EXPECT_FALSE(fileLeft);
 }
 
 const EndCase kEndCases[] = {
@@ -104,16 +119,9 @@ int Deeper(int depth) {
 
 TEST(Faults, ARealFaultAndAnExhaustedStackEndTheRunTheSameWay) {
   for (bool exhaustStack : {false, true}) {
-    TempDir dir;
-    std::string path = dir.File("unfinished");
-    ASSERT_TRUE(WriteBytes(path, "half a list"));
-    ForkedRun run = RunForked(
-        [&] {
-          NoCoreFiles();
-          InstallSignalHandlers();
-          UnfinishedFile file;
-          file.Set(path.c_str());
-          ActAsAScreen();
+    bool fileLeft = true;
+    ForkedRun run = EndARunWithAnUnfinishedFile(
+        [exhaustStack] {
           if (exhaustStack) {
             rlimit small{256 * 1024, 256 * 1024};
             setrlimit(RLIMIT_STACK, &small);
@@ -123,10 +131,10 @@ TEST(Faults, ARealFaultAndAnExhaustedStackEndTheRunTheSameWay) {
           *nowhere = 1;
           return 0;
         },
-        Nothing);
+        fileLeft);
     EXPECT_EQ(run.exitCode, 128 + SIGSEGV) << exhaustStack;
     EXPECT_EQ(run.output, kRestore) << exhaustStack;
-    EXPECT_FALSE(FileExists(path)) << exhaustStack;
+    EXPECT_FALSE(fileLeft) << exhaustStack;
   }
 }
 
