@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // list_bench: how long filelist takes to build the download list of a large board, next to the
 // least work any program must do for it on the same machine, and how much memory it needs.
 //

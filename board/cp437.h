@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // Code page 437, the character set of the board's files and of the DOS screen.
 #pragma once
 

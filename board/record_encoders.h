@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The board's records written from plain values: the bytes of a FILEINFO.DAT, CONFIGWC.BBS
 // or PHONE.DAT record, laid out by the offsets of board/records.h, as the board writes them.
 // For demonstrations, tests and the benchmark, which make boards of their own.

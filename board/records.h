@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The record files of the board: FILEINFO.DAT and CONFIGWC.BBS, which the board writes and the
 // list builder reads, and PHONE.DAT, which the phone setup writes and the list builder reads.
 // This is the one place where their layouts are fixed.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // A short text: a length byte and up to 255 single-byte characters of code page 437.
 // It is the one text type of the kit, in memory and in the board's record files; it is
 // held by value in a fixed array, so copying one never allocates. Only the first `length`

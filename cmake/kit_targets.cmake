@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the board kit authors
+# SPDX-License-Identifier: MIT
 # The kit's libraries, tests and their layers.
 #
 # Every library lives in a folder of its own and its headers are included by that folder's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // Faults against a whole run of the list builder, on a board held in memory: every file
 // operation of the run failing with the errors that really happen, and the database changing
 // between and during the passes. Each row says how the run ends, what the screen shows last,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The list builder: one run of `filelist` in the board's directory.
 //
 // The program-wide state of a run and its steps. Run() works through them in order:

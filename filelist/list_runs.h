@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // What the list builder's tests share: the texts its status screen shows, the previous list
 // they put in place to see whether a run keeps it, and the list builder run in this process on
 // a board held in memory.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The download list ZEVEZOD.DAT and the progress row of the status screen.
 #include <charconv>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The download list: ZEVEZOD.DAT as the list builder writes it from a board written here, and
 // the progress row of its status screen. Most cases run the builder in this process with a
 // fixed clock; the real program is run under a fixed clock too, and for a run that ends with

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // filelist: writes ZEVEZOD.DAT, the download list of the board in the current directory.
 #include "filelist/file_list.h"
 #include "platform/host/system_host.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // After a notice no list is built, and the run looks for the old list once more before it lets
 // the empty list take the name. A look that fails for any reason but a missing file proves
 // nothing about the old list: the run ends with that failure as a run-time error and leaves

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The real filelist, run as an operator or cron runs it, in a board directory of its own:
 // its closing screen read from the transcript it prints when standard output is no terminal,
 // its report lines, and what it leaves in the board directory however it ends.

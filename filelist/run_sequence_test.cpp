@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The list builder's run sequence: notices, the configuration summary, PHONE.DAT and the
 // replacement of ZEVEZOD.DAT, run in this process on a board held in memory. The real
 // program's runs are in program_run_test.cpp.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The list builder in a real 80 x 25 terminal: what the operator sees, and the terminal as it
 // is left afterwards.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The input of the board_run fuzz target, and its seeds: one byte string split into the
 // board's files, the previous list and the way the host behaves.
 //

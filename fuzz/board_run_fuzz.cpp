@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // A whole run of the list builder on a board made from the input (fuzz/board_input.h), held
 // in memory, with a fixed clock and perhaps one failing host operation. Whichever way the run
 // ends, the old list must be safe:

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: their own failure reports, which must reach the operator even
 // while the code under test writes nowhere.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The key decoder on any byte stream with any timing. The input is a script for the byte
 // source: each byte is a data byte that arrives, except
 //   0xFC  a pause: a wait with a time limit times out (a wait without one goes on to the next

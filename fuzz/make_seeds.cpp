@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // Writes the seed inputs of the fuzz targets into DIR/board_run, DIR/key_decoder and
 // DIR/text_helpers: a handful of small inputs that each reach a different part of the code,
 // from which the fuzzer mutates. fuzz/corpus holds what it wrote; run it again after a

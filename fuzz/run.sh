@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the board kit authors
+# SPDX-License-Identifier: MIT
 # Runs each fuzz target for SECONDS: sh fuzz/run.sh BUILD SECONDS (make fuzz does).
 #
 # Each target starts from a copy of its seeds (fuzz/corpus/TARGET) in BUILD/corpus/TARGET,

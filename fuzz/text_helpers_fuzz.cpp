@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // TrimText, TimeText and DateText on any text, any options and any clock. The input:
 //   bytes 0-1, 2-3, 4-5   the options of TrimText, TimeText and DateText, little-endian
 //   byte 6                1: the time's fields are taken modulo their ranges, 2: the date's

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the board kit authors
+# SPDX-License-Identifier: MIT
 # Installing the kit into a staging directory (DESTDIR), as a packager does: the programs and
 # their pages land under the chosen prefix, nothing else is installed, and the installed
 # programs work. Once with cmake --install, once each with the kit's `make install`, with and

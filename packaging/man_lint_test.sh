@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the board kit authors
+# SPDX-License-Identifier: MIT
 # A manual page of the kit: plain ASCII roff with the man macros, every section a page of
 # the kit has, in their order, and formatted by groff with all warnings on (-ww) without a
 # single one.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the board kit authors
+# SPDX-License-Identifier: MIT
 # The Debian package as cpack builds it (what `make package` writes): its control fields, its
 # contents, and an install and a removal with dpkg. dpkg works on a private root directory
 # with a database of its own, so the system's packages and files are never touched; the

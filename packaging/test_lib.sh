@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the board kit authors
+# SPDX-License-Identifier: MIT
 # Shared by the install and package tests (sourced): a private work directory, failure
 # reports, and the checks every installed copy of the kit must pass.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 #include "screenutil/draw_frame.h"
 
 void DrawFrame(Console& console, int16_t left, int16_t top, int16_t right, int16_t bottom,

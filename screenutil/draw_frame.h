@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // Framed screens: a box of code page 437 line characters, optionally with the console window
 // narrowed to its inside.
 #pragma once

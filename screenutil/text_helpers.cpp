@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 #include "screenutil/text_helpers.h"
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // Text trimming and the date and time texts of the file list header.
 //
 // Each routine takes its choices as one options word of bit values 1, 2, 4, 8 and 16; bits

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // setphone: stores the board's phone number in PHONE.DAT in the current directory.
 #include "platform/host/system_host.h"
 #include "platform/keys/keyboard.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The phone setup: one run of `setphone` in the board's directory.
 //
 // Empties PHONE.DAT, shows the framed entry screen with its prompt and the mask

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The phone entry driven key by key, on the in-memory console, with a board held in memory.
 #include "setphone/phone_entry.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The real setphone, run as an operator runs it: keys piped in from a script, or typed into a
 // real terminal.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // A clock for tests: it shows whatever date and time the test sets and never waits.
 //
 // Set `date` and `time` to what the clock shows. To see a routine that reads the time twice

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // A host for tests: a board directory held as bytes in memory, an environment of its own, a
 // command interpreter that only records its calls, and faults on demand.
 //

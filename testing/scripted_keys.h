@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // Keys from a fixed script, for tests of the code that reads keys.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // Support for tests that run the kit's real programs the way an operator does: in a board
 // directory of their own, with a given environment and keyboard input, reading what they
 // print.

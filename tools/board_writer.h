@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // Whole boards for demonstrations, tests and the benchmark: a board's files made from plain
 // values (board/record_encoders.h) and written into a directory.
 #pragma once

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the board kit authors
+# SPDX-License-Identifier: MIT
 # Makes sure the packages the build and the tests need are installed. As root it installs
 # what is missing with apt-get; otherwise it names the command to run and stops.
 missing=""

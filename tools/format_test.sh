@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the board kit authors
+# SPDX-License-Identifier: MIT
 # Every C++ source and header of the kit as clang-format wants it (the .clang-format at the
 # top). The layout clang-format makes differs between its major versions: this check holds
 # the sources to version 14, Debian 12's, and is skipped (77) with any other.

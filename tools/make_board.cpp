@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // make_board: writes a made-up board (FILEINFO.DAT, CONFIGWC.BBS, PHONE.DAT) into a directory,
 // for trying filelist out and for measuring it.
 //

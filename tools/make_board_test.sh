@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the board kit authors
+# SPDX-License-Identifier: MIT
 # make_board's command line: --help answers on standard output and writes nothing; a bad
 # command line gets the usage on standard error, exit code 2, and nothing written; a good
 # one writes the board it asks for.

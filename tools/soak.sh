@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the board kit authors
+# SPDX-License-Identifier: MIT
 # make soak: the whole suite, again and again, many tests at once, while every processor is
 # also kept busy by a loop of its own, so that a test which passes only with the machine to
 # itself fails here. Each test runs up to COUNT times and the first failure ends its repeats.

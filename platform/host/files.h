@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // Files of the board: files of fixed-size records, and the text file of the download list,
 // both reached through the Host (platform/host.h).
 //

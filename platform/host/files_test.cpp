@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The board's files: the real host on real files in a board directory of their own, and the
 // record and list files on top of it and of the in-memory host.
 #include "platform/host/files.h"

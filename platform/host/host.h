@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The host machine as the programs see it: the files of the board directory by name, the
 // environment and the command interpreter. Programs reach them only through a Host passed
 // in; main builds the real one (platform/host/system_host.h), tests an in-memory one

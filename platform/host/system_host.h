@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The real host: the board directory is the current directory of the process, files are the
 // operating system's, the command interpreter a child process. Only main builds one.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The real host's command interpreter: the child program starts with the signal dispositions
 // this program found at its own start, whatever the program does with them meanwhile.
 #include "platform/host/system_host.h"

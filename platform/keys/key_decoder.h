@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // Decoding what a terminal sends into PC key codes.
 //
 // A terminal sends a key as one byte or as an escape sequence; a PC keyboard gives a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The keyboard: PC key codes read one at a time, without echo.
 //
 // An ordinary key is its character code (Enter 13, Backspace 8, Esc 27); an extended key

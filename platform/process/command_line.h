@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The programs' command line. Without arguments a program does its work exactly as it always
 // has; the options only ask for help, the version, or (filelist) a quiet end. The command line
 // is decided before anything else happens: a program that only answers it opens no file, runs

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The programs' command line: what each argument asks for. The real programs answering it are
 // tested with each program.
 #include "platform/process/command_line.h"

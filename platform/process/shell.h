@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The command interpreter of the board machine, named by the environment variable COMSPEC.
 #pragma once
 

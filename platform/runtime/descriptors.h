@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // Plain operating-system descriptors: whole writes, and the three standard ones.
 #pragma once
 

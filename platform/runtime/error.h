@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The kit's error codes and the outcome of every platform operation.
 //
 // Every failure the platform reports carries one of these numbers; they follow the DOS family

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // Ending the program: the run-time error report and the hooks that leave the terminal and
 // the files in order on the way out.
 //

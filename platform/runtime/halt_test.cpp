@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The exit action of Halt and RunError: it comes last, after the hooks and the report, is
 // handed the exit code, and the process ends with that code even when an action returns.
 // Each run is a forked child of the test, since every way out ends the process.

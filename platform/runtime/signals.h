@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // Signals.
 //
 // SIGINT is Ctrl-Break: recorded for the console and the keyboard to act on.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The signal handlers, each run in a child process of its own: how a run ends by a signal,
 // which signals leave it going, a stop and its continue, and a child program's Ctrl-\.
 #include "platform/runtime/signals.h"

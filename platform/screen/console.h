@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The text console: a DOS screen of 80 x 25 cells, each a code page 437 character and a
 // colour attribute, with a current window, a cursor and a current attribute.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The console of a real run, as main builds it: drawn on the terminal when standard output
 // is one, kept for a closing transcript otherwise; the signal handlers installed; and on every
 // way out (the end of main, a run-time error, Ctrl-Break) the last screen shown and the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
 // The two ways a run's screen reaches the operator.
 //
 // TerminalScreen: the screen is drawn on a terminal. The terminal is taken over at the first
