@@ -72,10 +72,17 @@ class MemoryReplacement : public Replacement {
     if (fault.ok()) pending_.append(data, size);
     return fault;
   }
-  Status Commit() override {
-    if (done_) return kNotOpen;
+  Status Prepare() override {
+    if (done_ || prepared_) return kNotOpen;
+    prepared_ = true;
+    Status fault = host_.Operation(HostOp::kSync, name_);
+    if (!fault.ok()) done_ = true;
+    return fault;
+  }
+  Status Install() override {
+    if (done_ || !prepared_) return kNotOpen;
     done_ = true;
-    for (HostOp step : {HostOp::kSync, HostOp::kClose, HostOp::kRename}) {
+    for (HostOp step : {HostOp::kClose, HostOp::kRename}) {
       Status fault = host_.Operation(step, name_);
       if (!fault.ok()) return fault;
     }
@@ -87,6 +94,7 @@ class MemoryReplacement : public Replacement {
   MemoryHost& host_;
   std::string name_;
   MemoryHost::Bytes pending_;
+  bool prepared_ = false;
   bool done_ = false;
 };
 

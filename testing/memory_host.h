@@ -31,10 +31,10 @@ enum class HostOp {
   kSize,    // ReadableFile::Size
   kCreate,  // Create
   kWrite,   // WritableFile::Write and Replacement::Write
-  kClose,   // WritableFile::Close, and the close of the new file in Replacement::Commit
+  kClose,   // WritableFile::Close, and the close of the new file in Replacement::Install
   kBegin,   // BeginReplacement
-  kSync,    // the write-out to the disk in Replacement::Commit
-  kRename,  // the step of Replacement::Commit that puts the new version in place
+  kSync,    // the write-out to the disk, Replacement::Prepare
+  kRename,  // the step of Replacement::Install that puts the new version in place
 };
 
 class MemoryHost : public Host {

@@ -147,9 +147,21 @@ Status TextFile::WriteLine() {
 }
 
 Status TextFile::Commit() {
+  Status result = Prepare();
+  return result.ok() ? Install() : result;
+}
+
+Status TextFile::Prepare() {
   if (!replacement_) return Named(kNotOpen);
   Status result = WriteOut();
-  if (result.ok()) result = Named(replacement_->Commit());
+  if (result.ok()) result = Named(replacement_->Prepare());
+  if (!result.ok()) replacement_.reset();
+  return result;
+}
+
+Status TextFile::Install() {
+  if (!replacement_) return Named(kNotOpen);
+  Status result = Named(replacement_->Install());
   replacement_.reset();
   return result;
 }

@@ -112,6 +112,10 @@ class TextFile {
   // Writes out the buffer, makes the new version durable and puts it in place of the old.
   // A failure, also of an earlier write, is returned and leaves the old file as it was.
   Status Commit();
+  // The two halves of Commit, for several files put in place together: Prepare writes out
+  // the buffer and makes the new version durable, Install then puts it in place.
+  Status Prepare();
+  Status Install();
   // Discards the new version: the old file stays exactly as it was.
   void Abandon();
   // The file's name as it stands in the board directory.

@@ -46,17 +46,26 @@ class WritableFile {
 };
 
 // A new version of a file, written while the old one stays as it was. Nothing of it can be
-// seen under the file's name until Commit puts it there whole, in one step; going away
-// without a Commit discards it and leaves nothing behind.
+// seen under the file's name until Install puts it there whole, in one step; going away
+// without an Install discards it and leaves nothing behind.
 class Replacement {
  public:
   virtual ~Replacement() = default;
   // Writes all `size` bytes, or fails.
   virtual Status Write(const char* data, size_t size) = 0;
-  // Makes what was written durable, then puts it in place of the old file (or under the
-  // name, when there was none) in one step, and makes that step durable too. After a failure
-  // the old file is as it was and nothing is left beside it. Once only.
-  virtual Status Commit() = 0;
+  // Makes what was written durable; the new version is then complete, still unseen, and only
+  // Install remains. Once only. The slow half of Commit: several new versions can each be
+  // made durable before any is put in place.
+  virtual Status Prepare() = 0;
+  // Puts the prepared new version in place of the old file (or under the name, when there was
+  // none) in one step, and makes that step durable too. Once only, after Prepare.
+  virtual Status Install() = 0;
+  // Prepare, then Install. After a failure of either the old file is as it was and nothing
+  // is left beside it.
+  Status Commit() {
+    Status prepared = Prepare();
+    return prepared.ok() ? Install() : prepared;
+  }
 };
 
 enum class Access { kRead, kReadWrite };

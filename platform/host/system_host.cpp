@@ -238,9 +238,15 @@ class SystemReplacement : public Replacement {
     return WriteFully(fd_, data, size);
   }
 
-  Status Commit() override {
-    if (fd_ < 0) return kNotOpen;
+  Status Prepare() override {
+    if (fd_ < 0 || prepared_) return kNotOpen;
     if (fsync(fd_) != 0) return LastError();
+    prepared_ = true;
+    return {};
+  }
+
+  Status Install() override {
+    if (fd_ < 0 || !prepared_) return kNotOpen;
     if (unfinishedName_.empty()) {
       Status named = GiveName();
       if (!named.ok()) return named;
@@ -284,6 +290,7 @@ class SystemReplacement : public Replacement {
 
   int directory_;
   int fd_;
+  bool prepared_ = false;  // written out and made durable
   std::string base_;
   std::string directoryPath_;
   std::string unfinishedName_;  // empty while the new file has no name

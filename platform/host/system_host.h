@@ -17,11 +17,11 @@ class SystemHost : public Host {
               std::unique_ptr<ReadableFile>& file) override;
   Status Create(const std::string& name, std::unique_ptr<WritableFile>& file) override;
   // The new version is a file without a name in the old file's directory (O_TMPFILE), given a
-  // name only by Commit, just before it is renamed over the old one, so a killed run or a
+  // name only by Install, just before it is renamed over the old one, so a killed run or a
   // power loss leaves nothing behind. Where the file system refuses such files, it is a
   // hidden file named ".NAME.PID-N.tmp" beside the old one, removed on every way out a
   // process can take itself. Unfinished files of that form whose process is gone (a run
-  // killed in the instant between the two steps of Commit, or a named one killed by SIGKILL)
+  // killed in the instant between the two steps of Install, or a named one killed by SIGKILL)
   // are removed first, from the board directory and from the old file's.
   Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) override;
   std::string Environment(const char* name) override;
