@@ -1,0 +1,36 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 the board kit authors
+# SPDX-License-Identifier: MIT
+# The list benchmark runs through on tiny boards (--quick): a row of figures for each layout,
+# filelist's peak memory, the boards removed afterwards; and it refuses a layout it does not
+# know. Its figures are not judged: a test on a busy machine cannot time anything.
+#
+#   list_bench_test.sh LIST_BENCH BIN_DIR
+set -u
+list_bench=$1 bin=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/kit-list-bench-test-XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+"$list_bench" "$bin" "$work/boards" --quick >"$work/out" 2>"$work/err"
+code=$?
+[ "$code" = 0 ] || fail "list_bench --quick ended with exit code $code: $(cat "$work/err")"
+# | layout | records | list bytes | three times | two ratios | peak |
+row='| 2,000 | 228,867 |( [0-9]+\.[0-9]{3} s \|){3}( [0-9]+\.[0-9]{2} \|){2} [0-9,]+ KiB \|$'
+for layout in spread random clustered; do
+  grep -Eq "^\| $layout $row" "$work/out" || fail "no figures for the $layout layout: $(cat "$work/out")"
+done
+grep -Eq '^filelist peak RSS by board size: 2,000 records [0-9,]+ KiB' "$work/out" ||
+  fail "no peak memory by board size: $(cat "$work/out")"
+[ -z "$(ls "$work/boards" 2>/dev/null)" ] || fail "boards left behind: $(ls "$work/boards")"
+
+"$list_bench" "$bin" "$work/boards" --layouts sorted 2>"$work/err"
+code=$?
+[ "$code" = 2 ] && grep -q '^usage: list_bench' "$work/err" ||
+  fail "an unknown layout: exit code $code, $(cat "$work/err")"
+
+[ "$failures" -eq 0 ]
