@@ -10,27 +10,33 @@ set -u
 list_bench=$1 bin=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/kit-list-bench-test-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
+problems=""
 
 "$list_bench" "$bin" "$work/boards" --quick >"$work/out" 2>"$work/err"
 code=$?
-[ "$code" = 0 ] || fail "list_bench --quick ended with exit code $code: $(cat "$work/err")"
+[ "$code" = 0 ] || problems="$problems
+list_bench --quick ended with exit code $code: $(cat "$work/err")"
 # | layout | records | list bytes | three times | two ratios | peak |
 row='| 2,000 | 228,867 |( [0-9]+\.[0-9]{3} s \|){3}( [0-9]+\.[0-9]{2} \|){2} [0-9,]+ KiB \|$'
 for layout in spread random clustered; do
-  grep -Eq "^\| $layout $row" "$work/out" || fail "no figures for the $layout layout: $(cat "$work/out")"
+  grep -Eq "^\| $layout $row" "$work/out" || problems="$problems
+no figures for the $layout layout"
 done
 grep -Eq '^filelist peak RSS by board size: 2,000 records [0-9,]+ KiB' "$work/out" ||
-  fail "no peak memory by board size: $(cat "$work/out")"
-[ -z "$(ls "$work/boards" 2>/dev/null)" ] || fail "boards left behind: $(ls "$work/boards")"
+  problems="$problems
+no peak memory by board size"
+left=$(ls "$work/boards" 2>/dev/null)
+[ -z "$left" ] || problems="$problems
+boards left behind: $left"
 
 "$list_bench" "$bin" "$work/boards" --layouts sorted 2>"$work/err"
 code=$?
-[ "$code" = 2 ] && grep -q '^usage: list_bench' "$work/err" ||
-  fail "an unknown layout: exit code $code, $(cat "$work/err")"
+[ "$code" = 2 ] && grep -q '^usage: list_bench' "$work/err" || problems="$problems
+an unknown layout: exit code $code, $(cat "$work/err")"
 
-[ "$failures" -eq 0 ]
+if [ -n "$problems" ]; then
+  echo "FAILED:$problems" >&2
+  echo "list_bench printed:" >&2
+  cat "$work/out" >&2
+  exit 1
+fi
