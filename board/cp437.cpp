@@ -53,3 +53,90 @@ void AppendUtf8Glyph(std::string& out, uint8_t character) {
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
 }
+
+namespace {
+
+// The line-drawing shapes of the box-drawing characters 0xB3 to 0xDA, in the VT100 set's
+// letters: x vertical, q horizontal, l k m j the corners (top-left, top-right, bottom-left,
+// bottom-right), t u w v the tees (pointing right, left, down, up), n the cross.
+constexpr char kBoxShapes[] =
+    "xuuukkuxkjjjk"     // B3 .. BF
+    "mvwtqnttmlvwtqnv"  // C0 .. CF
+    "vwwmmllnnjl";      // D0 .. DA
+constexpr uint8_t kFirstBox = 0xB3, kLastBox = 0xDA;
+
+}  // namespace
+
+char Cp437LineDrawing(uint8_t character) {
+  if (character >= kFirstBox && character <= kLastBox) return kBoxShapes[character - kFirstBox];
+  switch (character) {
+    case 0xB0:  // light shade
+      return 'h';
+    case 0xB1:  // medium and dark shade
+    case 0xB2:
+      return 'a';
+    case 0xDB:  // full block
+      return '0';
+    case 0x04:  // diamond
+      return '`';
+    case 0x18:  // arrows: up, down, right, left
+      return '-';
+    case 0x19:
+      return '.';
+    case 0x1A:
+      return '+';
+    case 0x1B:
+      return ',';
+    case 0x9C:  // pound sign
+      return '}';
+    case 0xE3:  // pi
+      return '{';
+    case 0xF1:  // plus-minus
+      return 'g';
+    case 0xF2:  // greater-than or equal, less-than or equal
+      return 'z';
+    case 0xF3:
+      return 'y';
+    case 0xF8:  // degree
+      return 'f';
+    case 0x07:  // bullet, bullet operator, middle dot
+    case 0xF9:
+    case 0xFA:
+      return '~';
+    default:
+      return 0;
+  }
+}
+
+char Cp437AsciiStandIn(uint8_t character) {
+  if (character >= kFirstBox && character <= kLastBox) {
+    char shape = kBoxShapes[character - kFirstBox];
+    return shape == 'x' ? '|' : shape == 'q' ? '-' : '+';
+  }
+  switch (character) {
+    case 0xB0:  // the shades and the blocks
+    case 0xB1:
+    case 0xB2:
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
+    case 0xFE:
+      return '#';
+    case 0x10:  // pointers and arrows
+    case 0x1A:
+      return '>';
+    case 0x11:
+    case 0x1B:
+      return '<';
+    case 0x18:
+    case 0x1E:
+      return '^';
+    case 0x19:
+    case 0x1F:
+      return 'v';
+    default:
+      return 0;
+  }
+}

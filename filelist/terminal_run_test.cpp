@@ -44,12 +44,18 @@ TEST(TerminalRun, RunTimeErrorReportFollowsTheScreenOnASaneTerminal) {
   ASSERT_TRUE(WaitForFile(board.File("done")));
 
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "100\n");
-  std::vector<std::string> rows = SplitLines(terminal.Capture());
-  ASSERT_GE(rows.size(), 17u);
-  EXPECT_NE(rows[13].find("Wildcat Test Drive Version: 1.10"), std::string::npos);
-  // The window stayed the frame's inside: the report stands where the summary left the
-  // cursor, at the start of the row below it.
-  EXPECT_NE(rows[15].find("\u2551Runtime error 100 at "), std::string::npos) << rows[15];
+  // The report and the line on standard error follow the screen on lines of their own below
+  // the frame: the terminal scrolls up two rows for them, and the screen is as the run left
+  // it. The cursor waits on the line after them.
+  const std::string screen = terminal.Capture();
+  std::vector<std::string> rows = SplitLines(screen);
+  ASSERT_GE(rows.size(), 24u) << screen;
+  EXPECT_NE(rows[11].find("\u2551         Wildcat Test Drive Version: 1.10"), std::string::npos)
+      << screen;
+  EXPECT_EQ(rows[21], kFrameBottomRow) << screen;
+  EXPECT_TRUE(rows[22].starts_with("Runtime error 100 at ")) << screen;
+  EXPECT_EQ(rows[23], "filelist: CONFIGWC.BBS ends inside a record (run-time error 100)");
+  EXPECT_EQ(terminal.Cursor(), "0,24");
   ExpectTerminalSane(board.path());
 }
 
