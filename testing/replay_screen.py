@@ -27,7 +27,10 @@ def main():
     with open(log, "rb") as data:
         text = data.read().decode(encoding, errors="replace")
     screen = BlinkingScreen(columns, rows)
-    pyte.Stream(screen).feed(text)
+    stream = pyte.Stream(screen)
+    # A terminal that is not UTF-8 honours the designation of its line-drawing set.
+    stream.use_utf8 = encoding.lower().replace("-", "") == "utf8"
+    stream.feed(text)
     out = io.TextIOWrapper(sys.stdout.buffer, encoding="utf-8")
     for row in range(rows):
         out.write("".join(screen.buffer[row][column].data for column in range(columns)) + "\n")

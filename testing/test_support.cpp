@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <utmp.h>
 
@@ -387,6 +388,20 @@ void TmuxSession::Resize(int columns, int rows) {
   Tmux("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+bool TmuxSession::WaitUntilRead(double seconds) {
+  std::string tty = Tmux("display-message -p -t 0 '#{pane_tty}'");
+  while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  int pending = -1;
+  for (double waited = 0; waited <= seconds; waited += 0.002) {
+    if (ioctl(fd, FIONREAD, &pending) != 0 || pending == 0) break;
+    usleep(2000);
+  }
+  close(fd);
+  return pending == 0;
+}
+
 std::string FrameWindowRow(const std::string& output, int row) {
   const std::string bar = "\u2551";  // the frame's vertical line
   std::string line = TranscriptLine(output, row + 2);
@@ -542,6 +557,15 @@ bool PtySession::WaitUntilRead(double seconds) {
   return false;
 }
 
+bool PtySession::WaitUntilRaw(double seconds) {
+  for (double waited = 0; waited <= seconds; waited += 0.005) {
+    termios modes;
+    if (tcgetattr(slave_, &modes) == 0 && !(modes.c_lflag & ECHO)) return true;
+    ReadOutput(5);
+  }
+  return false;
+}
+
 void PtySession::Resize(int columns, int rows) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns);
@@ -572,6 +596,14 @@ int PtySession::Wait(double seconds) {
 int PtySession::PendingInput() const {
   int pending = 0;
   return ioctl(slave_, FIONREAD, &pending) == 0 ? pending : -1;
+}
+
+std::vector<std::string> ScreenUpdates(const std::string& log) {
+  const std::string shown = "\x1b[?25h";
+  std::vector<std::string> updates = SplitLines(log, shown);
+  for (size_t i = 0; i + 1 < updates.size() || (i < updates.size() && log.ends_with(shown)); ++i)
+    updates[i] += shown;
+  return updates;
 }
 
 ReplayedScreen ReplayScreen(const std::string& bytes, int columns, int rows,

@@ -188,6 +188,9 @@ class TmuxSession {
   std::string Cursor();
   // Gives the window a new size, as an operator dragging its corner does.
   void Resize(int columns, int rows);
+  // Waits until the program in the window has read every key sent so far; returns whether it
+  // did within `seconds`.
+  bool WaitUntilRead(double seconds = 10);
 
  private:
   std::string Tmux(const std::string& arguments);
@@ -220,6 +223,9 @@ class PtySession {
   bool WaitForOutput(const std::string& text, int count = 1, double seconds = 10);
   // Waits until the program has read every byte typed so far; returns whether it did.
   bool WaitUntilRead(double seconds = 10);
+  // Waits until the program has put its terminal in raw mode (no echo), so that what is
+  // typed from then on goes to it one key at a time; returns whether it did.
+  bool WaitUntilRaw(double seconds = 10);
   // Gives the terminal a new size; the program gets SIGWINCH.
   void Resize(int columns, int rows);
   // Waits for the program to end, reading what it sends: its exit code, 128 + the signal that
@@ -240,6 +246,10 @@ class PtySession {
   RunOptions options_;
   std::string log_;
 };
+
+// The screen updates in a terminal's byte log, in order: each ends where the cursor is shown
+// again (ESC [ ? 25 h); what follows the last is the last piece.
+std::vector<std::string> ScreenUpdates(const std::string& log);
 
 // What a terminal shows after it has received `bytes`: the bytes decoded from `encoding` (a
 // Python codec name: "utf-8", "latin-1", "ascii") and replayed by pyte, a terminal emulator

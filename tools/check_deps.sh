@@ -19,6 +19,14 @@ need_file "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo
 # One test holds the sources to clang-format's layout.
 need_command clang-format clang-format
 need_file /usr/include/gtest/gtest.h libgtest-dev
+# What a terminal can do comes from terminfo, through ncurses' tinfo library and its header.
+need_file /usr/include/term.h libncurses-dev
+# The terminal tests compile a terminfo entry with tic, make a Latin-1 locale with localedef
+# from the locales package's sources, and replay what the programs send in pyte.
+need_command tic ncurses-bin
+need_command localedef libc-bin
+need_file /usr/share/i18n/locales/en_US locales
+/usr/bin/python3 -c 'import pyte' >/dev/null 2>&1 || missing="$missing python3-pyte"
 # The manual pages' test formats them with groff. The package is built by cpack, which picks
 # the programs out of its files with file and has dpkg-shlibdeps work out their dependencies.
 need_command groff groff-base

@@ -14,11 +14,18 @@
 
 namespace {
 
+// What a read tells besides its bytes: when they were found there, before they were read
+// (so that nothing typed after the read can seem closer to it than it was).
+struct ReadTime {
+  TerminalBytes::Milliseconds now = nullptr;  // no clock: not asked
+  long long readyAt = 0;
+};
+
 // Waits for bytes on `fd` (at most `waitMs` milliseconds; forever when negative) and reads
 // what is there, up to `size` bytes, into `bytes`, their number into `count`. Returns as
 // ByteSource::ReadByte does; `seen` is what the source has already reported.
 Wait WaitAndRead(int fd, int waitMs, ReportedInterruptions& seen, uint8_t* bytes, size_t size,
-                 size_t& count, Status& failure) {
+                 size_t& count, ReadTime& time, Status& failure) {
   // The signals the wait must end for (Ctrl-Break; a resize or a continue, which the screen
   // answers) are held off from the look at what has happened until the wait has begun, and
   // ppoll lets them in only while waiting: none can slip in between and leave the read
@@ -57,6 +64,7 @@ Wait WaitAndRead(int fd, int waitMs, ReportedInterruptions& seen, uint8_t* bytes
     return Wait::kFailed;
   }
   if (ready == 0) return Wait::kTimedOut;
+  if (time.now) time.readyAt = time.now();
   // Ready includes a hang-up, which read reports as the end of input.
   ssize_t n = read(fd, bytes, size);
   if (n > 0) {
@@ -99,12 +107,12 @@ Wait TerminalBytes::ReadByte(int waitMs, Arrival& arrival, Status& failure) {
     return Wait::kDone;
   }
   size_t count = 0;
-  Wait result = WaitAndRead(fd_, waitMs, reported_, buffer_, sizeof buffer_, count, failure);
+  ReadTime time{now_};
+  Wait result = WaitAndRead(fd_, waitMs, reported_, buffer_, sizeof buffer_, count, time, failure);
   if (result != Wait::kDone) return result;
-  const long long at = now_();
-  arrival = {buffer_[0], read_ && at - lastReadMs_ <= kTogetherMs};
+  arrival = {buffer_[0], read_ && time.readyAt - lastReadMs_ <= kTogetherMs};
   read_ = true;
-  lastReadMs_ = at;
+  lastReadMs_ = time.readyAt;
   next_ = 1;
   end_ = count;
   return Wait::kDone;
@@ -119,7 +127,8 @@ Wait TerminalKeys::ReadKey(uint8_t& key, Status& failure) {
 
 Wait PipeKeys::ReadKey(uint8_t& key, Status& failure) {
   size_t count = 0;
-  return WaitAndRead(fd_, -1, reported_, &key, 1, count, failure);
+  ReadTime untimed;
+  return WaitAndRead(fd_, -1, reported_, &key, 1, count, untimed, failure);
 }
 
 std::unique_ptr<KeySource> MakeStdinKeys() {

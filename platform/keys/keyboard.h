@@ -47,8 +47,9 @@ struct ReportedInterruptions {
 
 // The bytes of a terminal, already in raw mode (no echo, no line editing, VMIN 1, VTIME 0),
 // as ByteSource: each read takes everything there is, and a byte came together with the one
-// before it when both came in one read, or when its read came within kTogetherMs of the
-// last. Interruptions as described at ReportedInterruptions.
+// before it when both came in one read, or when it was there within kTogetherMs of the
+// last read's bytes (each read's time is when its bytes were found there, before they were
+// read). Interruptions as described at ReportedInterruptions.
 class TerminalBytes : public ByteSource {
  public:
   // Milliseconds of a clock that only goes forward.
