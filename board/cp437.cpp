@@ -65,47 +65,46 @@ constexpr char kBoxShapes[] =
     "vwwmmllnnjl";      // D0 .. DA
 constexpr uint8_t kFirstBox = 0xB3, kLastBox = 0xDA;
 
+// The other glyphs with a line-drawing character or an ASCII stand-in (0: none).
+struct OtherShape {
+  uint8_t character;
+  char lineDrawing;
+  char ascii;
+};
+constexpr OtherShape kOtherShapes[] = {
+    {0xB0, 'h', '#'},  // light shade: the board of squares
+    {0xB1, 'a', '#'},  // medium shade: the checker board
+    {0xB2, 'a', '#'},  // dark shade
+    {0xDB, '0', '#'},  // full block
+    {0xDC, 0, '#'},    // the half blocks and the small square
+    {0xDD, 0, '#'},   {0xDE, 0, '#'},   {0xDF, 0, '#'},
+    {0xFE, 0, '#'},   {0x04, '`', 0},  // diamond
+    {0x18, '-', '^'},                  // the arrows: up, down, right, left
+    {0x19, '.', 'v'}, {0x1A, '+', '>'}, {0x1B, ',', '<'},
+    {0x10, 0, '>'},  // the pointers: right, left, up, down
+    {0x11, 0, '<'},   {0x1E, 0, '^'},   {0x1F, 0, 'v'},
+    {0x9C, '}', 0},  // pound sign
+    {0xE3, '{', 0},  // pi
+    {0xF1, 'g', 0},  // plus-minus
+    {0xF2, 'z', 0},  // greater-than or equal
+    {0xF3, 'y', 0},  // less-than or equal
+    {0xF8, 'f', 0},  // degree
+    {0x07, '~', 0},  // the bullets and the middle dot
+    {0xF9, '~', 0},   {0xFA, '~', 0},
+};
+
+const OtherShape* OtherShapeOf(uint8_t character) {
+  for (const OtherShape& shape : kOtherShapes)
+    if (shape.character == character) return &shape;
+  return nullptr;
+}
+
 }  // namespace
 
 char Cp437LineDrawing(uint8_t character) {
   if (character >= kFirstBox && character <= kLastBox) return kBoxShapes[character - kFirstBox];
-  switch (character) {
-    case 0xB0:  // light shade
-      return 'h';
-    case 0xB1:  // medium and dark shade
-    case 0xB2:
-      return 'a';
-    case 0xDB:  // full block
-      return '0';
-    case 0x04:  // diamond
-      return '`';
-    case 0x18:  // arrows: up, down, right, left
-      return '-';
-    case 0x19:
-      return '.';
-    case 0x1A:
-      return '+';
-    case 0x1B:
-      return ',';
-    case 0x9C:  // pound sign
-      return '}';
-    case 0xE3:  // pi
-      return '{';
-    case 0xF1:  // plus-minus
-      return 'g';
-    case 0xF2:  // greater-than or equal, less-than or equal
-      return 'z';
-    case 0xF3:
-      return 'y';
-    case 0xF8:  // degree
-      return 'f';
-    case 0x07:  // bullet, bullet operator, middle dot
-    case 0xF9:
-    case 0xFA:
-      return '~';
-    default:
-      return 0;
-  }
+  const OtherShape* shape = OtherShapeOf(character);
+  return shape ? shape->lineDrawing : 0;
 }
 
 char Cp437AsciiStandIn(uint8_t character) {
@@ -113,30 +112,6 @@ char Cp437AsciiStandIn(uint8_t character) {
     char shape = kBoxShapes[character - kFirstBox];
     return shape == 'x' ? '|' : shape == 'q' ? '-' : '+';
   }
-  switch (character) {
-    case 0xB0:  // the shades and the blocks
-    case 0xB1:
-    case 0xB2:
-    case 0xDB:
-    case 0xDC:
-    case 0xDD:
-    case 0xDE:
-    case 0xDF:
-    case 0xFE:
-      return '#';
-    case 0x10:  // pointers and arrows
-    case 0x1A:
-      return '>';
-    case 0x11:
-    case 0x1B:
-      return '<';
-    case 0x18:
-    case 0x1E:
-      return '^';
-    case 0x19:
-    case 0x1F:
-      return 'v';
-    default:
-      return 0;
-  }
+  const OtherShape* shape = OtherShapeOf(character);
+  return shape ? shape->ascii : 0;
 }

@@ -171,26 +171,9 @@ Key Extended(uint8_t scan) {
 // The keypad's keys in application mode, by the final letter of their SS3 sequence.
 Key KeypadKey(char final) {
   if (final >= 'p' && final <= 'y') return Plain(static_cast<uint8_t>('0' + (final - 'p')));
-  switch (final) {
-    case 'n':
-      return Plain('.');
-    case 'k':
-      return Plain('+');
-    case 'm':
-      return Plain('-');
-    case 'j':
-      return Plain('*');
-    case 'o':
-      return Plain('/');
-    case 'X':
-      return Plain('=');
-    case 'l':
-      return Plain(',');
-    case 'M':
-      return Plain('\r');
-    default:
-      return {};
-  }
+  constexpr std::string_view kFinals = "nkmjoXlM", kKeys = ".+-*/=,\r";
+  const size_t at = kFinals.find(final);
+  return at == kFinals.npos ? Key{} : Plain(static_cast<uint8_t>(kKeys[at]));
 }
 
 // The numbers of a parameter string "1;2:3", field by field and each field's parts; an empty

@@ -112,12 +112,14 @@ void GlyphTable::LeaveLineDrawing(std::string& out, bool& lineDrawing) const {
 }
 
 std::string LocaleCodeset() {
-  // Asked of a locale object of its own: the program's own locale stays "C" throughout.
-  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) locale = newlocale(LC_CTYPE_MASK, "C", locale);
-  if (locale == static_cast<locale_t>(0)) return "ANSI_X3.4-1968";
-  std::string codeset = nl_langinfo_l(CODESET, locale);
-  freelocale(locale);
+  // Asked of the locale the environment names, and the program's own put back at once: it
+  // stays "C" throughout. (A locale object of its own, from newlocale, would lose memory
+  // where LOCPATH is set.) A locale that is not installed leaves the C locale in force.
+  const char* own = setlocale(LC_CTYPE, nullptr);
+  const std::string ownName = own ? own : "C";
+  setlocale(LC_CTYPE, "");
+  std::string codeset = nl_langinfo(CODESET);
+  setlocale(LC_CTYPE, ownName.c_str());
   return codeset;
 }
 

@@ -65,7 +65,7 @@ struct TerminalKind {
 
 // The character set of the locale the environment names (LC_ALL, LC_CTYPE, LANG), as
 // nl_langinfo names it ("UTF-8", "ISO-8859-1", "ANSI_X3.4-1968" for the C locale). A locale
-// that is not installed is the C locale.
+// that is not installed is the C locale. The program's own locale is as it was afterwards.
 std::string LocaleCodeset();
 
 // The kind of the terminal the process runs on, from TERM, its terminfo entry and the

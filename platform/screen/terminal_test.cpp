@@ -211,20 +211,20 @@ TEST_F(TerminalOutput, ATooSmallTerminalSaysSoOnItsLastRowUntilItIsLargeEnough) 
   InstallSignalHandlers();
   fakeSize = {58, 13};
   Console con(kLightGreyOnBlack, screen_.get());
-  con.GotoXY(1, 12);
-  con.Write("row twelve");
-  con.GotoXY(1, 13);
-  con.Write("row thirteen");
+  for (int row : {12, 13}) {
+    con.GotoXY(1, row);
+    con.Write("row " + std::to_string(row));
+  }
   ASSERT_TRUE(con.Flush().ok());
   const std::string notice = "This terminal is 58 x 13; the screen needs 80 x 25.";
   EXPECT_EQ(TerminalScreen::SizeNotice({58, 13}), notice);
   std::string out = Drain();
-  EXPECT_NE(out.find("row twelve"), std::string::npos);
-  EXPECT_EQ(out.find("row thirteen"), std::string::npos) << "the notice covers row 13";
+  EXPECT_NE(out.find("row 12"), std::string::npos);
+  EXPECT_EQ(out.find("row 13"), std::string::npos) << "the notice covers row 13";
   EXPECT_NE(out.find("\x1b[13;1H\x1b[0;7m" + notice + std::string(58 - notice.size(), ' ')),
             std::string::npos)
       << out;
-  EXPECT_EQ(con.RowText(13).substr(0, 12), "row thirteen") << "the DOS screen is as it was";
+  EXPECT_EQ(con.RowText(13).substr(0, 6), "row 13") << "the DOS screen is as it was";
 
   con.GotoXY(1, 13);
   con.Write("ROW");
@@ -235,7 +235,7 @@ TEST_F(TerminalOutput, ATooSmallTerminalSaysSoOnItsLastRowUntilItIsLargeEnough) 
   raise(SIGWINCH);
   ASSERT_TRUE(con.Flush().ok());
   out = Drain();
-  EXPECT_NE(out.find("\x1b[13;1HROW thirteen"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[13;1HROW 13"), std::string::npos) << out;
   EXPECT_EQ(out.find("This terminal"), std::string::npos) << "large enough: no notice";
 
   // At the end the notice gives its row back to the DOS screen.
