@@ -7,15 +7,19 @@
 // reads the bytes of the version it opened, as an operating system's open file does: Shrink
 // changes that version where it stands (its readers see the file end earlier), Put gives the name a
 // new version (readers of the old one go on reading it). A name in `notRegular` is a directory, a
-// pipe or a device: it exists but never opens.
+// pipe or a device: it exists but never opens. A name in `symbolicLinks` is a symbolic link
+// whose target's bytes stand under its name: it opens and is replaced like a file, but
+// IsPlainFile does not take it for one.
 //
 // The board may change under a run: see `before`.
 //
 // Faults: Fail(op, nth, errno) makes the nth operation of that kind (counted from 1 since the
 // host was made, over every file, or over one file's when `file` is given) fail with the
-// status of that errno.
+// status of that errno. A fault sweep fails every operation of a run in turn: Count tells how
+// many of each kind a run without faults made, FaultsToSweep lists the faults.
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +39,25 @@ enum class HostOp {
   kBegin,   // BeginReplacement
   kSync,    // the write-out to the disk, Replacement::Prepare
   kRename,  // the step of Replacement::Install that puts the new version in place
+  kLook,    // IsPlainFile; a failed look finds no plain file
+};
+
+// Every kind, in the order above.
+inline constexpr HostOp kHostOps[] = {
+    HostOp::kOpen,  HostOp::kRead,  HostOp::kSize, HostOp::kCreate, HostOp::kWrite,
+    HostOp::kClose, HostOp::kBegin, HostOp::kSync, HostOp::kRename, HostOp::kLook,
+};
+// The operation's name in messages: "open", "read" ...
+const char* HostOpName(HostOp op);
+
+// The errors that really happen to the operations of a run: a refusal, a read-only disk, too
+// many open files, a file gone, a failing disk, a full disk, a quota, a file-size limit.
+inline constexpr int kSweptErrors[] = {EACCES, EROFS, EMFILE, ENOENT, EIO, ENOSPC, EDQUOT, EFBIG};
+
+struct SweptFault {
+  HostOp op;
+  int nth;  // among all the run's operations of this kind, from 1
+  int err;
 };
 
 class MemoryHost : public Host {
@@ -44,6 +67,10 @@ class MemoryHost : public Host {
   // The board directory. Only the names in it (and in notRegular) exist.
   std::map<std::string, std::shared_ptr<Bytes>> files;
   std::set<std::string> notRegular;
+  std::set<std::string> symbolicLinks;
+  std::string directory = "/srv/board";  // BoardDirectory
+  // What the run wrote for the logs, a line each, with its line end.
+  std::string log;
   std::map<std::string, std::string> environment;
   // Each program run: its path, then its arguments.
   std::vector<std::vector<std::string>> programsRun;
@@ -64,6 +91,8 @@ class MemoryHost : public Host {
   void Shrink(const std::string& name, size_t size);
 
   void Fail(HostOp op, int nth, int err, const std::string& file = "");
+  // How many operations of kind `op` were made so far.
+  int Count(HostOp op) const;
 
   std::string MatchFileName(std::string_view lowerName) override;
   Status Open(const std::string& name, Access access, Links links,
@@ -72,6 +101,9 @@ class MemoryHost : public Host {
   Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) override;
   std::string Environment(const char* name) override;
   void RunProgram(const std::string& path, const std::vector<std::string>& arguments) override;
+  bool IsPlainFile(const std::string& name) override;
+  std::string BoardDirectory() override { return directory; }
+  void LogLine(std::string_view line) override;
 
   // Counts the operation and returns the fault planned for it, if any. For the host's files.
   Status Operation(HostOp op, const std::string& file);
@@ -87,3 +119,36 @@ class MemoryHost : public Host {
   std::map<HostOp, int> counts_;
   std::map<std::pair<HostOp, std::string>, int> fileCounts_;
 };
+
+// The faults of a sweep over a run whose host, without faults, ended with `clean`: for every
+// kind of operation and every error of kSweptErrors, the 1st to the last operation of that kind
+// the run made; and one past the last, which must change nothing.
+std::vector<SweptFault> FaultsToSweep(const MemoryHost& clean);
+
+// Every file of the host by name, with its bytes.
+std::map<std::string, std::string> Contents(const MemoryHost& host);
+
+// What a swept run left of the board, told by a child as the run ends (ForkedRun::state) and
+// read back in the test.
+struct SweepOutcome {
+  // The bytes of the file the run replaces, by the label a test gave them ("old", "new"),
+  // "none" when no name of the file is there, "other" for any other bytes; " under another
+  // name" is added when the file stands under a name other than the one expected.
+  std::string file;
+  bool othersKept = false;  // every other file byte for byte, and no name more or less
+  int deleteCommands = 0;   // programs run
+  int openReplacements = 0;
+  bool caretShown = false;  // "^C" on the screen
+  std::string log;          // MemoryHost::log
+
+  std::string Encode() const;
+  static SweepOutcome Decode(const std::string& state);
+};
+
+// The outcome of a run on `host` that replaces the file `lowerName` (matched without regard to
+// case), which should stand under `expectedName`; `before` are the host's files before the run,
+// `labels` the bytes the file may hold, by their labels. caretShown is the caller's to set.
+SweepOutcome DescribeSweptRun(const MemoryHost& host,
+                              const std::map<std::string, std::string>& before,
+                              const std::string& lowerName, const std::string& expectedName,
+                              const std::vector<std::pair<std::string, std::string>>& labels);

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/host/files.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -26,14 +27,14 @@ Status RecordFile::Open(Host& host, std::string_view lowerName, size_t recordSiz
   recordSize_ = recordSize;
   Status opened = host.Open(name_, access, links, reader_);
   if (!opened.ok()) return Named(opened);
-  return Rewind();
+  return Rewind(End::kTakenAnew);
 }
 
-Status RecordFile::Rewind() {
+Status RecordFile::Rewind(End end) {
   if (!reader_) return Named(kNotOpen);
   viewAt_ = viewEnd_ = nullptr;
   position_ = 0;
-  return Named(reader_->Size(size_));
+  return end == End::kKept ? Status() : Named(reader_->Size(size_));
 }
 
 Status RecordFile::NextView(const uint8_t*& record) {
@@ -50,8 +51,17 @@ Status RecordFile::NextView(const uint8_t*& record) {
   }
   const uint8_t* bytes = nullptr;
   size_t got = 0;
-  Status viewed = reader_->View(position_ + held, kViewLength, bytes, got);
+  const uint64_t offset = position_ + held;
+  Status viewed = reader_->View(offset, kViewLength, bytes, got);
   if (!viewed.ok()) return Named(viewed);
+  // The reader sees the file up to the end it took, no further: bytes appended since wait
+  // for the next reader, and fewer bytes than that end promised mean the file was cut.
+  const uint64_t promised = offset < size_ ? std::min<uint64_t>(size_ - offset, kViewLength) : 0;
+  if (got < promised) {
+    viewAt_ = viewEnd_ = nullptr;
+    return Named(kFileChanged);
+  }
+  got = static_cast<size_t>(promised);
   size_t rest = recordSize_ - held;
   if (got < rest) {
     viewAt_ = viewEnd_ = nullptr;
@@ -77,12 +87,12 @@ Status RecordFile::Read(uint8_t* record) {
   return result;
 }
 
-Status RecordFile::Create(Host& host, std::string_view lowerName, size_t recordSize) {
+Status RecordFile::BeginReplacing(Host& host, std::string_view lowerName, size_t recordSize) {
   (void)Close();
   name_ = host.MatchFileName(lowerName);
   recordSize_ = recordSize;
   size_ = position_ = 0;
-  return Named(host.Create(name_, writer_));
+  return Named(host.BeginReplacement(name_, writer_));
 }
 
 Status RecordFile::Write(const uint8_t* record) {
@@ -92,13 +102,29 @@ Status RecordFile::Write(const uint8_t* record) {
   return Named(written);
 }
 
+Status RecordFile::Prepare() {
+  if (!writer_) return Named(kNotOpen);
+  Status prepared = Named(writer_->Prepare());
+  if (!prepared.ok()) writer_.reset();
+  return prepared;
+}
+
+Status RecordFile::Install() {
+  if (!writer_) return Named(kNotOpen);
+  Status installed = Named(writer_->Install());
+  writer_.reset();
+  return installed;
+}
+
+void RecordFile::Abandon() {
+  writer_.reset();
+}
+
 Status RecordFile::Close() {
   reader_.reset();
   viewAt_ = viewEnd_ = nullptr;
-  if (!writer_) return {};
-  Status closed = writer_->Close();
-  writer_.reset();
-  return Named(closed);
+  Abandon();
+  return {};
 }
 
 // ---- TextFile ----
