@@ -175,12 +175,10 @@ void FileList::ShowSummary() {
 }
 
 void FileList::PutListInPlace() {
-  RunDeleteCommand(console, host, listFile.name(), "/C delete zevezod.dat");
-  Check(listFile.Install());
-  listInPlace.emplace(console, host,
-                      listFile.name() +
-                          ": the new list was already in place when Ctrl-Break "
-                          "ended the run");
+  Check(PutInPlace(
+      console, host, listFile.name(), "/C delete zevezod.dat",
+      [this] { return listFile.Install(); }, listInPlace,
+      listFile.name() + ": the new list was already in place when Ctrl-Break ended the run"));
 }
 
 void FileList::CloseFiles() {

@@ -148,12 +148,10 @@ void PhoneEntry::StorePhoneNumber() {
   console.ClrScr();
   Check(phoneFile.Write(phoneBuffer.bytes));
   Check(phoneFile.Prepare());
-  RunDeleteCommand(console, host, phoneFile.name(), "/C delete phone.dat");
-  Check(phoneFile.Install());
-  phoneInPlace.emplace(console, host,
-                       phoneFile.name() +
-                           ": the new number was already stored when Ctrl-Break "
-                           "ended the run");
+  Check(PutInPlace(
+      console, host, phoneFile.name(), "/C delete phone.dat",
+      [this] { return phoneFile.Install(); }, phoneInPlace,
+      phoneFile.name() + ": the new number was already stored when Ctrl-Break ended the run"));
   console.GotoXY(15, 10);
   console.Write("Thank you for the phone number");
   console.Write("     ");

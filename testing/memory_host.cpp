@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "testing/memory_host.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -117,107 +115,10 @@ void MemoryHost::Shrink(const std::string& name, size_t size) {
 }
 
 const char* HostOpName(HostOp op) {
-  switch (op) {
-    case HostOp::kOpen:
-      return "open";
-    case HostOp::kRead:
-      return "read";
-    case HostOp::kSize:
-      return "size";
-    case HostOp::kCreate:
-      return "create";
-    case HostOp::kWrite:
-      return "write";
-    case HostOp::kClose:
-      return "close";
-    case HostOp::kBegin:
-      return "begin";
-    case HostOp::kSync:
-      return "sync";
-    case HostOp::kRename:
-      return "rename";
-    case HostOp::kLook:
-      return "look";
-  }
-  return "?";
-}
-
-std::vector<SweptFault> FaultsToSweep(const MemoryHost& clean) {
-  std::vector<SweptFault> faults;
-  for (HostOp op : kHostOps) {
-    for (int err : kSweptErrors)
-      for (int nth = 1; nth <= clean.Count(op); ++nth) faults.push_back({op, nth, err});
-    faults.push_back({op, clean.Count(op) + 1, kSweptErrors[0]});
-  }
-  return faults;
-}
-
-std::map<std::string, std::string> Contents(const MemoryHost& host) {
-  std::map<std::string, std::string> contents;
-  for (const auto& [name, bytes] : host.files) contents[name] = *bytes;
-  return contents;
-}
-
-namespace {
-constexpr char kField = '\x1f';  // between the fields of an encoded outcome
-}  // namespace
-
-std::string SweepOutcome::Encode() const {
-  return file + kField + (othersKept ? "1" : "0") + kField + std::to_string(deleteCommands) +
-         kField + std::to_string(openReplacements) + kField + (caretShown ? "1" : "0") + kField +
-         log;
-}
-
-SweepOutcome SweepOutcome::Decode(const std::string& state) {
-  std::vector<std::string> fields(1);
-  for (char c : state) {
-    if (c == kField && fields.size() < 6) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  SweepOutcome outcome;
-  if (fields.size() < 6) {
-    outcome.file = "no outcome told: " + state;
-    return outcome;
-  }
-  outcome.file = fields[0];
-  outcome.othersKept = fields[1] == "1";
-  outcome.deleteCommands = std::stoi(fields[2]);
-  outcome.openReplacements = std::stoi(fields[3]);
-  outcome.caretShown = fields[4] == "1";
-  outcome.log = fields[5];
-  return outcome;
-}
-
-SweepOutcome DescribeSweptRun(const MemoryHost& host,
-                              const std::map<std::string, std::string>& before,
-                              const std::string& lowerName, const std::string& expectedName,
-                              const std::vector<std::pair<std::string, std::string>>& labels) {
-  auto isFile = [&](const std::string& name) {
-    return strcasecmp(name.c_str(), lowerName.c_str()) == 0;
-  };
-  SweepOutcome outcome;
-  std::map<std::string, std::string> others = Contents(host), othersBefore = before;
-  std::erase_if(others, [&](const auto& entry) { return isFile(entry.first); });
-  std::erase_if(othersBefore, [&](const auto& entry) { return isFile(entry.first); });
-  outcome.othersKept = others == othersBefore;
-  outcome.file = "none";
-  for (const auto& [name, bytes] : host.files) {
-    if (!isFile(name)) continue;
-    outcome.file = "other";
-    for (const auto& [label, expected] : labels) {
-      if (*bytes != expected) continue;
-      outcome.file = label;
-      break;
-    }
-    if (name != expectedName) outcome.file += " under another name";
-  }
-  outcome.deleteCommands = static_cast<int>(host.programsRun.size());
-  outcome.openReplacements = host.openReplacements;
-  outcome.log = host.log;
-  return outcome;
+  // By the kinds' order in the enumeration.
+  static constexpr const char* kNames[] = {"open",  "read",  "size", "create", "write",
+                                           "close", "begin", "sync", "rename", "look"};
+  return kNames[static_cast<int>(op)];
 }
 
 int MemoryHost::Count(HostOp op) const {

@@ -15,11 +15,9 @@
 //
 // Faults: Fail(op, nth, errno) makes the nth operation of that kind (counted from 1 since the
 // host was made, over every file, or over one file's when `file` is given) fail with the
-// status of that errno. A fault sweep fails every operation of a run in turn: Count tells how
-// many of each kind a run without faults made, FaultsToSweep lists the faults.
+// status of that errno. Count tells how many of each kind were made (testing/fault_sweep.h).
 #pragma once
 
-#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,16 +47,6 @@ inline constexpr HostOp kHostOps[] = {
 };
 // The operation's name in messages: "open", "read" ...
 const char* HostOpName(HostOp op);
-
-// The errors that really happen to the operations of a run: a refusal, a read-only disk, too
-// many open files, a file gone, a failing disk, a full disk, a quota, a file-size limit.
-inline constexpr int kSweptErrors[] = {EACCES, EROFS, EMFILE, ENOENT, EIO, ENOSPC, EDQUOT, EFBIG};
-
-struct SweptFault {
-  HostOp op;
-  int nth;  // among all the run's operations of this kind, from 1
-  int err;
-};
 
 class MemoryHost : public Host {
  public:
@@ -119,36 +107,3 @@ class MemoryHost : public Host {
   std::map<HostOp, int> counts_;
   std::map<std::pair<HostOp, std::string>, int> fileCounts_;
 };
-
-// The faults of a sweep over a run whose host, without faults, ended with `clean`: for every
-// kind of operation and every error of kSweptErrors, the 1st to the last operation of that kind
-// the run made; and one past the last, which must change nothing.
-std::vector<SweptFault> FaultsToSweep(const MemoryHost& clean);
-
-// Every file of the host by name, with its bytes.
-std::map<std::string, std::string> Contents(const MemoryHost& host);
-
-// What a swept run left of the board, told by a child as the run ends (ForkedRun::state) and
-// read back in the test.
-struct SweepOutcome {
-  // The bytes of the file the run replaces, by the label a test gave them ("old", "new"),
-  // "none" when no name of the file is there, "other" for any other bytes; " under another
-  // name" is added when the file stands under a name other than the one expected.
-  std::string file;
-  bool othersKept = false;  // every other file byte for byte, and no name more or less
-  int deleteCommands = 0;   // programs run
-  int openReplacements = 0;
-  bool caretShown = false;  // "^C" on the screen
-  std::string log;          // MemoryHost::log
-
-  std::string Encode() const;
-  static SweepOutcome Decode(const std::string& state);
-};
-
-// The outcome of a run on `host` that replaces the file `lowerName` (matched without regard to
-// case), which should stand under `expectedName`; `before` are the host's files before the run,
-// `labels` the bytes the file may hold, by their labels. caretShown is the caller's to set.
-SweepOutcome DescribeSweptRun(const MemoryHost& host,
-                              const std::map<std::string, std::string>& before,
-                              const std::string& lowerName, const std::string& expectedName,
-                              const std::vector<std::pair<std::string, std::string>>& labels);

@@ -12,6 +12,23 @@ namespace {
 constexpr size_t kViewLength = 256 * 1024;
 constexpr size_t kWriteBuffer = 256 * 1024;
 
+// The last two steps of a new version of the board file `name`, for the record files and the
+// list alike. A version that failed to be made durable, or that was put in place or failed to
+// be, is done with: it goes.
+Status PrepareNewVersion(std::unique_ptr<Replacement>& version, const std::string& name) {
+  if (!version) return kNotOpen.About(name);
+  Status prepared = version->Prepare().About(name);
+  if (!prepared.ok()) version.reset();
+  return prepared;
+}
+
+Status InstallNewVersion(std::unique_ptr<Replacement>& version, const std::string& name) {
+  if (!version) return kNotOpen.About(name);
+  Status installed = version->Install().About(name);
+  version.reset();
+  return installed;
+}
+
 }  // namespace
 
 // ---- RecordFile ----
@@ -103,17 +120,11 @@ Status RecordFile::Write(const uint8_t* record) {
 }
 
 Status RecordFile::Prepare() {
-  if (!writer_) return Named(kNotOpen);
-  Status prepared = Named(writer_->Prepare());
-  if (!prepared.ok()) writer_.reset();
-  return prepared;
+  return PrepareNewVersion(writer_, name_);
 }
 
 Status RecordFile::Install() {
-  if (!writer_) return Named(kNotOpen);
-  Status installed = Named(writer_->Install());
-  writer_.reset();
-  return installed;
+  return InstallNewVersion(writer_, name_);
 }
 
 void RecordFile::Abandon() {
@@ -179,17 +190,14 @@ Status TextFile::Commit() {
 
 Status TextFile::Prepare() {
   if (!replacement_) return Named(kNotOpen);
-  Status result = WriteOut();
-  if (result.ok()) result = Named(replacement_->Prepare());
-  if (!result.ok()) replacement_.reset();
-  return result;
+  Status written = WriteOut();
+  if (written.ok()) return PrepareNewVersion(replacement_, name_);
+  replacement_.reset();
+  return written;
 }
 
 Status TextFile::Install() {
-  if (!replacement_) return Named(kNotOpen);
-  Status result = Named(replacement_->Install());
-  replacement_.reset();
-  return result;
+  return InstallNewVersion(replacement_, name_);
 }
 
 void TextFile::Abandon() {

@@ -32,12 +32,6 @@ void RunCommandInterpreter(Console& console, Host& host, std::string_view comman
   console.ReclaimDevice();
 }
 
-void RunDeleteCommand(Console& console, Host& host, const std::string& name,
-                      std::string_view commandLine) {
-  console.CheckBreak();
-  if (host.IsPlainFile(name)) RunCommandInterpreter(console, host, commandLine);
-}
-
 InPlaceNote::InPlaceNote(Console& console, Host& host, std::string line)
     : console_(console), host_(host), line_(std::move(line)), hook_(&OnHalt, this) {}
 
@@ -48,4 +42,14 @@ void InPlaceNote::OnHalt(void* self) {
   if (!BreakPending()) return;
   (void)note.console_.Finish();
   note.host_.LogLine(note.line_);
+}
+
+Status PutInPlace(Console& console, Host& host, const std::string& name,
+                  std::string_view commandLine, const std::function<Status()>& install,
+                  std::optional<InPlaceNote>& note, std::string noteLine) {
+  console.CheckBreak();
+  if (host.IsPlainFile(name)) RunCommandInterpreter(console, host, commandLine);
+  Status installed = install();
+  if (installed.ok()) note.emplace(console, host, std::move(noteLine));
+  return installed;
 }

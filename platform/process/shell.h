@@ -3,6 +3,8 @@
 // The command interpreter of the board machine, named by the environment variable COMSPEC.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,15 +21,6 @@
 // modes it was found in (Console::ReleaseDevice); afterwards the terminal is taken back and
 // the screen redrawn over the child's output.
 void RunCommandInterpreter(Console& console, Host& host, std::string_view commandLine);
-
-// The board's own hook for a board file about to be replaced, "/C delete zevezod.dat": run
-// (RunCommandInterpreter) only once the file's new version is complete and durable, just before
-// it takes the old one's place, so that a run that stops earlier leaves the old file as it was.
-// A pending Ctrl-Break is acted on first. The command runs only when the old file `name` is a
-// plain file (Host::IsPlainFile): a symbolic link is the way the board publishes the file, and
-// deleting it would cut the link instead of replacing the file it points to.
-void RunDeleteCommand(Console& console, Host& host, const std::string& name,
-                      std::string_view commandLine);
 
 // Made once a new version of a board file is in place, and kept until the run ends: a Ctrl-Break
 // that ends the run from then on ("^C", exit code 255) shows the last screen, then writes
@@ -46,3 +39,15 @@ class InPlaceNote {
   std::string line_;
   HaltHook hook_;
 };
+
+// Puts the complete, durable new version of the board file `name` in place of the old one. A
+// pending Ctrl-Break is acted on first: the old file then stays as it was. Then the board's own
+// hook, the delete command `commandLine` ("/C delete zevezod.dat", RunCommandInterpreter), runs
+// when the old file is a plain file (Host::IsPlainFile): so late that a run that stops before
+// leaves the old file as it was, and never for a symbolic link, which is how the board
+// publishes the file and which the command would cut instead. Then `install` puts the new
+// version in place in one step, and `note` is made with `noteLine` (InPlaceNote). Returns the
+// failure of `install`, for the caller to report.
+Status PutInPlace(Console& console, Host& host, const std::string& name,
+                  std::string_view commandLine, const std::function<Status()>& install,
+                  std::optional<InPlaceNote>& note, std::string noteLine);
