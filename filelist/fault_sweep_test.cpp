@@ -74,48 +74,32 @@ FaultSweep SweepOf(const SweptBoard& swept) {
       {{"old", kOldList}, {"without the phone line", withoutPhone.List()}, {"empty", ""}});
 }
 
-const std::string kInPlaceNote =
-    ": the new list was already in place when Ctrl-Break ended the run";
-
-TEST(FaultSweep, EveryFailingOperationLeavesTheNewListOrThePreviousFiles) {
-  for (const SweptBoard& swept : kSweptBoards) {
-    const FaultSweep sweep = SweepOf(swept);
-    const std::string previous = swept.oldList ? "old" : "none";
-    for (const SweptFault& f : sweep.Faults()) {
-      SCOPED_TRACE(std::string(swept.what) + ": " + Described(f));
-      auto [end, o] = sweep.RunWith(f);
-      EXPECT_LE(o.deleteCommands, swept.oldList ? 1 : 0);
-      EXPECT_EQ(o.log.find(kInPlaceNote), std::string::npos);
-      if (end.exitCode == 0) {
-        // The phone line goes only when PHONE.DAT was reported missing.
-        EXPECT_TRUE(o.file == "new" || (o.file == "without the phone line" &&
-                                        f.op == HostOp::kOpen && f.err == ENOENT))
-            << o.file;
-        EXPECT_TRUE(o.othersKept);
-        EXPECT_EQ(o.openReplacements, 0);
-        if (f.nth > sweep.Count(f.op)) {
-          EXPECT_EQ(o.file, "new") << "no fault, the clean run";
-        }
-      } else if (end.exitCode == kNoListBuilt) {
-        // A notice: the previous list as it was, or, where there was none, the empty list.
-        EXPECT_EQ(o.file, swept.oldList ? "old" : "empty");
-        EXPECT_TRUE(o.othersKept);
-        EXPECT_EQ(o.deleteCommands, 0);
-        EXPECT_EQ(o.openReplacements, 0);
-        EXPECT_EQ(end.output, "");
-        EXPECT_NE(o.log.find("; the list was not rebuilt\n"), std::string::npos) << o.log;
-      } else {
-        ExpectRunTimeErrorKeptThePreviousFiles(f, end, o, previous, swept.deletingCommand);
-      }
-    }
+// A notice builds no list: the previous one stays as it was, or, where there was none, the
+// empty list takes the name. And a PHONE.DAT reported missing leaves the phone line out.
+bool IsAnEndOfTheListBuilder(const SweptBoard& swept, const SweptFault& f, const ForkedRun& end,
+                             const SweepOutcome& o) {
+  if (end.exitCode == kNoListBuilt) {
+    EXPECT_EQ(o.file, swept.oldList ? "old" : "empty");
+    EXPECT_TRUE(o.othersKept);
+    EXPECT_EQ(o.deleteCommands, 0);
+    EXPECT_EQ(o.openReplacements, 0);
+    EXPECT_EQ(end.output, "");
+    EXPECT_NE(o.log.find("; the list was not rebuilt\n"), std::string::npos) << o.log;
+    return true;
   }
+  return end.exitCode == 0 && o.file == "without the phone line" && f.op == HostOp::kOpen &&
+         f.err == ENOENT;
 }
 
-TEST(FaultSweep, ACtrlBreakBeforeEveryOperationLeavesTheNewListOrThePreviousFiles) {
+TEST(FaultSweep, EveryFaultAndEveryCtrlBreakLeaveTheNewListOrThePreviousFiles) {
   for (const SweptBoard& swept : kSweptBoards) {
     SCOPED_TRACE(swept.what);
-    SweepOf(swept).ExpectEveryCtrlBreakToLeaveTheNewOrThePreviousFile(
-        swept.oldList ? "old" : "none", swept.oldList, kInPlaceNote);
+    SweepOf(swept).ExpectEveryRunToKeep(
+        {swept.oldList, swept.deletingCommand,
+         ": the new list was already in place when Ctrl-Break ended the run",
+         [&swept](const SweptFault& f, const ForkedRun& end, const SweepOutcome& o) {
+           return IsAnEndOfTheListBuilder(swept, f, end, o);
+         }});
   }
 }
 

@@ -19,8 +19,6 @@
 namespace {
 
 const std::string kOldNumber = EncodePhone("5550000000");
-const std::string kInPlaceNote =
-    ": the new number was already stored when Ctrl-Break ended the run";
 
 // A board to sweep: a stored number or none, and a command interpreter whose delete command
 // removes the old file or only records that it was asked.
@@ -64,31 +62,12 @@ FaultSweep SweepOf(const SweptBoard& swept) {
                     swept.oldNumber ? "PHONE.DAT" : "phone.dat", {{"old", kOldNumber}});
 }
 
-TEST(PhoneFaultSweep, EveryFailingOperationLeavesTheNewNumberOrThePreviousFiles) {
-  for (const SweptBoard& swept : kSweptBoards) {
-    const FaultSweep sweep = SweepOf(swept);
-    for (const SweptFault& f : sweep.Faults()) {
-      SCOPED_TRACE(std::string(swept.what) + ": " + Described(f));
-      auto [end, o] = sweep.RunWith(f);
-      EXPECT_LE(o.deleteCommands, swept.oldNumber ? 1 : 0);
-      EXPECT_EQ(o.log.find(kInPlaceNote), std::string::npos);
-      if (end.exitCode == 0) {
-        EXPECT_EQ(o.file, "new");
-        EXPECT_TRUE(o.othersKept);
-        EXPECT_EQ(o.openReplacements, 0);
-      } else {
-        ExpectRunTimeErrorKeptThePreviousFiles(f, end, o, swept.oldNumber ? "old" : "none",
-                                               swept.deletingCommand);
-      }
-    }
-  }
-}
-
-TEST(PhoneFaultSweep, ACtrlBreakBeforeEveryOperationLeavesTheNewNumberOrThePreviousFiles) {
+TEST(PhoneFaultSweep, EveryFaultAndEveryCtrlBreakLeaveTheNewNumberOrThePreviousFiles) {
   for (const SweptBoard& swept : kSweptBoards) {
     SCOPED_TRACE(swept.what);
-    SweepOf(swept).ExpectEveryCtrlBreakToLeaveTheNewOrThePreviousFile(
-        swept.oldNumber ? "old" : "none", swept.oldNumber, kInPlaceNote);
+    SweepOf(swept).ExpectEveryRunToKeep(
+        {swept.oldNumber, swept.deletingCommand,
+         ": the new number was already stored when Ctrl-Break ended the run", nullptr});
   }
 }
 

@@ -140,26 +140,44 @@ void DeleteAsAsked(MemoryHost& host) {
   };
 }
 
-void ExpectRunTimeErrorKeptThePreviousFiles(const SweptFault& f, const ForkedRun& end,
-                                            const SweepOutcome& o, const std::string& previous,
-                                            bool deletingCommand) {
-  EXPECT_TRUE(o.othersKept);
-  const bool inInstall = f.op == HostOp::kClose || f.op == HostOp::kRename;
-  EXPECT_TRUE(o.file == previous ||
-              (deletingCommand && inInstall && o.deleteCommands == 1 && o.file == "none"))
-      << o.file << ", exit code " << end.exitCode;
-  // The delete command runs only once the new version is complete, just before it is put
-  // in place.
-  if (o.deleteCommands) {
-    EXPECT_TRUE(inInstall) << end.errors;
-  }
-  EXPECT_NE(end.exitCode, 255);
-  EXPECT_TRUE(end.output.starts_with("Runtime error ")) << end.output;
-  EXPECT_NE(end.errors.find(" (run-time error "), std::string::npos) << end.errors;
+void FaultSweep::ExpectEveryRunToKeep(const SweepPromise& promise) const {
+  ExpectEveryFaultToKeep(promise);
+  ExpectEveryCtrlBreakToKeep(promise);
 }
 
-void FaultSweep::ExpectEveryCtrlBreakToLeaveTheNewOrThePreviousFile(
-    const std::string& previous, bool oldFile, const std::string& inPlaceNote) const {
+void FaultSweep::ExpectEveryFaultToKeep(const SweepPromise& promise) const {
+  const std::string previous = promise.oldFile ? "old" : "none";
+  for (const SweptFault& f : Faults()) {
+    SCOPED_TRACE(std::string(HostOpName(f.op)) + " " + std::to_string(f.nth) +
+                 " fails with errno " + std::to_string(f.err));
+    auto [end, o] = RunWith(f);
+    EXPECT_LE(o.deleteCommands, promise.oldFile ? 1 : 0);
+    EXPECT_EQ(o.log.find(promise.inPlaceNote), std::string::npos) << o.log;
+    if (promise.otherEnd && promise.otherEnd(f, end, o)) continue;
+    if (end.exitCode == 0) {
+      EXPECT_EQ(o.file, "new");
+      EXPECT_TRUE(o.othersKept);
+      EXPECT_EQ(o.openReplacements, 0);
+      continue;
+    }
+    EXPECT_LE(f.nth, Count(f.op)) << "no fault, yet the run failed";
+    EXPECT_TRUE(o.othersKept);
+    const bool inInstall = f.op == HostOp::kClose || f.op == HostOp::kRename;
+    EXPECT_TRUE(o.file == previous ||
+                (promise.deletingCommand && inInstall && o.deleteCommands == 1 && o.file == "none"))
+        << o.file << ", exit code " << end.exitCode;
+    // The delete command runs only once the new version is complete, just before it is put
+    // in place.
+    if (o.deleteCommands) {
+      EXPECT_TRUE(inInstall) << end.errors;
+    }
+    EXPECT_NE(end.exitCode, 255);
+    EXPECT_TRUE(end.output.starts_with("Runtime error ")) << end.output;
+    EXPECT_NE(end.errors.find(" (run-time error "), std::string::npos) << end.errors;
+  }
+}
+
+void FaultSweep::ExpectEveryCtrlBreakToKeep(const SweepPromise& promise) const {
   for (HostOp op : kHostOps) {
     for (int nth = 1; nth <= Count(op); ++nth) {
       SCOPED_TRACE(std::string("Ctrl-Break before ") + HostOpName(op) + " " + std::to_string(nth));
@@ -168,14 +186,9 @@ void FaultSweep::ExpectEveryCtrlBreakToLeaveTheNewOrThePreviousFile(
       EXPECT_TRUE(o.othersKept);
       EXPECT_TRUE(o.caretShown);
       const bool late = IsALastStep(op);
-      EXPECT_EQ(o.file, late ? "new" : previous);
-      EXPECT_EQ(o.log.find(inPlaceNote) != std::string::npos, late) << o.log;
-      EXPECT_EQ(o.deleteCommands, late && oldFile ? 1 : 0);
+      EXPECT_EQ(o.file, late ? "new" : promise.oldFile ? "old" : "none");
+      EXPECT_EQ(o.log.find(promise.inPlaceNote) != std::string::npos, late) << o.log;
+      EXPECT_EQ(o.deleteCommands, late && promise.oldFile ? 1 : 0);
     }
   }
-}
-
-std::string Described(const SweptFault& f) {
-  return std::string(HostOpName(f.op)) + " " + std::to_string(f.nth) + " fails with errno " +
-         std::to_string(f.err);
 }

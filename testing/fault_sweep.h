@@ -53,6 +53,20 @@ class SweptRun {
   virtual int Go() = 0;
 };
 
+// What every swept run of a board must leave.
+struct SweepPromise {
+  bool oldFile = true;  // the board has an old file: "old" is what stays, else "none"
+  // The command interpreter's delete command deletes: a failure in the very step that puts
+  // the new version in place, after the command removed the old file, may leave none.
+  bool deletingCommand = false;
+  // The log line that says a new version was in place when a Ctrl-Break ended the run.
+  std::string inPlaceNote;
+  // For a run that ended otherwise than the promise foresees (exit code 0 and "new", a
+  // run-time error and the previous files): checks it and returns true when the program
+  // allows that end (filelist's notices), false to hold it to the promise.
+  std::function<bool(const SweptFault&, const ForkedRun&, const SweepOutcome&)> otherEnd;
+};
+
 class FaultSweep {
  public:
   // `make` makes a run; the sweep replaces the board file `lowerName`, which stands under
@@ -61,6 +75,17 @@ class FaultSweep {
   // bytes the file may hold, by their labels ("old" ...).
   FaultSweep(std::function<std::unique_ptr<SweptRun>()> make, std::string lowerName,
              std::string name, std::vector<std::pair<std::string, std::string>> labels);
+
+  // Every run of the sweep, each held to `promise`:
+  //   - with each of Faults(): exit code 0, the new version in place, the other files as they
+  //     were; or a run-time error with the previous files byte for byte, the delete command
+  //     run only in the step that puts the new version in place (and with a deleting command
+  //     perhaps no file after a failure in that very step);
+  //   - with a Ctrl-Break before each operation of the clean run: exit code 255 and "^C"; a
+  //     break before the last look at the old file keeps the previous files, a later one ends
+  //     with the new version in place (the delete command run for an old file) and the note
+  //     in the logs.
+  void ExpectEveryRunToKeep(const SweepPromise& promise) const;
 
   // For every kind of operation and every error of kSweptErrors, the 1st to the last
   // operation of that kind the clean run made; and one past the last, which must change
@@ -72,15 +97,11 @@ class FaultSweep {
   std::pair<ForkedRun, SweepOutcome> RunWith(const SweptFault& fault) const;
   // A run with a Ctrl-Break just before operation `nth` (from 1) of kind `op`.
   std::pair<ForkedRun, SweepOutcome> RunWithBreakBefore(HostOp op, int nth) const;
-  // A run with a Ctrl-Break just before every operation of the clean run in turn, each held
-  // to the promise: exit code 255 and "^C"; a break before the last look at the old file keeps
-  // the previous files (`previous`: "old" or "none"), a later one ends with the new version in
-  // place (the delete command run when `oldFile`) and `inPlaceNote` in the logs.
-  void ExpectEveryCtrlBreakToLeaveTheNewOrThePreviousFile(const std::string& previous, bool oldFile,
-                                                          const std::string& inPlaceNote) const;
 
  private:
   std::pair<ForkedRun, SweepOutcome> Run(const std::function<void(MemoryHost&)>& plan) const;
+  void ExpectEveryFaultToKeep(const SweepPromise& promise) const;
+  void ExpectEveryCtrlBreakToKeep(const SweepPromise& promise) const;
 
   std::function<std::unique_ptr<SweptRun>()> make_;
   std::string lowerName_;
@@ -93,14 +114,3 @@ class FaultSweep {
 // The board's delete command in `host`, deleting as it is asked ("/C delete zevezod.dat"
 // removes every name of ZEVEZOD.DAT).
 void DeleteAsAsked(MemoryHost& host);
-
-// The promise after a run with fault `f` that ended with a run-time error, exit code 0 being
-// held to "new" by the caller: the previous file (`previous`: "old" or "none") and the other
-// files as they were, the delete command run only in the step that puts the new version in
-// place, with a `deletingCommand` then perhaps having left none.
-void ExpectRunTimeErrorKeptThePreviousFiles(const SweptFault& f, const ForkedRun& end,
-                                            const SweepOutcome& o, const std::string& previous,
-                                            bool deletingCommand);
-
-// The fault in words, for a test's trace: "write 2 fails with errno 28".
-std::string Described(const SweptFault& f);
