@@ -13,6 +13,7 @@
 #include <string>
 
 #include "filelist/list_runs.h"
+#include "platform/runtime/signals.h"
 
 namespace {
 
@@ -166,6 +167,35 @@ TEST(FaultTable, AWriteInTheMiddleOfTheListFails) {
   ForkedRun end = run.Run(15, 10);
   EXPECT_EQ(end.exitCode, 101);
   EXPECT_EQ(end.state, "kept|same names|" + WindowLine(10, kInFirstArea).substr(9) + "|");
+}
+
+// A Ctrl-Break in the middle of a long pass takes effect before the pass reads on: the previous
+// list stays, and "^C" stands under the area being written.
+TEST(FaultTable, ACtrlBreakInTheMiddleOfAPassEndsItThere) {
+  Board board = SampleBoard();
+  board.files.assign(5000, board.files[0]);  // more than three views of the database
+  FaultRun run(board);
+  int readsAfterTheBreak = -1;
+  run.list.host.before = [&](MemoryHost&, HostOp op, const std::string& name, int nth) {
+    if (op != HostOp::kRead || name != "FILEINFO.DAT") return;
+    if (readsAfterTheBreak >= 0) ++readsAfterTheBreak;
+    if (nth == 2) {
+      raise(SIGINT);
+      readsAfterTheBreak = 0;
+    }
+  };
+  ForkedRun end = RunForked(
+      [&] {
+        InstallSignalHandlers();
+        return run.list.program.Run();
+      },
+      [&] {
+        return std::to_string(readsAfterTheBreak) + "|" + run.list.host.Get("ZEVEZOD.DAT") + "|" +
+               WindowRow(run.list.console, 15) + "|" + WindowRow(run.list.console, 16);
+      });
+  EXPECT_EQ(end.exitCode, 255);
+  EXPECT_EQ(end.state,
+            "0|" + kOldList + "|" + WindowLine(10, kInFirstArea) + "|" + WindowLine(1, "^C"));
 }
 
 // The board rewrites its database while the list is built: every pass reads the records that
