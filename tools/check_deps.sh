@@ -24,6 +24,10 @@ need_file /usr/include/gtest/gtest.h libgtest-dev
 need_command groff groff-base
 need_command dpkg-shlibdeps dpkg-dev
 need_command file file
+# The tests of the new list's access control list set and read ACLs with setfacl and getfacl,
+# and play another user's part with setpriv.
+need_command setfacl acl
+need_command setpriv util-linux
 # With the argument "clang" (make fuzz, and make sanitize with clang): Debian's clang 16 and
 # its runtime libraries, libFuzzer and the sanitizers among them. make test needs neither.
 if [ "${1:-}" = clang ]; then

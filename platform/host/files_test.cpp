@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/host/system_host.h"
@@ -345,6 +346,75 @@ TEST_F(BoardDirectory, LinksOfOtherUsersAreNotFollowedAndOwnersAreKept) {
   EXPECT_EQ(info.st_gid, group);
   EXPECT_EQ(info.st_mode & 07777, 0604u);
   EXPECT_EQ(ReadFileBytes("target"), "new");
+}
+
+// Every symbolic link met on the way to a file is examined under the same rule, by every
+// operation of the host: the name itself, a link a link points to, a directory on the way. What
+// a refused way aims at stays as it was.
+TEST_F(BoardDirectory, EveryLinkOnTheWayIsExamined) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another user";
+  const uid_t stranger = 4242;
+  struct Case {
+    const char* what;
+    std::function<bool()> plant;  // makes "name" lead to "aim/file"
+    const Status* refused;        // null: followed
+    std::string link;             // the link refused
+  };
+  const Case cases[] = {
+      {"own links all the way",
+       [] { return symlink("way/file", "name") == 0 && symlink("aim", "way") == 0; }, nullptr, ""},
+      {"a chain of own links",
+       [] { return symlink("second", "name") == 0 && symlink("aim/file", "second") == 0; }, nullptr,
+       ""},
+      {"a second name of an own link",
+       [] { return symlink("aim/file", "first") == 0 && SecondNameOfLink("first", "name"); },
+       &kSharedLink, "name"},
+      {"a second name of an own link on the way",
+       [] {
+         return symlink("aim", "first") == 0 && SecondNameOfLink("first", "way") &&
+                symlink("way/file", "name") == 0;
+       },
+       &kSharedLink, "way"},
+      {"another user's link on the way",
+       [&] { return symlink("way/file", "name") == 0 && PlantLink("aim", "way", stranger); },
+       &kForeignLink, "way"},
+      {"another user's link a link points to",
+       [&] { return symlink("second", "name") == 0 && PlantLink("aim/file", "second", stranger); },
+       &kForeignLink, "second"},
+  };
+  const std::function<Status()> operations[] = {
+      [&] {
+        std::unique_ptr<ReadableFile> reader;
+        return host_.Open("name", Access::kRead, reader);
+      },
+      [&] {
+        std::unique_ptr<WritableFile> writer;
+        Status status = host_.Create("name", writer);
+        if (status.ok()) status = writer->Write("new", 3);
+        return status.ok() ? writer->Close() : status;
+      },
+      [&] { return Replace("name", "new"); },
+  };
+  for (const Case& c : cases) {
+    for (size_t op = 0; op < std::size(operations); ++op) {
+      SCOPED_TRACE(std::string(c.what) + ", operation " + std::to_string(op));
+      TempDir fresh;
+      ASSERT_EQ(chdir(fresh.path().c_str()), 0);
+      ASSERT_EQ(mkdir("aim", 0755), 0);
+      ASSERT_TRUE(WriteBytes("aim/file", "aimed at"));
+      ASSERT_TRUE(c.plant());
+      Status status = operations[op]();
+      if (c.refused) {
+        EXPECT_EQ(status.cause(), c.refused->cause());
+        EXPECT_EQ(status.subject(), c.link);
+        EXPECT_EQ(ReadFileBytes("aim/file"), "aimed at");
+      } else {
+        EXPECT_TRUE(status.ok()) << status.cause();
+        EXPECT_EQ(ReadFileBytes("aim/file"), op == 0 ? "aimed at" : "new");
+      }
+      ASSERT_EQ(chdir(board_.path().c_str()), 0);
+    }
+  }
 }
 
 // ---- On the in-memory host ----
