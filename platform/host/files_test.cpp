@@ -281,12 +281,16 @@ TEST_F(BoardDirectory, OnlyUnlockedUnfinishedFilesAreRemoved) {
   ASSERT_TRUE(Replace("zevezod.dat", "new").ok());
   EXPECT_EQ(board_.Entries(), (std::vector<std::string>{live, unrelated, "zevezod.dat"}));
 
-  // The run's own unfinished file is locked while it has a name, against every other run.
+  // A run's own unfinished file is locked while it has a name, against every other run (here
+  // a child process of this one, the other run).
   SystemHost named(false);
   std::unique_ptr<Replacement> running;
   ASSERT_TRUE(named.BeginReplacement("zevezod.dat", running).ok());
   close(held);
-  ASSERT_TRUE(Replace("zevezod.dat", "newer").ok());
+  ForkedRun other = RunForked([&] { return Replace("zevezod.dat", "newer").ok() ? 0 : 1; },
+                              [] { return std::string(); });
+  EXPECT_EQ(other.exitCode, 0);
+  EXPECT_EQ(ReadFileBytes("zevezod.dat"), "newer");
   const std::string mine = ".zevezod.dat." + std::to_string(getpid()) + "-0.tmp";
   EXPECT_EQ(board_.Entries(), (std::vector<std::string>{mine, unrelated, "zevezod.dat"}));
   ASSERT_TRUE(running->Write("newest", 6).ok());

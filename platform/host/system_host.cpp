@@ -272,17 +272,18 @@ std::string UnfinishedName(const std::string& base, int attempt) {
   return "." + base + suffix;
 }
 
-// Whether `entry` is the name of an unfinished version of `base`: ".BASE.PID-N.tmp".
-bool IsUnfinishedName(const char* entry, const std::string& base) {
+// The process id in `entry` when it is the name of an unfinished version of `base`,
+// ".BASE.PID-N.tmp"; 0 when it is not.
+long UnfinishedOwner(const char* entry, const std::string& base) {
   std::string prefix = "." + base + ".";
-  if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return false;
+  if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return 0;
   const char* at = entry + prefix.size();
   char* end = nullptr;
   long pid = std::strtol(at, &end, 10);
-  if (end == at || pid <= 0 || *end != '-') return false;
+  if (end == at || pid <= 0 || *end != '-') return 0;
   at = end + 1;
   std::strtol(at, &end, 10);
-  return end != at && std::strcmp(end, ".tmp") == 0;
+  return end != at && std::strcmp(end, ".tmp") == 0 ? pid : 0;
 }
 
 // Whether `fd` and the entry `name` of `directory` are the same file.
@@ -302,10 +303,17 @@ void RemoveLeftovers(int directory, const std::string& base) {
     return;
   }
   while (dirent* entry = readdir(dir)) {
-    if (!IsUnfinishedName(entry->d_name, base)) continue;
+    // This process's own are never another run's leftovers; and where the file system's locks
+    // belong to processes rather than to open files (NFS), its own lock would not keep it out.
+    const long owner = UnfinishedOwner(entry->d_name, base);
+    if (owner == 0 || owner == getpid()) continue;
+    // Looked at before it is opened: a pipe or a device planted under such a name stays shut.
+    struct stat info;
+    if (fstatat(directory, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode))
+      continue;
     Descriptor file(openat(directory, entry->d_name,
                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info;
     if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     // A run that is writing it holds a lock on it, whatever machine or PID namespace it runs
     // in; where the file system has no locks, nothing is taken for a leftover.
