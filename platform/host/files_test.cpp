@@ -84,6 +84,7 @@ TEST_F(BoardDirectory, NamesMatchWithoutRegardToCaseAndANewFileIsUpperCase) {
   EXPECT_EQ(host_.MatchFileName("zevezod.dat"), "ZEVEZOD.DAT");
   EXPECT_EQ(NamesAmong("zevezod.dat", host_.BoardNames()),
             (std::vector<std::string>{"ZEVEZOD.DAT", "ZevezoD.dat"}));
+  EXPECT_EQ(host_.MatchFileName("www/list.txt"), "www/list.txt") << "a path is no board name";
 }
 
 TEST_F(BoardDirectory, RecordsAreReadWholeAndAFragmentIsErrorHundred) {

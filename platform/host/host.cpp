@@ -22,6 +22,7 @@ std::vector<std::string> NamesAmong(std::string_view lowerName,
 }
 
 std::string MatchAmong(std::string_view lowerName, const std::vector<std::string>& names) {
+  if (lowerName.find('/') != std::string_view::npos) return std::string(lowerName);
   std::vector<std::string> found = NamesAmong(lowerName, names);
   if (!found.empty()) return found.front();
   std::string upper(lowerName);

@@ -24,7 +24,8 @@
 // ASCII case; when there is none, the name a new file gets, `lowerName` in upper case, as the
 // board's DOS file system records every name. Two or more such names are refused before a
 // run begins (OneNamePerBoardFile); should a second appear during a run, the first of them in
-// byte order is taken.
+// byte order is taken. A path (a name with a slash) names no file of the board directory and
+// is given back as it is.
 std::string MatchAmong(std::string_view lowerName, const std::vector<std::string>& names);
 
 // Every name of `names` that equals `lowerName` without regard to ASCII case, in byte order.
