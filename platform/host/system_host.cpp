@@ -386,7 +386,7 @@ Status SystemHost::BeginReplacement(const std::string& name, std::unique_ptr<Rep
     // What a truncated old list would have kept. The owner first: changing it may clear
     // permission bits. Someone else's file keeps at least its group where this user may.
     if (fchown(fd, old.st_uid, old.st_gid) != 0)
-      (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+      (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     (void)fchmod(fd, old.st_mode & 07777);
   }
   file = std::make_unique<SystemReplacement>(directory.release(), fd, base, directoryPath,
