@@ -490,7 +490,8 @@ bool MoreOpen(const struct stat& now, const struct stat& old) {
 Status KeepAccess(int fd, const struct stat& old, int oldFd) {
   // The owner first: changing it may clear permission bits. Someone else's file keeps at least
   // its group where this user may.
-  if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  if (fchown(fd, old.st_uid, old.st_gid) != 0)
+    (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
   // The permission bits alone: a set-user-ID bit the old file had (say a program hard-linked
   // in its place) has no business on a text file written by root.
   (void)fchmod(fd, old.st_mode & 0777);
