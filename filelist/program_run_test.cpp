@@ -37,8 +37,9 @@ TEST(ProgramRun, NeitherFileShowsTheNoticesAndLeavesAnEmptyList) {
   EXPECT_EQ(FrameWindowRow(run.output, 9), WindowLine(15, kConfigNoticeText));
   EXPECT_EQ(FrameWindowRow(run.output, 11), WindowLine(15, kVersionNoticeText));
   EXPECT_EQ(TranscriptLine(run.output, 25), "");
-  EXPECT_EQ(board.Entries(), std::vector<std::string>{"zevezod.dat"});
-  EXPECT_EQ(ReadFileBytes(board.File("zevezod.dat")), "");
+  // A new list is named in upper case, as the board's DOS file system records every name.
+  EXPECT_EQ(board.Entries(), std::vector<std::string>{"ZEVEZOD.DAT"});
+  EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), "");
 }
 
 TEST(ProgramRun, ListIsReplacedUnderTheNameItHasWithItsPermissions) {

@@ -64,8 +64,7 @@ void FileList::OpenFiles() {
   // After a notice no list is built and the old one stays: it is not handed to the delete
   // command either. A link of another user is no old list of ours; BeginReplacing refuses it.
   std::unique_ptr<ReadableFile> oldList;
-  if (!errorShown &&
-      host.Open(host.MatchFileName("zevezod.dat"), Access::kRead, Links::kOwned, oldList).ok()) {
+  if (!errorShown && host.Open(host.MatchFileName("zevezod.dat"), Access::kRead, oldList).ok()) {
     RunCommandInterpreter(console, host, "/C delete zevezod.dat");
     oldList.reset();
   }
@@ -73,7 +72,7 @@ void FileList::OpenFiles() {
   Check(listFile.BeginReplacing(host, "zevezod.dat"));
 
   phoneLoaded = false;
-  opened = phoneFile.Open(host, "phone.dat", PhoneRecord::kSize, Access::kRead, Links::kOwned);
+  opened = phoneFile.Open(host, "phone.dat", PhoneRecord::kSize, Access::kRead);
   // Only a missing PHONE.DAT means no phone number; any other failure is one to report.
   if (opened.code() != kFileNotFound) {
     Check(opened);
@@ -121,7 +120,7 @@ void FileList::CloseFiles() {
     // No list was built. Where an old one is (the delete command may have removed it) it
     // stays exactly as it was; only where there is none does the empty list take the name.
     std::unique_ptr<ReadableFile> oldList;
-    const Status opened = host.Open(listFile.name(), Access::kRead, Links::kOwned, oldList);
+    const Status opened = host.Open(listFile.name(), Access::kRead, oldList);
     if (opened.ok()) {
       listFile.Abandon();
     } else {

@@ -86,15 +86,15 @@ expect_kit_works() {
   (cd "$board" && printf 8675309123 | env -u COMSPEC "$bindir/setphone" >setphone.out)
   status=$?
   [ "$status" -eq 0 ] || fail "$label: setphone ended with status $status"
-  printf '\0018675309123' | cmp -s - "$board/phone.dat" ||
-    fail "$label: setphone did not store the number in phone.dat"
+  printf '\0018675309123' | cmp -s - "$board/PHONE.DAT" ||
+    fail "$label: setphone did not store the number in PHONE.DAT"
 
   (cd "$board" && env -u COMSPEC "$bindir/filelist" >filelist.out)
   status=$?
   [ "$status" -eq 0 ] || fail "$label: filelist ended with status $status"
-  list="$board/zevezod.dat"
+  list="$board/ZEVEZOD.DAT"
   if ! [ -f "$list" ]; then
-    fail "$label: filelist wrote no zevezod.dat"
+    fail "$label: filelist wrote no ZEVEZOD.DAT"
     return
   fi
   grep -q 'Phone: (867) 530-9123' "$list" || fail "$label: the list has not the stored number"

@@ -32,7 +32,7 @@ void PhoneEntry::ResetPhoneBuffer() {
 void PhoneEntry::PreparePhoneFile() {
   // A link of another user is no old file of ours: it gets no delete command, and Create
   // refuses it.
-  if (phoneFile.Open(host, "phone.dat", PhoneRecord::kSize, Access::kReadWrite, Links::kOwned).ok())
+  if (phoneFile.Open(host, "phone.dat", PhoneRecord::kSize, Access::kReadWrite).ok())
     RunCommandInterpreter(console, host, "/C delete phone.dat");
   // Looked up again: the delete command may have removed the old file. From here on
   // PHONE.DAT exists and is empty, however the entry ends.

@@ -37,7 +37,7 @@ TEST(PipedKeys, TenDigitsMakeTheRecord) {
   TempDir board;
   RunResult run = RunProgram(KitProgram("setphone"), board.path(), Keys("5551234567"));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
             "\x01"
             "5551234567");
   EXPECT_EQ(TranscriptLine(run.output, 12),
@@ -56,7 +56,7 @@ TEST(PipedKeys, TheListBuilderPrintsTheStoredNumber) {
   RunOptions options;
   options.unset = {"COMSPEC"};
   ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
-  std::string list = ReadFileBytes(board.File("zevezod.dat"));
+  std::string list = ReadFileBytes(board.File("ZEVEZOD.DAT"));
   std::string phoneLine =
       "\xBA" + std::string(16, ' ') + "Phone: (555) 014-2368" + std::string(40, ' ') + "\xBA\r\n";
   EXPECT_NE(list.find(phoneLine), std::string::npos) << list;
@@ -76,14 +76,14 @@ TEST(PipedKeys, InputEndingBeforeTheTenthDigitIsErrorHundred) {
   RunResult run = RunProgram(KitProgram("setphone"), board.path(), Keys("555"));
   EXPECT_EQ(run.exitCode, 100);
   EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 100 at ")) << run.output;
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")), "");
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), "");
 }
 
 TEST(PipedKeys, CommandInterpreterDeletesAnOldFileFirst) {
   TempDir board;
   RunOptions options = Keys("5550001111");
   options.unset.clear();
-  options.environment = {{"COMSPEC", WriteRecordingInterpreter(board, "rm -f phone.dat")}};
+  options.environment = {{"COMSPEC", WriteRecordingInterpreter(board, "rm -f PHONE.DAT")}};
   RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(FileExists(board.File("calls.txt"))) << "no old file, no command";
@@ -91,7 +91,7 @@ TEST(PipedKeys, CommandInterpreterDeletesAnOldFileFirst) {
   run = RunProgram(KitProgram("setphone"), board.path(), options);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFileBytes(board.File("calls.txt")), "[/C][delete][phone.dat]\n");
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
             "\x01"
             "5550001111");
 }
@@ -105,7 +105,7 @@ TEST(PipedKeys, FailuresAreReportedWithTheirCause) {
     std::function<void(const TempDir&, RunOptions&)> prepare;
     int exitCode;
     std::string errors;
-    std::string phone;  // PHONE.DAT afterwards (as "phone.dat", or the file a link points to)
+    std::string phone;  // PHONE.DAT afterwards (or the file a link points to)
   };
   const std::string record =
       "\x01"
@@ -114,11 +114,12 @@ TEST(PipedKeys, FailuresAreReportedWithTheirCause) {
       {"standard output closed", [](const TempDir&, RunOptions& o) { o.outputClosed = true; }, 0,
        "", record},
       {"a file-size limit", [](const TempDir&, RunOptions& o) { o.fileSizeLimit = 5; }, 101,
-       "setphone: phone.dat: the file-size limit was reached (run-time error 101)\n",
+       "setphone: PHONE.DAT: the file-size limit was reached (run-time error 101)\n",
        record.substr(0, 5)},
       {"PHONE.DAT a directory",
        [](const TempDir& d, RunOptions&) { mkdir(d.File("PHONE.DAT").c_str(), 0777); }, 5,
-       "setphone: PHONE.DAT: is not a regular file (run-time error 5)\n", "<missing>"},
+       "setphone: PHONE.DAT: is not a regular file (run-time error 5)\n",
+       ""},  // the directory, left as it was, reads as no bytes
       {"keys run out", [](const TempDir&, RunOptions& o) { o.input = "555"; }, 100,
        "setphone: standard input ended (run-time error 100)\n", ""},
   };
@@ -130,7 +131,7 @@ TEST(PipedKeys, FailuresAreReportedWithTheirCause) {
     RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.errors, c.errors);
-    EXPECT_EQ(ReadFileBytes(board.File("phone.dat")), c.phone);
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), c.phone);
   }
 }
 
@@ -182,7 +183,7 @@ class TypedKeys : public ::testing::Test {
   void ExpectEnded(int exitCode, const std::string& phone) {
     ASSERT_TRUE(Ended());
     EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), std::to_string(exitCode) + "\n");
-    EXPECT_EQ(ReadFileBytes(board_.File("phone.dat")), phone);
+    EXPECT_EQ(ReadFileBytes(board_.File("PHONE.DAT")), phone);
     ExpectTerminalSane(board_.path());
   }
   // Row `row` of the screen (1-based), as captured.
@@ -266,7 +267,7 @@ TEST(TypedKeysWithScreenToAFile, TheEntryShowsOnTheTerminalAndTheFileGetsTheFina
   terminal.SendKeys({"-l", "1234567"});
   ASSERT_TRUE(WaitForFile(board.File("done")));
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "0\n");
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
             "\x01"
             "5551234567");
   std::string transcript = ReadFileBytes(board.File("screen.txt"));
@@ -364,7 +365,7 @@ TEST(Signals, AStopFromOutsideHandsTheTerminalBackUntilTheContinue) {
   terminal.SendKeys({"-l", "34567890"});
   ASSERT_TRUE(WaitForFile(board.File("done")));
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "0\n");
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
             "\x01"
             "1234567890");
   ExpectTerminalSane(board.path());

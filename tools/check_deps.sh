@@ -48,6 +48,10 @@ for group in "${@:-build}"; do
       need_command reuse reuse
       need_command lintian lintian
       need_command hardening-check devscripts
+      # The tests of the new list's access control list set and read ACLs with setfacl and
+      # getfacl, and play another user's part with setpriv.
+      need_command setfacl acl
+      need_command setpriv util-linux
       ;;
     clang)
       need_command clang++-16 clang-16

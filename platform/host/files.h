@@ -28,8 +28,7 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
 
   // Opens the existing board file `lowerName` (matched by Host::MatchFileName) at record 0.
-  Status Open(Host& host, std::string_view lowerName, size_t recordSize, Access access,
-              Links links = Links::kAny);
+  Status Open(Host& host, std::string_view lowerName, size_t recordSize, Access access);
   // Back to record 0 of the file already open, its size taken anew: every pass sees the file
   // as it is when the pass begins, and one version of it, however the board renames files
   // around it.
