@@ -70,7 +70,7 @@ FaultSweep SweepOf(const SweptBoard& swept) {
   EXPECT_EQ(withoutPhone.Run(), 0);
   return FaultSweep(
       [&swept] { return std::make_unique<SweptListRun>(swept, swept.board); }, "zevezod.dat",
-      swept.oldList ? "ZEVEZOD.DAT" : "zevezod.dat",
+      "ZEVEZOD.DAT",
       {{"old", kOldList}, {"without the phone line", withoutPhone.List()}, {"empty", ""}});
 }
 

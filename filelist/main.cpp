@@ -40,9 +40,15 @@ int main(int argc, char** argv) {
   CommandLine line = ReadCommandLine(argc, argv, true);
   if (line.action != CommandLine::Action::kRun) return AnswerCommandLine(line, "filelist", kUsage);
   if (!OpenStandardDescriptors()) return kTooManyOpenFiles;
+  SystemHost host;
+  if (!OneNamePerBoardFile(host, "filelist",
+                           {{"fileinfo.dat", "the file database"},
+                            {"configwc.bbs", "the configuration"},
+                            {"phone.dat", "the phone number"},
+                            {"zevezod.dat", "the list"}}))
+    return kNamesClash;
   ProgramConsole screen;
   SystemClock clock;
-  SystemHost host;
   FileList program(screen.console(), clock, host);
   int exitCode = program.Run();
   // Quiet, a run that built its list has nothing to report: cron sends no mail.

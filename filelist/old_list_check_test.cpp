@@ -26,7 +26,7 @@ TEST(OldListCheck, AFailedLookAfterANoticeIsARunTimeErrorAndKeepsTheName) {
   };
   for (const Case& c : cases) {
     for (bool oldList : {true, false}) {
-      const std::string name = oldList ? "ZEVEZOD.DAT" : "zevezod.dat";
+      const std::string name = "ZEVEZOD.DAT";
       SCOPED_TRACE(name + c.cause + (oldList ? ", old list" : ", no old list"));
       Board board = SampleBoard();
       board.config.version = "1.00 ";  // the version notice

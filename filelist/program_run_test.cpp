@@ -43,8 +43,9 @@ TEST(ProgramRun, NeitherFileShowsTheNoticesAndLeavesAnEmptyList) {
   EXPECT_EQ(FrameWindowRow(run.output, 9), WindowLine(15, kConfigNoticeText));
   EXPECT_EQ(FrameWindowRow(run.output, 11), WindowLine(15, kVersionNoticeText));
   EXPECT_EQ(TranscriptLine(run.output, 25), "");
-  EXPECT_EQ(board.Entries(), std::vector<std::string>{"zevezod.dat"});
-  EXPECT_EQ(ReadFileBytes(board.File("zevezod.dat")), "");
+  // A new list is named in upper case, as the board's DOS file system records every name.
+  EXPECT_EQ(board.Entries(), std::vector<std::string>{"ZEVEZOD.DAT"});
+  EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), "");
 }
 
 TEST(ProgramRun, ListIsReplacedUnderTheNameItHasWithItsPermissions) {
@@ -505,7 +506,7 @@ TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsWait) {
   RunOptions options = NoComspec();
   options.faketime = kSampleTime;
   ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
-  const std::string list = ReadFileBytes(board.File("zevezod.dat"));
+  const std::string list = ReadFileBytes(board.File("ZEVEZOD.DAT"));
   const std::string database = ReadFileBytes(board.File("FILEINFO.DAT"));
   const size_t twoThirds = database.size() / 162 * 2 / 3 * 162;
   struct Case {
@@ -522,7 +523,7 @@ TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsWait) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(WriteBytes(board.File("FILEINFO.DAT"), database));
-    ASSERT_TRUE(WriteBytes(board.File("zevezod.dat"), kOldList));
+    ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
     options.whileRunning = [&](pid_t pid) {
       EXPECT_TRUE(StopWhileWriting(pid, board.path(), static_cast<long long>(list.size() / 2)));
       // In place, as the board's own writer does it: the same file, cut and written anew.
@@ -532,7 +533,7 @@ TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsWait) {
     RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.errors, c.errors);
-    EXPECT_TRUE(ReadFileBytes(board.File("zevezod.dat")) == (c.exitCode == 0 ? list : kOldList))
+    EXPECT_TRUE(ReadFileBytes(board.File("ZEVEZOD.DAT")) == (c.exitCode == 0 ? list : kOldList))
         << (c.exitCode == 0 ? "not the list of the records there at the start" : "replaced");
   }
 }

@@ -123,7 +123,7 @@ void FileList::OpenFiles() {
   Check(listFile.BeginReplacing(host, "zevezod.dat"));
 
   phoneLoaded = false;
-  opened = phoneFile.Open(host, "phone.dat", PhoneRecord::kSize, Access::kRead, Links::kOwned);
+  opened = phoneFile.Open(host, "phone.dat", PhoneRecord::kSize, Access::kRead);
   // Only a missing PHONE.DAT means no phone number; any other failure is one to report, also
   // one that came once the file was open.
   if (opened.code() != kFileNotFound || phoneFile.IsOpen()) {
@@ -188,7 +188,7 @@ void FileList::CloseFiles() {
     // none does the empty list take the name. A pending Ctrl-Break ends the run first.
     console.CheckBreak();
     std::unique_ptr<ReadableFile> oldList;
-    const Status opened = host.Open(listFile.name(), Access::kRead, Links::kOwned, oldList);
+    const Status opened = host.Open(listFile.name(), Access::kRead, oldList);
     if (opened.ok()) {
       listFile.Abandon();
     } else {

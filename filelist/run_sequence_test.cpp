@@ -36,8 +36,8 @@ TEST(InMemory, NeitherFileShowsBothNoticesThenTheVersionNotice) {
   EXPECT_EQ(WindowRow(console, 11), WindowLine(15, kVersionNoticeText));
   EXPECT_EQ(console.CursorRow(), 25);
   EXPECT_EQ(console.CursorColumn(), 1);
-  // No old list: the empty one takes the name.
-  EXPECT_EQ(run.host.Get("zevezod.dat"), "");
+  // No old list: the empty one takes the name, in upper case.
+  EXPECT_EQ(run.host.Get("ZEVEZOD.DAT"), "");
 }
 
 // Every notice leaves the old list as it was and says so in the exit code and in the logs;
@@ -100,7 +100,7 @@ TEST(InMemory, NoticesKeepTheOldListAndEndWithCodeOne) {
       board.environment["COMSPEC"] = "/bin/command";
       EXPECT_EQ(run.Run(), kNoListBuilt);
       EXPECT_EQ(WindowRow(run.console, c.row), WindowLine(15, c.notice));
-      EXPECT_EQ(board.Get(oldList ? "ZEVEZOD.DAT" : "zevezod.dat"), oldList ? kOldList : "");
+      EXPECT_EQ(board.Get("ZEVEZOD.DAT"), oldList ? kOldList : "");
       EXPECT_EQ(board.files.count("zevezod.dat") + board.files.count("ZEVEZOD.DAT"), 1u);
       EXPECT_EQ(board.programsRun.size(), 0u);
       EXPECT_EQ(board.log, c.log);

@@ -40,9 +40,11 @@ int main(int argc, char** argv) {
   CommandLine line = ReadCommandLine(argc, argv, false);
   if (line.action != CommandLine::Action::kRun) return AnswerCommandLine(line, "setphone", kUsage);
   if (!OpenStandardDescriptors()) return kTooManyOpenFiles;
+  SystemHost host;
+  if (!OneNamePerBoardFile(host, "setphone", {{"phone.dat", "the phone number"}}))
+    return kNamesClash;
   ProgramConsole screen(KeyUse::kReadsKeys);
   SystemClock clock;
-  SystemHost host;
   std::unique_ptr<KeySource> keys = MakeStdinKeys();
   PhoneEntry program(screen.console(), *keys, clock, host);
   program.Run();

@@ -65,7 +65,7 @@ class Entry : public ::testing::Test {
 
 TEST_F(Entry, TenDigitsStraightThroughAreStoredAndShownBack) {
   Run("5551234567");
-  EXPECT_EQ(host.Get("phone.dat"),
+  EXPECT_EQ(host.Get("PHONE.DAT"),
             "\x01"
             "5551234567");
   EXPECT_EQ(Row(10), WindowLine(15, "Thank you for the phone number     (555) 123-4567"));
@@ -195,7 +195,7 @@ TEST_F(Entry, ExitQuestionAnswers) {
 
 TEST_F(Entry, ResumedEntryEndsWithTheFullNumberInWhite) {
   Run("12345" + kEsc + "N" + "67890");
-  EXPECT_EQ(host.Get("phone.dat"),
+  EXPECT_EQ(host.Get("PHONE.DAT"),
             "\x01"
             "1234567890");
   EXPECT_EQ(Row(10), WindowLine(15, "Thank you for the phone number     (123) 456-7890"));

@@ -59,7 +59,7 @@ class SweptPhoneRun : public SweptRun {
 
 FaultSweep SweepOf(const SweptBoard& swept) {
   return FaultSweep([&swept] { return std::make_unique<SweptPhoneRun>(swept); }, "phone.dat",
-                    swept.oldNumber ? "PHONE.DAT" : "phone.dat", {{"old", kOldNumber}});
+                    "PHONE.DAT", {{"old", kOldNumber}});
 }
 
 TEST(PhoneFaultSweep, EveryFaultAndEveryCtrlBreakLeaveTheNewNumberOrThePreviousFiles) {

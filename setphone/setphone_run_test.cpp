@@ -37,7 +37,7 @@ TEST(PipedKeys, TenDigitsMakeTheRecord) {
   TempDir board;
   RunResult run = RunProgram(KitProgram("setphone"), board.path(), Keys("5551234567"));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
             "\x01"
             "5551234567");
   EXPECT_EQ(TranscriptLine(run.output, 12),
@@ -56,7 +56,7 @@ TEST(PipedKeys, TheListBuilderPrintsTheStoredNumber) {
   RunOptions options;
   options.unset = {"COMSPEC"};
   ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
-  std::string list = ReadFileBytes(board.File("zevezod.dat"));
+  std::string list = ReadFileBytes(board.File("ZEVEZOD.DAT"));
   std::string phoneLine =
       "\xBA" + std::string(16, ' ') + "Phone: (555) 014-2368" + std::string(40, ' ') + "\xBA\r\n";
   EXPECT_NE(list.find(phoneLine), std::string::npos) << list;
@@ -100,7 +100,7 @@ TEST(PipedKeys, TheDeleteCommandRunsOnlyJustBeforeTheNewNumberReplacesTheOld) {
   TempDir board;
   RunOptions options = Keys("5550001111");
   options.unset.clear();
-  options.environment = {{"COMSPEC", WriteRecordingInterpreter(board, "rm -f phone.dat")}};
+  options.environment = {{"COMSPEC", WriteRecordingInterpreter(board, "rm -f PHONE.DAT")}};
   RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(FileExists(board.File("calls.txt"))) << "no old file, no command";
@@ -110,18 +110,18 @@ TEST(PipedKeys, TheDeleteCommandRunsOnlyJustBeforeTheNewNumberReplacesTheOld) {
   run = RunProgram(KitProgram("setphone"), board.path(), options);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(FileExists(board.File("calls.txt"))) << "no number, no command";
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")), EncodePhone("5550001111"));
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone("5550001111"));
 
   options.input = "5550002222";
   run = RunProgram(KitProgram("setphone"), board.path(), options);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFileBytes(board.File("calls.txt")), "[/C][delete][phone.dat]\n");
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")), EncodePhone("5550002222"));
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone("5550002222"));
 
   // A PHONE.DAT that is a link: the file it points to gets the number, the link stays, and the
   // command, which would delete the link, is not run.
   ASSERT_EQ(unlink(board.File("calls.txt").c_str()), 0);
-  ASSERT_EQ(rename(board.File("phone.dat").c_str(), board.File("number").c_str()), 0);
+  ASSERT_EQ(rename(board.File("PHONE.DAT").c_str(), board.File("number").c_str()), 0);
   ASSERT_EQ(symlink("number", board.File("PHONE.DAT").c_str()), 0);
   options.input = "5550003333";
   run = RunProgram(KitProgram("setphone"), board.path(), options);
@@ -142,7 +142,7 @@ TEST(PipedKeys, FailuresAreReportedWithTheirCause) {
     std::function<void(const TempDir&, RunOptions&)> prepare;
     int exitCode;
     std::string errors;
-    std::string phone;  // PHONE.DAT afterwards (as "phone.dat", or the file a link points to)
+    std::string phone;  // PHONE.DAT afterwards (or the file a link points to)
   };
   const std::string record =
       "\x01"
@@ -151,10 +151,11 @@ TEST(PipedKeys, FailuresAreReportedWithTheirCause) {
       {"standard output closed", [](const TempDir&, RunOptions& o) { o.outputClosed = true; }, 0,
        "", record},
       {"a file-size limit", [](const TempDir&, RunOptions& o) { o.fileSizeLimit = 5; }, 101,
-       "setphone: phone.dat: the file-size limit was reached (run-time error 101)\n", "<missing>"},
+       "setphone: PHONE.DAT: the file-size limit was reached (run-time error 101)\n", "<missing>"},
       {"PHONE.DAT a directory",
        [](const TempDir& d, RunOptions&) { mkdir(d.File("PHONE.DAT").c_str(), 0777); }, 5,
-       "setphone: PHONE.DAT: is not a regular file (run-time error 5)\n", "<missing>"},
+       "setphone: PHONE.DAT: is not a regular file (run-time error 5)\n",
+       ""},  // the directory, left as it was, reads as no bytes
       {"keys run out", [](const TempDir&, RunOptions& o) { o.input = "555"; }, 100,
        "setphone: standard input ended (run-time error 100)\n", "<missing>"},
   };
@@ -166,7 +167,7 @@ TEST(PipedKeys, FailuresAreReportedWithTheirCause) {
     RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.errors, c.errors);
-    EXPECT_EQ(ReadFileBytes(board.File("phone.dat")), c.phone);
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), c.phone);
   }
 }
 
@@ -296,7 +297,7 @@ TEST_F(TypedKeys, TheStoredNumberStaysDuringTheEntryAndAfterCtrlC) {
   ASSERT_TRUE(WriteBytes(board_.File("CONFIGWC.BBS"), EncodeConfig(config)));
   ASSERT_TRUE(WriteBytes(board_.File("FILEINFO.DAT"), ""));
   ASSERT_EQ(RunProgram(KitProgram("filelist"), board_.path(), NoComspec()).exitCode, 0);
-  EXPECT_NE(ReadFileBytes(board_.File("zevezod.dat")).find("Phone: (555) 987-6543"),
+  EXPECT_NE(ReadFileBytes(board_.File("ZEVEZOD.DAT")).find("Phone: (555) 987-6543"),
             std::string::npos);
   terminal_->SendKeys({"C-c"});
   ExpectEnded(255, kStoredNumber);
@@ -315,7 +316,7 @@ TEST(TypedKeysWithScreenToAFile, TheEntryShowsOnTheTerminalAndTheFileGetsTheFina
   terminal.SendKeys({"-l", "1234567"});
   ASSERT_TRUE(WaitForFile(board.File("done")));
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "0\n");
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
             "\x01"
             "5551234567");
   std::string transcript = ReadFileBytes(board.File("screen.txt"));
@@ -416,7 +417,7 @@ TEST(Signals, AStopFromOutsideHandsTheTerminalBackUntilTheContinue) {
   terminal.SendKeys({"-l", "34567890"});
   ASSERT_TRUE(WaitForFile(board.File("done")));
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "0\n");
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
             "\x01"
             "1234567890");
   ExpectTerminalSane(board.path());

@@ -142,15 +142,14 @@ Status MemoryHost::Operation(HostOp op, const std::string& file) {
   return {};
 }
 
-std::string MemoryHost::MatchFileName(std::string_view lowerName) {
+std::vector<std::string> MemoryHost::BoardNames() {
   std::vector<std::string> names;
   for (const auto& [name, bytes] : files) names.push_back(name);
   names.insert(names.end(), notRegular.begin(), notRegular.end());
-  return MatchAmong(lowerName, names);
+  return names;
 }
 
-Status MemoryHost::Open(const std::string& name, Access, Links,
-                        std::unique_ptr<ReadableFile>& file) {
+Status MemoryHost::Open(const std::string& name, Access, std::unique_ptr<ReadableFile>& file) {
   Status fault = Operation(HostOp::kOpen, name);
   if (!fault.ok()) return fault;
   if (notRegular.count(name)) return kNotRegularFile;

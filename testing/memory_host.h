@@ -82,9 +82,8 @@ class MemoryHost : public Host {
   // How many operations of kind `op` were made so far.
   int Count(HostOp op) const;
 
-  std::string MatchFileName(std::string_view lowerName) override;
-  Status Open(const std::string& name, Access access, Links links,
-              std::unique_ptr<ReadableFile>& file) override;
+  std::vector<std::string> BoardNames() override;
+  Status Open(const std::string& name, Access access, std::unique_ptr<ReadableFile>& file) override;
   Status Create(const std::string& name, std::unique_ptr<WritableFile>& file) override;
   Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) override;
   std::string Environment(const char* name) override;

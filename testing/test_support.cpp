@@ -187,12 +187,16 @@ RunOptions WithComspec(const std::string& comspec) {
 }
 
 void ExpectAnswered(const AnsweredCommandLine& line) {
-  SCOPED_TRACE(std::string(line.program) + " " + line.argument);
+  std::string trace = std::string(line.program) + " " + line.argument;
+  for (const std::string& name : line.alsoNamed) trace += ", also " + name;
+  SCOPED_TRACE(trace);
   TempDir board;
   ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
   ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), "the published list\r\n"));
+  for (const std::string& name : line.alsoNamed)
+    ASSERT_TRUE(WriteBytes(board.File(name), "another name\r\n"));
   RunOptions options = WithComspec(WriteRecordingInterpreter(board));
-  options.arguments = {line.argument};
+  if (!line.argument.empty()) options.arguments = {line.argument};
   const std::vector<std::string> before = Snapshot(board);
   RunResult run = RunProgram(KitProgram(line.program), board.path(), options);
   EXPECT_EQ(run.exitCode, line.exitCode);
@@ -256,6 +260,14 @@ bool StopWhileWriting(pid_t pid, const std::string& dir, long long before) {
     usleep(1000);
   }
   return false;
+}
+
+bool PlantLink(const std::string& target, const std::string& name, uid_t owner) {
+  return symlink(target.c_str(), name.c_str()) == 0 && lchown(name.c_str(), owner, owner) == 0;
+}
+
+bool SecondNameOfLink(const std::string& link, const std::string& name) {
+  return linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), 0) == 0;
 }
 
 std::string WriteRecordingInterpreter(const TempDir& dir, const std::string& then) {

@@ -37,12 +37,11 @@ RecordFile::~RecordFile() {
   (void)Close();
 }
 
-Status RecordFile::Open(Host& host, std::string_view lowerName, size_t recordSize, Access access,
-                        Links links) {
+Status RecordFile::Open(Host& host, std::string_view lowerName, size_t recordSize, Access access) {
   (void)Close();
   name_ = host.MatchFileName(lowerName);
   recordSize_ = recordSize;
-  Status opened = host.Open(name_, access, links, reader_);
+  Status opened = host.Open(name_, access, reader_);
   if (!opened.ok()) return Named(opened);
   return Rewind(End::kTakenAnew);
 }

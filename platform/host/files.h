@@ -43,8 +43,7 @@ class RecordFile {
 
   // Opens the existing board file `lowerName` (matched by Host::MatchFileName) at record 0,
   // its end taken at its size.
-  Status Open(Host& host, std::string_view lowerName, size_t recordSize, Access access,
-              Links links = Links::kAny);
+  Status Open(Host& host, std::string_view lowerName, size_t recordSize, Access access);
   // Back to record 0 of the file already open, with its end kept or taken anew. The file stays
   // the one that was opened, however the board renames files around it.
   Status Rewind(End end = End::kKept);
