@@ -21,6 +21,11 @@ namespace {
 // is removed, and a link of that name is removed itself.
 const std::string kDeleteAsDosDoes = "find . -maxdepth 1 -iname \"$3\" -exec rm -f {} +";
 
+// The sample board in `dir`, with a previous list, as cron finds it every night.
+bool WriteBoardWithAPreviousList(const TempDir& dir) {
+  return WriteBoard(SampleBoard(), dir.path()) && WriteBytes(dir.File("ZEVEZOD.DAT"), kOldList);
+}
+
 TEST(ProgramRun, AnswersItsCommandLineWithoutTouchingTheBoard) {
   const AnsweredCommandLine lines[] = {
       {"filelist", "-h", 0, "Usage: filelist [-q | --quiet]\n", ""},
@@ -87,10 +92,7 @@ TEST(ProgramRun, CommandInterpreterIsAskedToDeleteOnlyAnOldList) {
 // A board with a previous list, as cron finds it every night.
 class Board : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
-    ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), kOldList));
-  }
+  void SetUp() override { ASSERT_TRUE(WriteBoardWithAPreviousList(dir)); }
   RunResult Run(RunOptions options = NoComspec()) {
     return RunProgram(KitProgram("filelist"), dir.path(), options);
   }
@@ -178,8 +180,7 @@ TEST_F(Board, RunTimeErrorsSayWhatFailed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir board;
-    ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
-    ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
+    ASSERT_TRUE(WriteBoardWithAPreviousList(board));
     c.damage(board);
     const std::vector<std::string> names = board.Entries();
     RunResult run = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
@@ -227,8 +228,7 @@ TEST_F(Board, TheDeleteCommandRunsOnlyJustBeforeACompleteListIsPutInPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir board;
-    ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
-    ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
+    ASSERT_TRUE(WriteBoardWithAPreviousList(board));
     c.change(board);
     RunOptions options = WithComspec(WriteRecordingInterpreter(board, kDeleteAsDosDoes));
     RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
