@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "      --version show the version and exit\n"
     "\n"
     "When an old list exists and COMSPEC is set, \"$COMSPEC /C delete zevezod.dat\" is run\n"
-    "first.\n"
+    "just before the new list replaces it.\n"
     "\n"
     "Exit status: 0 the list was built; 1 no list was built (a notice is on the screen);\n"
     "2 a bad argument; 255 Ctrl-Break; 128+N ended by signal N; any other: a run-time error,\n"

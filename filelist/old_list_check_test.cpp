@@ -33,9 +33,8 @@ TEST(OldListCheck, AFailedLookAfterANoticeIsARunTimeErrorAndKeepsTheName) {
       ListRun list(board);
       MemoryHost& host = list.host;
       if (oldList) host.Put(name, kOldList);
-      // The list's first open is the look before the delete command, the second the look
-      // after the notice.
-      host.Fail(HostOp::kOpen, 2, c.err, name);
+      // The list's only open is the look after the notice: no delete command came before it.
+      host.Fail(HostOp::kOpen, 1, c.err, name);
       ForkedRun run =
           list.RunToTheEnd([&] { return host.Get("ZEVEZOD.DAT") + "|" + host.Get("zevezod.dat"); });
       EXPECT_EQ(run.exitCode, c.code);

@@ -144,11 +144,13 @@ TEST_F(Entry, OtherKeysLeaveNoTraceAndExtendedDigitsCount) {
   }
 }
 
-TEST_F(Entry, EscAndYesLeavesWithAnEmptyPhoneFile) {
+TEST_F(Entry, EscAndYesLeavesTheStoredNumberAsItWas) {
   for (const char* yes : {"Y", "y"}) {
     host.Put("PHONE.DAT", EncodePhone("5550000000"));
     Run("123" + kEsc + yes);
-    EXPECT_EQ(host.Get("PHONE.DAT"), "") << "emptied, and no record written";
+    EXPECT_EQ(host.Get("PHONE.DAT"), EncodePhone("5550000000")) << "no record written";
+    EXPECT_EQ(host.files.size(), 1u);
+    EXPECT_EQ(host.openReplacements, 0);
     for (int row = 1; row <= 21; ++row) EXPECT_EQ(Row(row), WindowLine(1)) << row;
     EXPECT_EQ(con.RowText(2)[0], '\xD6') << "the frame stays";
     EXPECT_EQ(con.WindowLeft(), 2) << "the window stays the inside";

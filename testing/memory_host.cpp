@@ -114,6 +114,18 @@ void MemoryHost::Shrink(const std::string& name, size_t size) {
   if (found != files.end() && found->second->size() > size) found->second->resize(size);
 }
 
+const char* HostOpName(HostOp op) {
+  // By the kinds' order in the enumeration.
+  static constexpr const char* kNames[] = {"open",  "read",  "size", "create", "write",
+                                           "close", "begin", "sync", "rename", "look"};
+  return kNames[static_cast<int>(op)];
+}
+
+int MemoryHost::Count(HostOp op) const {
+  auto found = counts_.find(op);
+  return found == counts_.end() ? 0 : found->second;
+}
+
 void MemoryHost::Fail(HostOp op, int nth, int err, const std::string& file) {
   faults_.push_back({op, nth, err, file});
 }
@@ -174,4 +186,14 @@ void MemoryHost::RunProgram(const std::string& path, const std::vector<std::stri
   call.insert(call.end(), arguments.begin(), arguments.end());
   programsRun.push_back(call);
   if (onProgram) onProgram(*this, call);
+}
+
+bool MemoryHost::IsPlainFile(const std::string& name) {
+  if (!Operation(HostOp::kLook, name).ok()) return false;
+  return files.count(name) && !symbolicLinks.count(name) && !notRegular.count(name);
+}
+
+void MemoryHost::LogLine(std::string_view line) {
+  log += line;
+  log += '\n';
 }

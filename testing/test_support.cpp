@@ -211,21 +211,53 @@ void ExpectAnswered(const AnsweredCommandLine& line) {
   EXPECT_EQ(Snapshot(board), before) << "the board directory is byte for byte as it was";
 }
 
-bool WaitUntilWriting(pid_t pid, const std::string& dir) {
+namespace {
+
+// How far process `pid` has written a file of `dir` that has no name yet (a new version of a
+// list); -1 when it has none open, or has not written to it yet.
+long long UnnamedWritePosition(pid_t pid, const std::string& dir) {
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  for (int i = 0; i < 1000; ++i) {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
-      std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
-      // An unnamed file shows as "DIR/#INODE (deleted)".
-      if (!target.starts_with(dir + "/#") || !target.ends_with(" (deleted)")) continue;
-      std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
-                         entry.path().filename().string());
-      std::string key;
-      long long position = 0;
-      if (info >> key >> position && key == "pos:" && position > 0) return true;
-    }
-    usleep(10000);
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+    std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+    // An unnamed file shows as "DIR/#INODE (deleted)".
+    if (!target.starts_with(dir + "/#") || !target.ends_with(" (deleted)")) continue;
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
+                       entry.path().filename().string());
+    std::string key;
+    long long position = 0;
+    if (info >> key >> position && key == "pos:" && position > 0) return position;
+  }
+  return -1;
+}
+
+// Waits until process `pid` has stopped; false when it ended instead.
+bool WaitUntilStopped(pid_t pid) {
+  for (int i = 0; i < 100000; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    // The state follows the parenthesised name.
+    size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) return false;
+    const char state = line[close + 2];
+    if (state == 'T' || state == 't') return true;
+    if (state == 'Z' || state == 'X') return false;
+    usleep(100);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool StopWhileWriting(pid_t pid, const std::string& dir, long long before) {
+  for (int i = 0; i < 10000; ++i) {
+    if (kill(pid, SIGSTOP) != 0 || !WaitUntilStopped(pid)) return false;
+    const long long position = UnnamedWritePosition(pid, dir);
+    if (position > 0 && position < before) return true;
+    kill(pid, SIGCONT);
+    if (position >= before) return false;
+    usleep(1000);
   }
   return false;
 }

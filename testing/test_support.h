@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <utility>
@@ -105,9 +106,12 @@ struct AnsweredCommandLine {
 };
 void ExpectAnswered(const AnsweredCommandLine& line);
 
-// Waits up to ten seconds until process `pid` has written the first bytes of a file in
-// `dir` that has no name yet (a new version of a list); returns whether it did.
-bool WaitUntilWriting(pid_t pid, const std::string& dir);
+// Stops process `pid` (SIGSTOP) at a moment when it has written the first bytes, and fewer
+// than `before`, of a file in `dir` that has no name yet (a new version of a list, surely not
+// yet in place); looks for such a moment, stopping the process each time, for about ten
+// seconds. Returns whether it came: the process is then stopped until a SIGCONT, and otherwise
+// running.
+bool StopWhileWriting(pid_t pid, const std::string& dir, long long before = LLONG_MAX);
 
 // Makes `name` a symbolic link to `target` that belongs to `owner` (root may give one to
 // anyone, and so play another user's part). Returns whether it could.

@@ -148,8 +148,8 @@ TEST_F(BoardDirectory, RecordsSplitAcrossBufferRefillsComeOutWhole) {
 }
 
 // The board cutting its database short under a reader ends the pass with the error of a file
-// that ends inside a record.
-TEST_F(BoardDirectory, AFileCutShortUnderTheReaderEndsInsideARecord) {
+// that changed, not a short list.
+TEST_F(BoardDirectory, AFileCutShortUnderTheReaderIsAFileThatChanged) {
   const int count = 20000;  // more than one view
   ASSERT_TRUE(WriteBytes("data", std::string(162 * count, 'r')));
   RecordFile file;
@@ -160,7 +160,8 @@ TEST_F(BoardDirectory, AFileCutShortUnderTheReaderEndsInsideARecord) {
   int records = 1;
   Status result;
   while (!file.AtEnd() && (result = file.Read(record)).ok()) ++records;
-  EXPECT_EQ(result.code(), kShortRead);
+  EXPECT_EQ(FailureLine("filelist", result),
+            "filelist: data changed during the run: it became shorter (run-time error 100)");
   EXPECT_LT(records, count);
 }
 
@@ -192,14 +193,31 @@ TEST_F(BoardDirectory, OnlyRegularFilesOpenAndNothingWaits) {
   EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
 }
 
-TEST_F(BoardDirectory, CreatedRecordFileIsTruncatedAndWritten) {
+TEST_F(BoardDirectory, ARecordFilesNewVersionTakesTheOldOnesPlaceOnlyWhenInstalled) {
   ASSERT_TRUE(WriteBytes("phone.dat", "old contents"));
   RecordFile file;
-  ASSERT_TRUE(file.Create(host_, "phone.dat", 4).ok());
-  EXPECT_EQ(ReadFileBytes("phone.dat"), "");
+  ASSERT_TRUE(file.BeginReplacing(host_, "phone.dat", 4).ok());
   ASSERT_TRUE(file.Write(reinterpret_cast<const uint8_t*>("wxyz")).ok());
-  ASSERT_TRUE(file.Close().ok());
+  ASSERT_TRUE(file.Prepare().ok());
+  EXPECT_EQ(ReadFileBytes("phone.dat"), "old contents") << "untouched until it is installed";
+  EXPECT_EQ(board_.Entries(), std::vector<std::string>{"phone.dat"}) << "nothing beside it";
+  ASSERT_TRUE(file.Install().ok());
   EXPECT_EQ(ReadFileBytes("phone.dat"), "wxyz");
+
+  ASSERT_TRUE(file.BeginReplacing(host_, "phone.dat", 4).ok());
+  ASSERT_TRUE(file.Write(reinterpret_cast<const uint8_t*>("abcd")).ok());
+  file.Abandon();
+  EXPECT_EQ(ReadFileBytes("phone.dat"), "wxyz");
+  EXPECT_EQ(board_.Entries(), std::vector<std::string>{"phone.dat"});
+}
+
+// The look before the board's delete command: only a regular file of its own name counts.
+TEST_F(BoardDirectory, OnlyARegularFileIsAPlainFile) {
+  ASSERT_TRUE(WriteBytes("list", "x"));
+  ASSERT_EQ(symlink("list", "link"), 0);
+  ASSERT_EQ(mkdir("directory", 0777), 0);
+  EXPECT_TRUE(host_.IsPlainFile("list"));
+  for (const char* name : {"link", "directory", "missing"}) EXPECT_FALSE(host_.IsPlainFile(name));
 }
 
 TEST_F(BoardDirectory, NewVersionHasNoNameUntilCommittedAndKeepsThePermissions) {
@@ -424,36 +442,42 @@ TEST_F(BoardDirectory, EveryLinkOnTheWayIsExamined) {
 
 // ---- On the in-memory host ----
 
-TEST(RecordFileInMemory, EachPassSeesTheSizeTheFileHasWhenItBegins) {
+// Every pass reads the records that were there when the end was taken, as they stand when
+// they are read: appended ones wait, a file found shorter is a file that changed.
+TEST(RecordFileInMemory, EveryPassReadsUpToTheEndTaken) {
   MemoryHost host;
   host.Put("data", std::string(30, 'r'));  // ten records of three bytes
   RecordFile file;
   ASSERT_TRUE(file.Open(host, "data", 3, Access::kRead).ok());
   uint8_t record[3];
-  auto pass = [&](int& records) {
-    records = 0;
+  auto pass = [&](std::string& seen) {
+    seen.clear();
     Status result;
-    while (!file.AtEnd() && (result = file.Read(record)).ok()) ++records;
+    while (!file.AtEnd() && (result = file.Read(record)).ok())
+      seen.append(reinterpret_cast<char*>(record), 3);
     return result;
   };
-  int records = 0;
-  EXPECT_TRUE(pass(records).ok());
-  EXPECT_EQ(records, 10);
+  std::string seen;
+  ASSERT_TRUE(pass(seen).ok());
+  EXPECT_EQ(seen, std::string(30, 'r'));
 
-  // Cut between two passes: the next one ends earlier, cleanly.
+  // Appended and rewritten in place between two passes: the next reads the ten records as they
+  // now are, and none of the new ones.
+  host.files["data"]->replace(0, 3, "new");
+  host.files["data"]->append(6, 'a');
+  ASSERT_TRUE(file.Rewind().ok());
+  ASSERT_TRUE(pass(seen).ok());
+  EXPECT_EQ(seen, "new" + std::string(27, 'r'));
+
+  // Taken anew, the end takes in what was appended.
+  ASSERT_TRUE(file.Rewind(End::kTakenAnew).ok());
+  ASSERT_TRUE(pass(seen).ok());
+  EXPECT_EQ(seen.size(), 36u);
+
+  // Cut between two passes, even at a record's edge: the file changed.
   host.Shrink("data", 12);
   ASSERT_TRUE(file.Rewind().ok());
-  EXPECT_TRUE(pass(records).ok());
-  EXPECT_EQ(records, 4);
-
-  // Cut inside a pass, after its size was taken: the pass meets the end inside a record.
-  host.files["data"]->append(18, 'r');
-  host.before = [](MemoryHost& board, HostOp op, const std::string& name, int) {
-    if (op == HostOp::kRead) board.Shrink(name, 4);
-  };
-  ASSERT_TRUE(file.Rewind().ok());
-  EXPECT_EQ(pass(records).code(), kShortRead);
-  EXPECT_EQ(records, 1);
+  EXPECT_EQ(pass(seen).cause(), kFileChanged.cause());
 }
 
 TEST(TextFileInMemory, AFailedWriteIsReportedAgainAndLeavesTheOldFile) {

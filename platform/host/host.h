@@ -138,6 +138,19 @@ class Host {
   // there must not run. Whether it could be started and how it ended are not examined. The
   // caller hands the terminal over first (Console::ReleaseDevice).
   virtual void RunProgram(const std::string& path, const std::vector<std::string>& arguments) = 0;
+
+  // Whether `name` is a regular file of the board directory itself: neither missing nor a
+  // symbolic link (which is not followed) nor anything else. A name that cannot be looked at
+  // is none.
+  virtual bool IsPlainFile(const std::string& name) = 0;
+
+  // The board directory's path, as messages name it.
+  virtual std::string BoardDirectory() = 0;
+
+  // One line for the operator's logs (standard error, after the program's name), `line`
+  // without its line end. Nothing is reported back: a log that cannot be written is no
+  // reason to end a run.
+  virtual void LogLine(std::string_view line) = 0;
 };
 
 // A board file as the programs ask for it, and what it holds, for reports: {"zevezod.dat",

@@ -641,3 +641,21 @@ void SystemHost::RunProgram(const std::string& path, const std::vector<std::stri
   posix_spawnattr_destroy(&attributes);
   ResumeSignalHandlers();
 }
+
+bool SystemHost::IsPlainFile(const std::string& name) {
+  struct stat info;
+  return lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string SystemHost::BoardDirectory() {
+  char path[PATH_MAX];
+  return getcwd(path, sizeof path) ? std::string(path) : std::string(".");
+}
+
+void SystemHost::LogLine(std::string_view line) {
+  std::string text = program_invocation_short_name;
+  text += ": ";
+  text += line;
+  text += '\n';
+  (void)WriteFully(STDERR_FILENO, text.data(), text.size());
+}

@@ -37,6 +37,10 @@ class SystemHost : public Host {
   // handles or ignores; this program ignores Ctrl-C and Ctrl-\ while it waits, as system()
   // does. PATH unset reads as the system's default path (confstr _CS_PATH).
   void RunProgram(const std::string& path, const std::vector<std::string>& arguments) override;
+  bool IsPlainFile(const std::string& name) override;
+  // The current directory; "." when it cannot be told.
+  std::string BoardDirectory() override;
+  void LogLine(std::string_view line) override;
 
  private:
   bool unnamedNewVersions_;
