@@ -9,11 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "board/records.h"
 #include "board/short_text.h"
 #include "platform/host/files.h"
 #include "platform/host/host.h"
+#include "platform/process/shell.h"
 #include "platform/runtime/clock.h"
 #include "platform/screen/console.h"
 
@@ -38,19 +41,23 @@ struct FileList {
   // the window narrowed to its inside; the cursor waits at (15, 6).
   void StartUp();
   // Opens FILEINFO.DAT and CONFIGWC.BBS (a notice for each that cannot be opened), begins
-  // the new ZEVEZOD.DAT (asking the command interpreter to delete an old one first, unless a
-  // notice is already shown), and loads PHONE.DAT when it holds a number.
+  // the new ZEVEZOD.DAT, unseen until PutListInPlace, and loads PHONE.DAT when it holds a
+  // number.
   void OpenFiles();
   // Shows each notice whose bit is set, from column 15 of the row below the cursor, then
   // sets errorShown.
   void ShowNotices(uint16_t bits);
+  // Writes `line` to the logs (Host::LogLine), naming the board directory: every notice on the
+  // screen has one, so that a mail from cron begins with the reason.
+  void LogNotice(const std::string& line);
   // Unless a notice was shown: reads every record of CONFIGWC.BBS, shows its version and
   // number of file areas, and sets versionOk when a version is "1.10 ".
   void ShowSummary();
   // Writes the download list (the header box, one section per area 1 to areaCount, the
   // footer with listedCount), puts it in place of the old list, and shows its progress on
   // row 15 of the status window, ending with the closing message: once that shows, the new
-  // list is safely on the disk.
+  // list is safely on the disk. A Ctrl-Break is acted on within a pass, and before the list
+  // is put in place: the old list then stays.
   void WriteFileList();
   // Writes the header box at the end of ZEVEZOD.DAT: nine lines, or eight without the phone
   // line when phoneLoaded is false. The date and time texts are taken from the clock as their
@@ -63,6 +70,11 @@ struct FileList {
   // an old list stays exactly as it was, and only where there was none does the empty new
   // one take its name.
   void CloseFiles();
+  // Puts the complete, durable new list in place of the old one: a pending Ctrl-Break first
+  // (the old list then stays), then the board's delete command for an old list (not for a
+  // symbolic link), then the one step that replaces it. From then on a Ctrl-Break says in the
+  // logs that the new list was in place.
+  void PutListInPlace();
 
   // The parts of WriteFileList, in their order.
   // "Working on file area: " on the progress row, the rest of the row cleared.
@@ -70,7 +82,8 @@ struct FileList {
   // Area currentArea's name on the progress row, in place of the one before.
   void ShowAreaName();
   // One pass over FILEINFO.DAT, from where it stands (its first record, just rewound) to its
-  // end, writing the entry of every record of area currentArea (1 to 26) that IsListed.
+  // end, writing the entry of every record of area currentArea (1 to 26) that IsListed. A
+  // pending Ctrl-Break is acted on between two views of the file.
   void ListArea();
   // Whether the FILEINFO.DAT record at `bytes` is listed in the area whose letter is
   // `letter`: a name, that very letter, and not flagged unless flagged files are wanted.
@@ -84,16 +97,20 @@ struct FileList {
   Clock& clock;
   Host& host;
 
-  RecordFile fileInfoFile;  // FILEINFO.DAT, 162-byte records, opened once for every pass
+  // FILEINFO.DAT, 162-byte records, opened once for every pass; its end is taken as the
+  // first pass begins, and every pass reads the records that were there then.
+  RecordFile fileInfoFile;
   FileInfoRecord fileInfo;  // its fields, the descriptions trimmed
   RecordFile configFile;    // CONFIGWC.BBS, 5325-byte records
   ConfigRecord config;      // after ShowSummary: the file's last record
   RecordFile phoneFile;     // PHONE.DAT, 11-byte records; never closed before the end
   PhoneRecord phone;
-  TextFile listFile;  // the new ZEVEZOD.DAT
+  TextFile listFile;                       // the new ZEVEZOD.DAT
+  std::optional<InPlaceNote> listInPlace;  // made once the new list is in place
 
   bool errorShown = false;
   bool versionOk = false;
+  bool configRead = false;  // ShowSummary read a record of CONFIGWC.BBS
   bool includeFlagged = false;
   bool phoneLoaded = false;
   // Every listed record counts: a board with more files than a 16-bit counter holds still

@@ -124,9 +124,10 @@ void FileList::WriteFileList() {
     currentArea = static_cast<int16_t>(n);
     // Only areas 1 to 26 have a letter. No record belongs to a later area, so its pass would
     // read the whole database for nothing. The database was opened once: every pass reads
-    // the same version of it, even when the board renames a new one over it meanwhile.
+    // the same version of it, even when the board renames a new one over it meanwhile, and
+    // the records that were there as the first pass began, no more and no fewer.
     const bool hasLetter = n <= 26;
-    if (hasLetter) Check(fileInfoFile.Rewind());
+    if (hasLetter) Check(fileInfoFile.Rewind(n == 1 ? End::kTakenAnew : End::kKept));
     WriteAreaBanner();
     ShowAreaName();
     if (hasLetter) ListArea();
@@ -134,7 +135,8 @@ void FileList::WriteFileList() {
   WriteListFooter();
   // The list goes to the disk and into place before the closing message, so the message
   // never stands above a failure to store the list.
-  Check(listFile.Commit());
+  Check(listFile.Prepare());
+  PutListInPlace();
   ShowClosingMessage();
 }
 
@@ -176,6 +178,8 @@ void FileList::ListArea() {
     const uint8_t* records = nullptr;
     size_t count = 0;
     Check(fileInfoFile.ReadInPlace(records, count));
+    // A pass over a large database is long: a Ctrl-Break must not wait for its end.
+    console.CheckBreak();
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* bytes = records + i * FileInfoRecord::kSize;
       if (!IsListed(bytes, letter)) continue;

@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "      --version show the version and exit\n"
     "\n"
     "When an old list exists and COMSPEC is set, \"$COMSPEC /C delete zevezod.dat\" is run\n"
-    "first.\n"
+    "just before the new list replaces it.\n"
     "\n"
     "Exit status: 0 the list was built; 1 no list was built (a notice is on the screen);\n"
     "2 a bad argument; 255 Ctrl-Break; 128+N ended by signal N; any other: a run-time error,\n"
@@ -40,9 +40,15 @@ int main(int argc, char** argv) {
   CommandLine line = ReadCommandLine(argc, argv, true);
   if (line.action != CommandLine::Action::kRun) return AnswerCommandLine(line, "filelist", kUsage);
   if (!OpenStandardDescriptors()) return kTooManyOpenFiles;
+  SystemHost host;
+  if (!OneNamePerBoardFile(host, "filelist",
+                           {{"fileinfo.dat", "the file database"},
+                            {"configwc.bbs", "the configuration"},
+                            {"phone.dat", "the phone number"},
+                            {"zevezod.dat", "the list"}}))
+    return kNamesClash;
   ProgramConsole screen;
   SystemClock clock;
-  SystemHost host;
   FileList program(screen.console(), clock, host);
   int exitCode = program.Run();
   // Quiet, a run that built its list has nothing to report: cron sends no mail.

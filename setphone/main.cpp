@@ -18,14 +18,15 @@ constexpr const char* kUsage =
     "\n"
     "Asks for the board's ten-digit phone number in a masked entry field on an 80 x 25\n"
     "screen and stores it in PHONE.DAT in the current directory, for filelist to print in\n"
-    "the header of the download list. PHONE.DAT is emptied first; Esc and Y leave it empty.\n"
+    "the header of the download list. The old PHONE.DAT stays until the tenth digit; Esc\n"
+    "and Y leave it as it was.\n"
     "Keys come from the terminal, or from a pipe (every byte one key code).\n"
     "\n"
     "  -h, --help    show this help and exit\n"
     "      --version show the version and exit\n"
     "\n"
     "When PHONE.DAT exists and COMSPEC is set, \"$COMSPEC /C delete phone.dat\" is run\n"
-    "first.\n"
+    "just before the new number replaces it.\n"
     "\n"
     "Exit status: 0 the run reached its end; 2 a bad argument; 255 Ctrl-Break; 128+N ended\n"
     "by signal N; any other: a run-time error, reported on standard output and explained on\n"
@@ -39,9 +40,11 @@ int main(int argc, char** argv) {
   CommandLine line = ReadCommandLine(argc, argv, false);
   if (line.action != CommandLine::Action::kRun) return AnswerCommandLine(line, "setphone", kUsage);
   if (!OpenStandardDescriptors()) return kTooManyOpenFiles;
+  SystemHost host;
+  if (!OneNamePerBoardFile(host, "setphone", {{"phone.dat", "the phone number"}}))
+    return kNamesClash;
   ProgramConsole screen(KeyUse::kReadsKeys);
   SystemClock clock;
-  SystemHost host;
   std::unique_ptr<KeySource> keys = MakeStdinKeys();
   PhoneEntry program(screen.console(), *keys, clock, host);
   program.Run();

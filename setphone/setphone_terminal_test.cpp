@@ -18,6 +18,8 @@
 namespace {
 
 const std::string kTenDigits = "5551234567";
+// The number a board holds before a run.
+const std::string kStoredNumber = EncodePhone("5559876543");
 
 // The options of a run on a terminal named `term` in the locale `locale`, with no command
 // interpreter.
@@ -70,7 +72,7 @@ TEST(TerminalInput, OnlyTheKeysAPersonPressesReachTheEntry) {
     ASSERT_TRUE(terminal.WaitUntilRaw());
     TypeInPieces(terminal, c.typed);
     EXPECT_EQ(terminal.Wait(), 0);
-    EXPECT_EQ(ReadFileBytes(board.File("phone.dat")), EncodePhone(c.stored));
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone(c.stored));
   }
 }
 
@@ -120,7 +122,7 @@ TEST(TerminalKinds, EveryLocaleAndTermGetsAReadableFrame) {
     ASSERT_TRUE(terminal.WaitUntilRaw());
     terminal.Type(kTenDigits);
     EXPECT_EQ(terminal.Wait(), 0);
-    EXPECT_EQ(ReadFileBytes(board.File("phone.dat")), EncodePhone(kTenDigits));
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone(kTenDigits));
     // Replayed on a taller terminal, so that the closing text's last line end scrolls nothing.
     ReplayedScreen screen = ReplayScreen(terminal.log(), 80, 30, c.encoding);
     ASSERT_TRUE(screen.ok);
@@ -134,19 +136,20 @@ TEST(TerminalKinds, EveryLocaleAndTermGetsAReadableFrame) {
   }
 }
 
-// setphone in a real 80 x 25 terminal, run by `before` (shell text ending in a command that
-// starts it) and followed by `after`; the exit code and the terminal modes are kept in files
-// when it ends.
+// setphone in a real 80 x 25 terminal on a board holding kStoredNumber, run by `before`
+// (shell text ending in a command that starts it) and followed by `after`; the exit code and
+// the terminal modes are kept in files when it ends.
 class Session {
  public:
   explicit Session(const std::string& after = "", const std::string& before = "", int columns = 80,
                    int rows = 25)
-      : terminal(board.path(),
+      : stored(WriteBytes(board.File("PHONE.DAT"), kStoredNumber)),
+        terminal(board.path(),
                  "unset COMSPEC; " + before + KitProgram("setphone") + after + kRecordTheEnd,
                  columns, rows) {}
   // The entry is on the screen.
   bool Entering() {
-    return terminal.started() &&
+    return stored && terminal.started() &&
            terminal.WaitFor("(   )   -").find("(   )   -") != std::string::npos;
   }
   // The run ended with exit code `exitCode`, PHONE.DAT holding `phone`, and the terminal as
@@ -154,7 +157,7 @@ class Session {
   void ExpectEnded(int exitCode, const std::string& phone) {
     ASSERT_TRUE(WaitForFile(board.File("done")));
     EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), std::to_string(exitCode) + "\n");
-    EXPECT_EQ(ReadFileBytes(board.File("phone.dat")), phone);
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), phone);
     ExpectTerminalSane(board.path());
   }
   // Sends `key` once every key sent before it has been read, and a person's 30 ms later.
@@ -165,6 +168,7 @@ class Session {
   }
 
   TempDir board;
+  bool stored;
   TmuxSession terminal;
 };
 
@@ -174,7 +178,7 @@ TEST(TypedFast, EscThenYesLeaves) {
   run.terminal.SendKeys({"-l", "12"});
   run.terminal.SendKeys({"Escape"});
   run.TypeFast("y");
-  run.ExpectEnded(0, "");
+  run.ExpectEnded(0, kStoredNumber);
 }
 
 TEST(TypedFast, EscThenNoAsksAndTheEntryGoesOn) {
@@ -266,7 +270,7 @@ TEST(WaysOut, AStopLeavesTheShellsLinesBelowTheScreen) {
 
 TEST(SmallTerminal, ALineAtTheBottomSaysSoUntilTheTerminalIsLargeEnough) {
   Session run("", "", 58, 13);
-  ASSERT_TRUE(run.terminal.started());
+  ASSERT_TRUE(run.stored && run.terminal.started());
   const std::string notice = "This terminal is 58 x 13; the screen needs 80 x 25.";
   std::string screen = run.terminal.WaitFor(notice);
   std::vector<std::string> rows = SplitLines(screen);
@@ -281,7 +285,7 @@ TEST(SmallTerminal, ALineAtTheBottomSaysSoUntilTheTerminalIsLargeEnough) {
   EXPECT_NE(screen.find("DO YOU STILL WISH TO EXIT [Y/N]?"), std::string::npos) << screen;
   EXPECT_TRUE(FrameThenBelow(screen, "")) << "the whole screen, its cells as they were";
   run.terminal.SendKeys({"y"});
-  run.ExpectEnded(0, "");
+  run.ExpectEnded(0, kStoredNumber);
 }
 
 TEST(Pastes, WhatIsLeftUnreadAtTheEndNeverReachesTheShell) {
