@@ -203,9 +203,79 @@ class TmuxSession {
   std::string Cursor();
   // Gives the window a new size, as an operator dragging its corner does.
   void Resize(int columns, int rows);
+  // Waits until the program in the window has read every key sent so far; returns whether it
+  // did within `seconds`.
+  bool WaitUntilRead(double seconds = 10);
 
  private:
   std::string Tmux(const std::string& arguments);
   std::string socket_;
   bool started_ = false;
 };
+
+// The environment of a locale whose character set is Latin-1 (ISO-8859-1): LOCPATH and
+// LC_ALL naming one the build makes for the tests, so that none need be installed.
+std::vector<std::pair<std::string, std::string>> Latin1Locale();
+
+// A real program on a pseudo-terminal of its own, for what a terminal receives byte by byte.
+// The program runs in `dir` as RunProgram runs it (the arguments, environment, clock and
+// timeout of `options`), with the terminal as its standard input, output and error and as its
+// controlling terminal; everything it sends is kept in order. The terminal outlives the
+// program, so what it left unread can still be looked at.
+class PtySession {
+ public:
+  PtySession(const std::string& program, const std::string& dir, const RunOptions& options = {},
+             int columns = 80, int rows = 25);
+  ~PtySession();  // a program still running is killed
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  bool started() const { return child_ > 0; }
+  // Types `bytes` on the keyboard, in one piece, as a terminal sends a key or a paste.
+  void Type(const std::string& bytes);
+  // Reads what the program sends until the log holds `text` `count` times, for up to
+  // `seconds`; returns whether it did.
+  bool WaitForOutput(const std::string& text, int count = 1, double seconds = 10);
+  // Waits until the program has read every byte typed so far; returns whether it did.
+  bool WaitUntilRead(double seconds = 10);
+  // Waits until the program has put its terminal in raw mode (no echo), so that what is
+  // typed from then on goes to it one key at a time; returns whether it did.
+  bool WaitUntilRaw(double seconds = 10);
+  // Gives the terminal a new size; the program gets SIGWINCH.
+  void Resize(int columns, int rows);
+  // Waits for the program to end, reading what it sends: its exit code, 128 + the signal that
+  // ended it, or -1 when it was still running after `seconds`.
+  int Wait(double seconds = 30);
+  // The bytes typed that the program never read.
+  int PendingInput() const;
+  // Everything the program has sent so far.
+  const std::string& log() const { return log_; }
+  pid_t pid() const { return child_; }
+
+ private:
+  // Adds to the log what the program sends within `waitMs`; false once nothing more can come.
+  bool ReadOutput(int waitMs);
+  int master_ = -1, slave_ = -1;
+  pid_t child_ = -1;
+  int exitCode_ = -1;
+  RunOptions options_;
+  std::string log_;
+};
+
+// The screen updates in a terminal's byte log, in order: each ends where the cursor is shown
+// again (ESC [ ? 25 h); what follows the last is the last piece.
+std::vector<std::string> ScreenUpdates(const std::string& log);
+
+// What a terminal shows after it has received `bytes`: the bytes decoded from `encoding` (a
+// Python codec name: "utf-8", "latin-1", "ascii") and replayed by pyte, a terminal emulator
+// of /usr/bin/python3, on a screen of `columns` x `rows`.
+struct ReplayedScreen {
+  bool ok = false;                // the replay ran
+  std::vector<std::string> rows;  // each row's characters in UTF-8, trailing blanks kept
+  // Each cell's look, row by row: "foreground/background/bold/blink" as pyte names them
+  // (e.g. "default/default/0/0", "brightred/blue/1/0").
+  std::vector<std::vector<std::string>> looks;
+  int cursorColumn = 0, cursorRow = 0;  // counted from 1
+};
+ReplayedScreen ReplayScreen(const std::string& bytes, int columns = 80, int rows = 25,
+                            const std::string& encoding = "utf-8");

@@ -28,6 +28,9 @@ for group in "${@:-build}"; do
       need_command cmake cmake
       need_command g++ g++
       need_command make make
+      # What a terminal can do comes from terminfo, through ncurses' tinfo library and its
+      # header.
+      need_file /usr/include/term.h libncurses-dev
       ;;
     package)
       # cpack picks the programs out of the package's files with file and has
@@ -52,6 +55,13 @@ for group in "${@:-build}"; do
       # getfacl, and play another user's part with setpriv.
       need_command setfacl acl
       need_command setpriv util-linux
+      # The terminal tests compile a terminfo entry with tic, make a Latin-1 locale with
+      # localedef from the locales package's sources, and replay what the programs send in
+      # pyte.
+      need_command tic ncurses-bin
+      need_command localedef libc-bin
+      need_file /usr/share/i18n/locales/en_US locales
+      /usr/bin/python3 -c 'import pyte' >/dev/null 2>&1 || missing="$missing python3-pyte"
       ;;
     clang)
       need_command clang++-16 clang-16
