@@ -23,9 +23,9 @@ RunOptions Keys(const std::string& keys) {
 
 TEST(CommandLine, AnsweredWithoutTouchingTheBoard) {
   const AnsweredCommandLine lines[] = {
-      {"setphone", "-h", 0, "Usage: setphone\n", ""},
-      {"setphone", "--help", 0, "Usage: setphone\n", ""},
-      {"setphone", "--version", 0, "setphone " KIT_VERSION "\n", ""},
+      {"setphone", "-h", 0, "Usage: setphone [OPTION]...\n", ""},
+      {"setphone", "--help", 0, "Usage: setphone [OPTION]...\n", ""},
+      {"setphone", "--version", 0, "setphone (board kit) " KIT_VERSION "\nCopyright (C) ", ""},
       {"setphone", "-q", 2, "", "setphone: unknown option '-q'\nTry 'setphone --help'.\n"},
       {"setphone", "5551234567", 2, "",
        "setphone: unexpected argument '5551234567'\nTry 'setphone --help'.\n"},

@@ -9,7 +9,6 @@ namespace {
 // How much of a file one view holds: a whole number of pages, enough that views are few, and
 // small enough to stay in the processor's cache while its records are looked at.
 constexpr size_t kViewLength = 256 * 1024;
-constexpr size_t kWriteBuffer = 256 * 1024;
 
 }  // namespace
 
@@ -103,11 +102,15 @@ Status RecordFile::Close() {
 
 // ---- TextFile ----
 
-TextFile::TextFile() : buffer_(new char[kWriteBuffer]) {}
+TextFile::TextFile(size_t bufferSize) : buffer_(new char[bufferSize]), size_(bufferSize) {}
 
 Status TextFile::BeginReplacing(Host& host, std::string_view lowerName) {
+  return BeginReplacingNamed(host, host.MatchFileName(lowerName));
+}
+
+Status TextFile::BeginReplacingNamed(Host& host, std::string name) {
   Abandon();
-  name_ = host.MatchFileName(lowerName);
+  name_ = std::move(name);
   failure_ = {};
   used_ = 0;
   return Named(host.BeginReplacement(name_, replacement_));
@@ -124,8 +127,8 @@ Status TextFile::Put(const char* data, size_t size) {
   if (!replacement_) return Named(kNotOpen);
   if (!failure_.ok()) return failure_;
   while (size > 0) {
-    if (used_ == kWriteBuffer && !WriteOut().ok()) return failure_;
-    size_t n = kWriteBuffer - used_ < size ? kWriteBuffer - used_ : size;
+    if (used_ == size_ && !WriteOut().ok()) return failure_;
+    size_t n = size_ - used_ < size ? size_ - used_ : size;
     std::memcpy(buffer_.get() + used_, data, n);
     used_ += n;
     data += n;
