@@ -66,9 +66,13 @@ namespace {
 char* PutGlyphs(const FormText::Glyph* table, std::string_view cp437, char* out) {
   for (char c : cp437) {
     const FormText::Glyph& glyph = table[static_cast<uint8_t>(c)];
-    // Each glyph's bytes are copied whole: one move, not a loop.
-    std::memcpy(out, &glyph.bytes, sizeof glyph.bytes);
-    out += glyph.size;
+    // Most characters are themselves; the others' bytes are copied whole, one move.
+    if (glyph.size == 1) {
+      *out++ = glyph.bytes[0];
+    } else {
+      std::memcpy(out, &glyph.bytes, sizeof glyph.bytes);
+      out += glyph.size;
+    }
   }
   return out;
 }

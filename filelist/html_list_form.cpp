@@ -44,13 +44,14 @@ constexpr std::string_view kStyle =
     "th,td{padding:.3rem .6rem;border-bottom:1px solid var(--rule);text-align:left;"
     "vertical-align:top;white-space:pre-wrap}\n"
     "th{background:var(--head)}\n"
-    ".n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}\n"
-    "td.f{font-family:ui-monospace,monospace;white-space:pre}\n"
+    "td:nth-child(2n),th:nth-child(2n){text-align:right;font-variant-numeric:tabular-nums;"
+    "white-space:nowrap}\n"
+    "td:nth-child(1),td:nth-child(3){font-family:ui-monospace,monospace;white-space:pre}\n"
     "@media (max-width:40rem){thead{display:none}table,tbody,td{display:block}"
     "tr{display:flex;flex-wrap:wrap;gap:0 1rem;padding:.4rem 0;border-bottom:1px solid var(--rule)}"
-    "td{border:0;padding:0}td:first-child{flex:1 0 100%;font-weight:600}"
+    "td{border:0;padding:0}td:nth-child(1){flex:1 0 100%;font-weight:600}"
     "td:nth-child(2)::after{content:\" bytes\"}td:nth-child(4)::after{content:\" downloads\"}"
-    "td:last-child{flex:1 0 100%}}\n"
+    "td:nth-child(5){flex:1 0 100%;text-align:left}}\n"
     "</style>\n"
     "</head>\n"
     "<body>\n"
@@ -59,8 +60,8 @@ constexpr std::string_view kStyle =
 
 constexpr std::string_view kTableStart =
     "<div class=\"files\"><table>\n"
-    "<thead><tr><th scope=\"col\">Name</th><th scope=\"col\" class=\"n\">Size</th>"
-    "<th scope=\"col\">Date</th><th scope=\"col\" class=\"n\">Downloads</th>"
+    "<thead><tr><th scope=\"col\">Name</th><th scope=\"col\">Size</th>"
+    "<th scope=\"col\">Date</th><th scope=\"col\">Downloads</th>"
     "<th scope=\"col\">Description</th></tr></thead>\n"
     "<tbody>\n";
 
@@ -123,21 +124,23 @@ class HtmlListForm : public ListForm {
     // The table begins with the area's first file: an area without files has none.
     if (!inTable_) text_.Append(kTableStart);
     inTable_ = true;
-    text_.Append("<tr><td class=\"f\">");
+    // A row per file, the optional end tags of its cells and of the row left out: a large
+    // board's page is half the size for it, and reads the same.
+    text_.Append("<tr><td>");
     text_.AppendHtml(record.fileName.View());
-    text_.Append("</td><td class=\"n\">");
+    text_.Append("<td>");
     text_.AppendNumber(record.fileSize);
-    text_.Append("</td><td class=\"f\">");
+    text_.Append("<td>");
     text_.AppendHtml(record.fileDate.View());
-    text_.Append("</td><td class=\"n\">");
+    text_.Append("<td>");
     text_.AppendNumber(record.downloads);
-    text_.Append("</td><td>");
+    text_.Append("<td>");
     text_.AppendHtml(record.description1.View());
     if (!record.description2.Empty()) {
       text_.Append("<br>");
       text_.AppendHtml(record.description2.View());
     }
-    text_.Append("</td></tr>\n");
+    text_.Append('\n');
   }
 
   void EndArea(const AreaHeading&, int32_t count) override {

@@ -12,28 +12,26 @@
 //    "total": N}
 //
 // The texts as the list shows them, in UTF-8; filelist(1) tells the whole format.
+// The Writer's fast path for unescaped runs of a string, where the processor has it.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
+#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "filelist/form_text.h"
 #include "filelist/list_form.h"
+#include "platform/runtime/halt.h"
 
 namespace {
 
-// The Writer's output: into the form's text, a character at a time.
-class JsonStream {
- public:
-  using Ch = char;
-  explicit JsonStream(FormText& text) : text_(text) {}
-  void Put(char character) { text_.Append(character); }
-  void Flush() {}
-
- private:
-  FormText& text_;
-};
+// The Writer writes into a buffer of its own, which goes to the file whenever it holds this
+// much: so the document is a stream, and the buffer never holds more than a block and a file.
+constexpr size_t kBlock = 32 * 1024;
 
 class JsonListForm : public ListForm {
  public:
-  explicit JsonListForm(TextFile& file) : text_(file), stream_(text_), json_(stream_) {}
+  explicit JsonListForm(TextFile& file) : file_(file), json_(buffer_) {}
 
   void WriteHeader(const ListHeader& header) override {
     json_.StartObject();
@@ -94,6 +92,7 @@ class JsonListForm : public ListForm {
     Text(record.description2.View());
     json_.EndArray();
     json_.EndObject();
+    if (buffer_.GetSize() >= kBlock) Drain();
   }
 
   void EndArea(const AreaHeading&, int32_t count) override {
@@ -108,8 +107,8 @@ class JsonListForm : public ListForm {
     json_.Key("total");
     json_.Int(total);
     json_.EndObject();
-    text_.Append('\n');
-    text_.Flush();
+    buffer_.Put('\n');
+    Drain();
   }
 
  private:
@@ -120,9 +119,15 @@ class JsonListForm : public ListForm {
     json_.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
   }
 
-  FormText text_;
-  JsonStream stream_;
-  rapidjson::Writer<JsonStream> json_;
+  // Writes out what the Writer has written so far.
+  void Drain() {
+    Check(file_.Write(std::string_view(buffer_.GetString(), buffer_.GetSize())));
+    buffer_.Clear();
+  }
+
+  TextFile& file_;
+  rapidjson::StringBuffer buffer_;
+  rapidjson::Writer<rapidjson::StringBuffer> json_;
 };
 
 }  // namespace

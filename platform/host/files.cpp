@@ -126,6 +126,8 @@ Status TextFile::WriteOut() {
 Status TextFile::Put(const char* data, size_t size) {
   if (!replacement_) return Named(kNotOpen);
   if (!failure_.ok()) return failure_;
+  // A whole buffer's worth with nothing waiting before it needs no copy.
+  if (used_ == 0 && size >= size_) return failure_ = Named(replacement_->Write(data, size));
   while (size > 0) {
     if (used_ == size_ && !WriteOut().ok()) return failure_;
     size_t n = size_ - used_ < size ? size_ - used_ : size;
