@@ -124,8 +124,9 @@ class HtmlListForm : public ListForm {
     // The table begins with the area's first file: an area without files has none.
     if (!inTable_) text_.Append(kTableStart);
     inTable_ = true;
-    // A row per file, the optional end tags of its cells and of the row left out: a large
-    // board's page is half the size for it, and reads the same.
+    // A row per file, the optional end tags of its cells left out: a large board's page is
+    // much smaller for it, and reads the same. The row's own end tag stays, so that the line
+    // end after it is no part of the last cell.
     text_.Append("<tr><td>");
     text_.AppendHtml(record.fileName.View());
     text_.Append("<td>");
@@ -140,7 +141,7 @@ class HtmlListForm : public ListForm {
       text_.Append("<br>");
       text_.AppendHtml(record.description2.View());
     }
-    text_.Append('\n');
+    text_.Append("</tr>\n");
   }
 
   void EndArea(const AreaHeading&, int32_t count) override {
