@@ -35,8 +35,10 @@ Board HostileBoard() {
   board.files = {
       {"<SCRIPT>", "01-02-93", "\"><img src=x onerror=alert(1)>", " a & b < c > d ' e ", "A", 12,
        3456, 0},
-      {"CAF\x82.ZIP", "12-31-99", "Caf\x82 cr\x88me br\x96l\x82" "e \xC9\xCD\xBB", "  padded  ", "B",
-       -1, -5, 0},
+      {"CAF\x82.ZIP", "12-31-99",
+       "Caf\x82 cr\x88me br\x96l\x82"
+       "e \xC9\xCD\xBB",
+       "  padded  ", "B", -1, -5, 0},
       {"CTRL.ZIP", "\x01\x02", std::string("\x01\x0D\x0A\x7F\x00", 5) + "bell\x07", "", "A", 32767,
        INT32_MIN, 0},
       {"TAB&.ZIP", "", "tab\there", "\xFF\xB0\xDB", "B", 0, 0, 0},

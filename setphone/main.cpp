@@ -22,20 +22,21 @@ const Option kOptions[] = {kDirectoryOption};
 constexpr const char* kUsageStart =
     "Usage: setphone [OPTION]...\n"
     "\n"
-    "Asks for the board's ten-digit phone number in a masked entry field on an 80 x 25\n"
-    "screen and stores it in PHONE.DAT in the current directory, for filelist to print in\n"
-    "the header of the download list. PHONE.DAT is emptied first; Esc and Y leave it empty.\n"
-    "Keys come from the terminal, or from a pipe (every byte one key code).\n"
+    "Asks for the board's ten-digit phone number in a masked entry field on an\n"
+    "80 x 25 screen and stores it in PHONE.DAT in the current directory, for\n"
+    "filelist to print in the header of the download list. PHONE.DAT is emptied\n"
+    "first; Esc and Y leave it empty. Keys come from the terminal, or from a pipe\n"
+    "(every byte one key code).\n"
     "\n";
 
 constexpr const char* kUsageEnd =
     "\n"
-    "When PHONE.DAT exists and COMSPEC is set, \"$COMSPEC /C delete phone.dat\" is run\n"
-    "first.\n"
+    "When PHONE.DAT exists and COMSPEC is set, \"$COMSPEC /C delete phone.dat\" is\n"
+    "run first.\n"
     "\n"
-    "Exit status: 0 the run reached its end; 2 a bad argument; 255 Ctrl-Break; 128+N ended\n"
-    "by signal N; any other: a run-time error, reported on standard output and explained on\n"
-    "standard error.\n"
+    "Exit status: 0 the run reached its end; 2 a bad argument; 255 Ctrl-Break;\n"
+    "128+N ended by signal N; any other: a run-time error, reported on standard\n"
+    "output and explained on standard error.\n"
     "\n"
     "See setphone(1).\n";
 

@@ -16,8 +16,8 @@
 #include "platform/runtime/halt.h"
 
 const Option kDirectoryOption{'C', "directory", "DIR",
-                              "work in the board directory DIR; every relative path, also of a "
-                              "FILE, is taken in DIR"};
+                              "work in the board directory DIR: every relative path given is "
+                              "taken in DIR"};
 
 namespace {
 

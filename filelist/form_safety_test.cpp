@@ -1,0 +1,314 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
+// The forms are replaced as safely as ZEVEZOD.DAT, and all together: every way a run with
+// every form can fail (each form's write, its sync, its new file, its rename; a file-size
+// limit, a signal, a notice, a link of another user) leaves every previous file as it was and
+// nothing beside it, and a failure between two renames says which files are new. In this
+// process on a board in memory, and with the real filelist on real directories.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "filelist/form_runs.h"
+
+namespace {
+
+const FormFiles kFiles("www/");
+
+// The previous version of a form's file.
+std::string OldForm(const std::string& name) {
+  return "the previous " + name + "\n";
+}
+
+struct FaultRow {
+  const char* what;
+  HostOp op;
+  std::string file;
+  int err;
+  int exitCode;
+  std::string errorLine;       // the end of standard error
+  std::set<std::string> news;  // the files put in place; every other one is kept
+};
+
+const FaultRow kFaultRows[] = {
+    {"disk full, UTF-8",
+     HostOp::kWrite,
+     kFiles.utf8,
+     ENOSPC,
+     101,
+     ": www/list.txt: no space left on the device (run-time error 101)",
+     {}},
+    {"disk full, HTML",
+     HostOp::kWrite,
+     kFiles.html,
+     ENOSPC,
+     101,
+     ": www/list.html: no space left on the device (run-time error 101)",
+     {}},
+    {"disk full, JSON",
+     HostOp::kWrite,
+     kFiles.json,
+     ENOSPC,
+     101,
+     ": www/list.json: no space left on the device (run-time error 101)",
+     {}},
+    {"disk full, ZIP",
+     HostOp::kWrite,
+     kFiles.zip,
+     ENOSPC,
+     101,
+     ": www/list.zip: no space left on the device (run-time error 101)",
+     {}},
+    {"size limit, UTF-8",
+     HostOp::kWrite,
+     kFiles.utf8,
+     EFBIG,
+     101,
+     ": www/list.txt: the file-size limit was reached (run-time error 101)",
+     {}},
+    {"size limit, HTML",
+     HostOp::kWrite,
+     kFiles.html,
+     EFBIG,
+     101,
+     ": www/list.html: the file-size limit was reached (run-time error 101)",
+     {}},
+    {"size limit, JSON",
+     HostOp::kWrite,
+     kFiles.json,
+     EFBIG,
+     101,
+     ": www/list.json: the file-size limit was reached (run-time error 101)",
+     {}},
+    {"size limit, ZIP",
+     HostOp::kWrite,
+     kFiles.zip,
+     EFBIG,
+     101,
+     ": www/list.zip: the file-size limit was reached (run-time error 101)",
+     {}},
+    {"sync, disk error",
+     HostOp::kSync,
+     kFiles.json,
+     EIO,
+     162,
+     ": www/list.json: an input/output error (run-time error 162)",
+     {}},
+    {"new file refused",
+     HostOp::kBegin,
+     kFiles.html,
+     EACCES,
+     5,
+     ": www/list.html: access denied (run-time error 5)",
+     {}},
+    {"first rename refused",
+     HostOp::kRename,
+     kFiles.utf8,
+     EACCES,
+     5,
+     ": www/list.txt: access denied (run-time error 5)",
+     {}},
+    {"third rename fails",
+     HostOp::kRename,
+     kFiles.json,
+     EIO,
+     162,
+     ": www/list.json: an input/output error; new: www/list.txt, www/list.html; kept as they "
+     "were: www/list.json, www/list.zip, ZEVEZOD.DAT (run-time error 162)",
+     {kFiles.utf8, kFiles.html}},
+    {"the list's rename fails",
+     HostOp::kRename,
+     "ZEVEZOD.DAT",
+     EIO,
+     162,
+     ": ZEVEZOD.DAT: an input/output error; new: www/list.txt, www/list.html, www/list.json, "
+     "www/list.zip; kept as they were: ZEVEZOD.DAT (run-time error 162)",
+     {kFiles.utf8, kFiles.html, kFiles.json, kFiles.zip}},
+};
+
+TEST(FormSafety, EveryFailingStepOfEveryFormKeepsThePreviousFiles) {
+  for (const FaultRow& f : kFaultRows) {
+    SCOPED_TRACE(f.what);
+    ListRun list(SampleBoard());
+    list.host.Put("ZEVEZOD.DAT", kOldList);
+    std::vector<std::string> all = kFiles.All();
+    for (const std::string& name : all) list.host.Put(name, OldForm(name));
+    all.push_back("ZEVEZOD.DAT");
+    std::set<std::string> namesBefore;
+    for (const auto& [name, bytes] : list.host.files) namesBefore.insert(name);
+    list.program.formRequests = kFiles.Requests();
+    list.host.Fail(f.op, 1, f.err, f.file);
+    ForkedRun end = list.RunToTheEnd([&] {
+      // Each file: kept as it was, or new; then whether the board's names stayed the same.
+      std::string state;
+      for (const std::string& name : all) {
+        const std::string bytes = list.host.Get(name);
+        const bool kept = bytes == (name == "ZEVEZOD.DAT" ? kOldList : OldForm(name));
+        state += name + (kept ? " kept, " : " new, ");
+      }
+      std::set<std::string> names;
+      for (const auto& [name, bytes] : list.host.files) names.insert(name);
+      return state + (names == namesBefore ? "same names" : "other names");
+    });
+    EXPECT_EQ(end.exitCode, f.exitCode);
+    std::string expected;
+    for (const std::string& name : all)
+      expected += name + (f.news.count(name) ? " new, " : " kept, ");
+    EXPECT_EQ(end.state, expected + "same names");
+    EXPECT_TRUE(end.errors.ends_with(f.errorLine + "\n")) << end.errors;
+    EXPECT_TRUE(end.output.starts_with("Runtime error ")) << end.output;
+  }
+}
+
+// A board with a published list and every form published in www/, for the real filelist.
+class PublishedBoard : public ::testing::Test {
+ protected:
+  void SetUp() override { Publish(dir); }
+  static void Publish(const TempDir& board) {
+    ASSERT_EQ(mkdir(board.File("www").c_str(), 0777), 0);
+    ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
+    for (const std::string& name : kFiles.All())
+      ASSERT_TRUE(WriteBytes(board.File(name), OldForm(name)));
+  }
+  static RunResult Run(const TempDir& board, RunOptions options = NoComspec()) {
+    std::vector<std::string> arguments = kFiles.Arguments();
+    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+    options.arguments = arguments;
+    return RunProgram(KitProgram("filelist"), board.path(), options);
+  }
+  // Every previous file is as it was, and no other name is in either directory.
+  static void ExpectAllKept(const TempDir& board) {
+    EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), kOldList);
+    for (const std::string& name : kFiles.All())
+      EXPECT_EQ(ReadFileBytes(board.File(name)), OldForm(name)) << name;
+    EXPECT_EQ(EntriesOf(board.File("www")),
+              (std::vector<std::string>{"list.html", "list.json", "list.txt", "list.zip"}));
+  }
+  TempDir dir;
+};
+
+TEST_F(PublishedBoard, AFormPastTheFileSizeLimitKeepsEveryPreviousFile) {
+  ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
+  RunOptions options = NoComspec();
+  options.fileSizeLimit = 2048;  // room for the list, not for the page
+  RunResult run = Run(dir, options);
+  EXPECT_EQ(run.exitCode, 101);
+  EXPECT_EQ(run.errors,
+            "filelist: www/list.html: the file-size limit was reached (run-time error 101)\n");
+  ExpectAllKept(dir);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
+                                                     "ZEVEZOD.DAT", "www"}));
+}
+
+// After a notice no list is built: no form is created, touched or deleted.
+TEST_F(PublishedBoard, ANoticeLeavesEveryFormAlone) {
+  Board board = SampleBoard();
+  ASSERT_TRUE(WriteBoard(board, dir.path()));
+  ASSERT_EQ(unlink(dir.File("CONFIGWC.BBS").c_str()), 0);
+  RunResult run = Run(dir, WithComspec(WriteRecordingInterpreter(dir)));
+  EXPECT_EQ(run.exitCode, kNoListBuilt);
+  ExpectAllKept(dir);
+  EXPECT_FALSE(FileExists(dir.File("calls.txt")));
+
+  TempDir bare;  // no form there yet: none appears
+  ASSERT_TRUE(WriteBoard(board, bare.path()));
+  ASSERT_EQ(unlink(bare.File("CONFIGWC.BBS").c_str()), 0);
+  ASSERT_EQ(mkdir(bare.File("www").c_str(), 0777), 0);
+  EXPECT_EQ(Run(bare).exitCode, kNoListBuilt);
+  EXPECT_EQ(EntriesOf(bare.File("www")), std::vector<std::string>{});
+}
+
+// A FILE that is a symbolic link: followed, like ZEVEZOD.DAT, only when it is this user's or
+// root's; the file it points to is replaced and the link stays. The previous file's
+// permissions are kept; a new file gets those of any new file.
+TEST_F(PublishedBoard, LinksPermissionsAndNewFiles) {
+  ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
+  ASSERT_EQ(mkdir(dir.File("pub").c_str(), 0777), 0);
+  ASSERT_TRUE(WriteBytes(dir.File("pub/page.html"), "the previous page\n"));
+  ASSERT_EQ(unlink(dir.File(kFiles.html).c_str()), 0);
+  ASSERT_EQ(symlink("../pub/page.html", dir.File(kFiles.html).c_str()), 0);
+  ASSERT_EQ(chmod(dir.File(kFiles.json).c_str(), 0640), 0);
+  ASSERT_EQ(unlink(dir.File(kFiles.zip).c_str()), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+
+  RunResult run = Run(dir);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  struct stat info;
+  ASSERT_EQ(lstat(dir.File(kFiles.html).c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+  EXPECT_TRUE(ReadFileBytes(dir.File("pub/page.html")).ends_with("</html>\n"));
+  EXPECT_EQ(EntriesOf(dir.File("pub")), std::vector<std::string>{"page.html"});
+  ASSERT_EQ(stat(dir.File(kFiles.json).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u) << "the previous file's permissions";
+  ASSERT_EQ(stat(dir.File(kFiles.zip).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask) << "a new file's permissions";
+  EXPECT_EQ(EntriesOf(dir.File("www")),
+            (std::vector<std::string>{"list.html", "list.json", "list.txt", "list.zip"}));
+}
+
+TEST_F(PublishedBoard, ALinkOfAnotherUserAsFileIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
+  ASSERT_TRUE(WriteBytes(dir.File("precious"), "not a page"));
+  ASSERT_EQ(unlink(dir.File(kFiles.html).c_str()), 0);
+  ASSERT_EQ(symlink("../precious", dir.File(kFiles.html).c_str()), 0);
+  ASSERT_EQ(lchown(dir.File(kFiles.html).c_str(), 4242, 4242), 0);
+  RunResult run = Run(dir);
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_EQ(run.errors,
+            "filelist: www/list.html: is a symbolic link of another user, not followed (run-time "
+            "error 5)\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("precious")), "not a page");
+  EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), kOldList);
+  for (const std::string& name : {kFiles.utf8, kFiles.json, kFiles.zip})
+    EXPECT_EQ(ReadFileBytes(dir.File(name)), OldForm(name)) << name;
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
+                                                     "ZEVEZOD.DAT", "precious", "www"}));
+}
+
+// Runs interrupted while they write a large board's list and forms: the signal goes out once
+// the new list has received its first bytes. The board is made once.
+class LargePublishedBoard : public PublishedBoard {
+ protected:
+  static void SetUpTestSuite() {
+    board_ = new TempDir;
+    std::string make =
+        KitProgram("make_board") + " " + board_->path() + " --files 200000 --areas 26";
+    ASSERT_EQ(system(make.c_str()), 0);
+    Publish(*board_);
+  }
+  static void TearDownTestSuite() {
+    delete board_;
+    board_ = nullptr;
+  }
+  static TempDir* board_;
+};
+TempDir* LargePublishedBoard::board_ = nullptr;
+
+TEST_F(LargePublishedBoard, SignalsLeaveEveryPreviousFileAndNothingBeside) {
+  struct Case {
+    int signal, exitCode;
+  };
+  for (Case c : {Case{SIGTERM, 128 + SIGTERM}, Case{SIGINT, 255}, Case{SIGKILL, 128 + SIGKILL}}) {
+    SCOPED_TRACE("signal " + std::to_string(c.signal));
+    RunOptions options = NoComspec();
+    options.whileRunning = [&c](pid_t pid) {
+      EXPECT_TRUE(WaitUntilWriting(pid, board_->path()));
+      kill(pid, c.signal);
+    };
+    RunResult run = Run(*board_, options);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    ExpectAllKept(*board_);
+    EXPECT_EQ(board_->Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT",
+                                                           "PHONE.DAT", "ZEVEZOD.DAT", "www"}));
+  }
+}
+
+}  // namespace
