@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -226,8 +227,9 @@ TEST_F(PublishedBoard, ANoticeLeavesEveryFormAlone) {
 
 // A FILE that is a symbolic link: followed, like ZEVEZOD.DAT, only when it is this user's or
 // root's; the file it points to is replaced and the link stays. The previous file's
-// permissions are kept; a new file gets those of any new file.
-TEST_F(PublishedBoard, LinksPermissionsAndNewFiles) {
+// permissions are kept; a new file gets 0644 less the umask. What a run that died left
+// beside a FILE is removed.
+TEST_F(PublishedBoard, LinksPermissionsNewFilesAndLeftovers) {
   ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
   ASSERT_EQ(mkdir(dir.File("pub").c_str(), 0777), 0);
   ASSERT_TRUE(WriteBytes(dir.File("pub/page.html"), "the previous page\n"));
@@ -237,6 +239,12 @@ TEST_F(PublishedBoard, LinksPermissionsAndNewFiles) {
   ASSERT_EQ(unlink(dir.File(kFiles.zip).c_str()), 0);
   const mode_t mask = umask(0);
   umask(mask);
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  const std::string leftover = "www/.list.json." + std::to_string(dead) + "-0.tmp";
+  ASSERT_TRUE(WriteBytes(dir.File(leftover), "a dead run's page"));
 
   RunResult run = Run(dir);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -248,7 +256,7 @@ TEST_F(PublishedBoard, LinksPermissionsAndNewFiles) {
   ASSERT_EQ(stat(dir.File(kFiles.json).c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u) << "the previous file's permissions";
   ASSERT_EQ(stat(dir.File(kFiles.zip).c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask) << "a new file's permissions";
+  EXPECT_EQ(info.st_mode & 0777, 0644u & ~mask) << "a new file's permissions";
   EXPECT_EQ(EntriesOf(dir.File("www")),
             (std::vector<std::string>{"list.html", "list.json", "list.txt", "list.zip"}));
 }

@@ -19,6 +19,17 @@ need_file "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo
 # One test holds the sources to clang-format's layout.
 need_command clang-format clang-format
 need_file /usr/include/gtest/gtest.h libgtest-dev
+# filelist's other forms of the list: zlib deflates the ZIP archive, RapidJSON (headers only)
+# writes the JSON document.
+need_file /usr/include/zlib.h zlib1g-dev
+need_file /usr/include/rapidjson/writer.h rapidjson-dev
+# The tests read the forms back as the world does: tidy and html5lib (through Debian's own
+# Python) check the page, headless Chromium loads it, unzip tests the archive.
+need_command tidy tidy
+need_file /usr/bin/python3 python3
+need_package python3-html5lib
+need_command chromium chromium
+need_command unzip unzip
 # The manual pages' test formats them with groff. The package is built by cpack, which picks
 # the programs out of its files with file and has dpkg-shlibdeps work out their dependencies.
 need_command groff groff-base

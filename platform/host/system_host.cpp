@@ -297,18 +297,23 @@ class SystemReplacement : public Replacement {
   UnfinishedFile unfinished_;
 };
 
+// The permissions of a new version that replaces no file, less the umask: a list, page or
+// archive that others may read and only its owner write.
+constexpr mode_t kNewFileMode = 0644;
+
 // Creates the new version's file in `directory`: unnamed where the file system allows it,
 // else under an unfinished name, which `unfinishedName` receives.
 Status CreateNewVersion(int directory, const std::string& base, bool unnamed, int& fd,
                         std::string& unfinishedName) {
   if (unnamed) {
-    fd = openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd = openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
     if (fd >= 0) return {};
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return LastError();
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     unfinishedName = UnfinishedName(base, attempt);
-    fd = openat(directory, unfinishedName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = openat(directory, unfinishedName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                kNewFileMode);
     if (fd >= 0) return {};
     if (errno != EEXIST) break;
   }
