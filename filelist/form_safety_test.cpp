@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -261,24 +262,49 @@ TEST_F(PublishedBoard, LinksPermissionsNewFilesAndLeftovers) {
             (std::vector<std::string>{"list.html", "list.json", "list.txt", "list.zip"}));
 }
 
-TEST_F(PublishedBoard, ALinkOfAnotherUserAsFileIsNotFollowed) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
-  ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
-  ASSERT_TRUE(WriteBytes(dir.File("precious"), "not a page"));
-  ASSERT_EQ(unlink(dir.File(kFiles.html).c_str()), 0);
-  ASSERT_EQ(symlink("../precious", dir.File(kFiles.html).c_str()), 0);
-  ASSERT_EQ(lchown(dir.File(kFiles.html).c_str(), 4242, 4242), 0);
-  RunResult run = Run(dir);
-  EXPECT_EQ(run.exitCode, 5);
-  EXPECT_EQ(run.errors,
-            "filelist: www/list.html: is a symbolic link of another user, not followed (run-time "
-            "error 5)\n");
-  EXPECT_EQ(ReadFileBytes(dir.File("precious")), "not a page");
-  EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), kOldList);
-  for (const std::string& name : {kFiles.utf8, kFiles.json, kFiles.zip})
-    EXPECT_EQ(ReadFileBytes(dir.File(name)), OldForm(name)) << name;
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
-                                                     "ZEVEZOD.DAT", "precious", "www"}));
+// A FILE that cannot be replaced ends the run before the passes, with run-time error 5 like a
+// ZEVEZOD.DAT of the same kind; nothing it names or points to is touched.
+TEST_F(PublishedBoard, AFileThatMayNotBeReplacedEndsTheRunBeforeAnythingIsPutInPlace) {
+  struct Case {
+    const char* what;
+    bool needsRoot;
+    std::function<void(const TempDir&)> make;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"a link of another user", true,
+       [](const TempDir& d) {
+         ASSERT_EQ(symlink("../precious", d.File(kFiles.html).c_str()), 0);
+         ASSERT_EQ(lchown(d.File(kFiles.html).c_str(), 4242, 4242), 0);
+       },
+       "is a symbolic link of another user, not followed"},
+      {"a pipe", false,
+       [](const TempDir& d) { ASSERT_EQ(mkfifo(d.File(kFiles.html).c_str(), 0666), 0); },
+       "is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && geteuid() != 0) continue;
+    TempDir board;
+    Publish(board);
+    ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
+    ASSERT_TRUE(WriteBytes(board.File("precious"), "not a page"));
+    ASSERT_EQ(unlink(board.File(kFiles.html).c_str()), 0);
+    c.make(board);
+    RunResult run = Run(board);
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.errors, "filelist: www/list.html: " + c.cause + " (run-time error 5)\n");
+    EXPECT_EQ(FrameWindowRow(run.output, 15), WindowLine(10, "Working on file area: "));
+    EXPECT_EQ(ReadFileBytes(board.File("precious")), "not a page");
+    EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), kOldList);
+    for (const std::string& name : {kFiles.utf8, kFiles.json, kFiles.zip})
+      EXPECT_EQ(ReadFileBytes(board.File(name)), OldForm(name)) << name;
+    EXPECT_EQ(board.Entries(),
+              (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT", "ZEVEZOD.DAT",
+                                        "precious", "www"}));
+    EXPECT_EQ(EntriesOf(board.File("www")),
+              (std::vector<std::string>{"list.html", "list.json", "list.txt", "list.zip"}));
+  }
 }
 
 // Runs interrupted while they write a large board's list and forms: the signal goes out once
