@@ -14,8 +14,10 @@
 
 class FormText {
  public:
-  // The bytes that stand for one board character in a form (form_text.cpp).
+  // The bytes that stand for one board character in a form, and those of every character
+  // (form_text.cpp).
   struct Glyph;
+  struct GlyphTable;
 
   explicit FormText(TextFile& file) : file_(file) {}
   FormText(const FormText&) = delete;
@@ -41,8 +43,9 @@ class FormText {
 
   // Room for the UTF-8 of any board text (255 characters at most) in ToUtf8.
   static constexpr size_t kUtf8Room = 255 * 8;
-  // Board text of up to 255 characters in UTF-8, as AppendUtf8 writes it, made in `scratch`
-  // (kUtf8Room bytes): for a writer that wants its texts whole.
+  // Board text of up to 255 characters in UTF-8, as AppendUtf8 writes it: the text itself
+  // when it is printable ASCII, else made in `scratch` (kUtf8Room bytes). For a writer that
+  // wants its texts whole.
   static std::string_view ToUtf8(std::string_view cp437, char* scratch);
 
  private:
@@ -50,7 +53,7 @@ class FormText {
   void Room(size_t size) {
     if (kBlock - used_ < size) Flush();
   }
-  void AppendBy(const Glyph* table, std::string_view cp437);
+  void AppendBy(const GlyphTable& table, std::string_view cp437);
 
   TextFile& file_;
   char block_[kBlock];
