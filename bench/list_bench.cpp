@@ -159,7 +159,7 @@ bool Bench(const std::string& bin, const std::string& work, long records, int ru
   // The first run warms the cache and says how large the list is.
   Sample warm = Measure(fileList);
   long long listBytes = 0;
-  std::string end = FileEnd(board + "/zevezod.dat", listBytes);
+  std::string end = FileEnd(board + "/ZEVEZOD.DAT", listBytes);
   std::string total = "\ntotal: " + std::to_string(records) + "\r\n";
   if (warm.exitCode != 0 || !end.ends_with(total)) {
     std::fprintf(stderr, "list_bench: filelist did not list all %ld records (exit code %d)\n",

@@ -116,7 +116,7 @@ TEST(FormOptions, DirectoryOptionWorksInTheBoardDirectory) {
     EXPECT_EQ(run.output, "") << "quiet";
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(top.Entries(), std::vector<std::string>{"srv"}) << "nothing where it was started";
-    EXPECT_TRUE(ReadFileBytes(board + "/zevezod.dat").ends_with("total: 2\r\n"));
+    EXPECT_TRUE(ReadFileBytes(board + "/ZEVEZOD.DAT").ends_with("total: 2\r\n"));
     EXPECT_EQ(EntriesOf(board + "/www"),
               (std::vector<std::string>{"list.html", "list.json", "list.txt", "list.zip"}));
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "filelist/form_runs.h"
+#include "platform/runtime/signals.h"
 
 namespace {
 
@@ -168,6 +169,63 @@ TEST(FormSafety, EveryFailingStepOfEveryFormKeepsThePreviousFiles) {
   }
 }
 
+// A Ctrl-Break is acted on before the first form goes in place, and then only once the list
+// is to follow: one that comes while they go in place says in the logs which are new.
+TEST(FormSafety, ACtrlBreakWhileTheFilesGoInPlaceSaysWhichAreNew) {
+  struct Case {
+    const char* what;
+    HostOp op;  // the break comes just before this step of `file`
+    std::string file;
+    std::set<std::string> news;
+    std::string log;  // what the run wrote for the logs
+  };
+  const Case cases[] = {
+      {"before the forms are made durable", HostOp::kSync, kFiles.utf8, {}, ""},
+      {"as the first form goes in place",
+       HostOp::kRename,
+       kFiles.utf8,
+       {kFiles.utf8, kFiles.html, kFiles.json, kFiles.zip},
+       "www/list.txt, www/list.html, www/list.json, www/list.zip: the new forms were already in "
+       "place when Ctrl-Break ended the run; the list ZEVEZOD.DAT was not replaced\n"},
+      {"as the list goes in place",
+       HostOp::kRename,
+       "ZEVEZOD.DAT",
+       {kFiles.utf8, kFiles.html, kFiles.json, kFiles.zip, "ZEVEZOD.DAT"},
+       "ZEVEZOD.DAT: the new list was already in place when Ctrl-Break ended the run\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListRun list(SampleBoard());
+    list.host.Put("ZEVEZOD.DAT", kOldList);
+    std::vector<std::string> all = kFiles.All();
+    for (const std::string& name : all) list.host.Put(name, OldForm(name));
+    all.push_back("ZEVEZOD.DAT");
+    list.program.formRequests = kFiles.Requests();
+    list.host.before = [&c](MemoryHost&, HostOp op, const std::string& name, int) {
+      if (op == c.op && name == c.file) raise(SIGINT);
+    };
+    ForkedRun end = RunForked(
+        [&] {
+          InstallSignalHandlers();
+          return list.program.Run();
+        },
+        [&] {
+          std::string state;
+          for (const std::string& name : all) {
+            const bool kept =
+                list.host.Get(name) == (name == "ZEVEZOD.DAT" ? kOldList : OldForm(name));
+            state += name + (kept ? " kept, " : " new, ");
+          }
+          return state + "|" + list.host.log;
+        });
+    EXPECT_EQ(end.exitCode, 255);
+    std::string expected;
+    for (const std::string& name : all)
+      expected += name + (c.news.count(name) ? " new, " : " kept, ");
+    EXPECT_EQ(end.state, expected + "|" + c.log);
+  }
+}
+
 // A board with a published list and every form published in www/, for the real filelist.
 class PublishedBoard : public ::testing::Test {
  protected:
@@ -273,10 +331,7 @@ TEST_F(PublishedBoard, AFileThatMayNotBeReplacedEndsTheRunBeforeAnythingIsPutInP
   };
   const Case cases[] = {
       {"a link of another user", true,
-       [](const TempDir& d) {
-         ASSERT_EQ(symlink("../precious", d.File(kFiles.html).c_str()), 0);
-         ASSERT_EQ(lchown(d.File(kFiles.html).c_str(), 4242, 4242), 0);
-       },
+       [](const TempDir& d) { ASSERT_TRUE(PlantLink("../precious", d.File(kFiles.html), 4242)); },
        "is a symbolic link of another user, not followed"},
       {"a pipe", false,
        [](const TempDir& d) { ASSERT_EQ(mkfifo(d.File(kFiles.html).c_str(), 0666), 0); },
@@ -334,8 +389,9 @@ TEST_F(LargePublishedBoard, SignalsLeaveEveryPreviousFileAndNothingBeside) {
     SCOPED_TRACE("signal " + std::to_string(c.signal));
     RunOptions options = NoComspec();
     options.whileRunning = [&c](pid_t pid) {
-      EXPECT_TRUE(WaitUntilWriting(pid, board_->path()));
+      EXPECT_TRUE(StopWhileWriting(pid, board_->path()));
       kill(pid, c.signal);
+      kill(pid, SIGCONT);
     };
     RunResult run = Run(*board_, options);
     EXPECT_EQ(run.exitCode, c.exitCode);

@@ -31,7 +31,7 @@ struct PublishedRun {
     options.arguments = files.Arguments();
     run = RunProgram(KitProgram("filelist"), dir.path(), options);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    list = ReadFileBytes(dir.File("zevezod.dat"));
+    list = ReadFileBytes(dir.File("ZEVEZOD.DAT"));
   }
   std::string Path(const std::string& file) const { return dir.File(file); }
 
@@ -110,7 +110,7 @@ TEST(ListForms, Utf8CopyIsTheListThroughTheCodePageTable) {
     if (board.config.bbsName == SampleBoard().config.bbsName) {
       // No control bytes on this board: iconv's table gives the same, line ends aside.
       RunResult iconv =
-          RunTool("/bin/sh", {"-c", "iconv -f CP437 -t UTF-8 zevezod.dat | tr -d '\\r'"},
+          RunTool("/bin/sh", {"-c", "iconv -f CP437 -t UTF-8 ZEVEZOD.DAT | tr -d '\\r'"},
                   published.dir.path());
       EXPECT_EQ(iconv.output, utf8);
     } else {
@@ -305,9 +305,9 @@ TEST(ListForms, EveryFormIsDurableBeforeAnyIsInPlaceAndTheListIsLast) {
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(steps, (std::vector<std::string>{"sync www/list.txt", "sync www/list.html",
                                              "sync www/list.json", "sync www/list.zip",
-                                             "sync zevezod.dat", "rename www/list.txt",
+                                             "sync ZEVEZOD.DAT", "rename www/list.txt",
                                              "rename www/list.html", "rename www/list.json",
-                                             "rename www/list.zip", "rename zevezod.dat"}));
+                                             "rename www/list.zip", "rename ZEVEZOD.DAT"}));
   EXPECT_TRUE(run.List().ends_with("total: 2\r\n"));
   EXPECT_TRUE(run.host.Get(files.html).ends_with("</html>\n"));
 }

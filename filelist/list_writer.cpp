@@ -61,18 +61,22 @@ void FileList::WriteFileList() {
     currentArea = static_cast<int16_t>(n);
     // Only areas 1 to 26 have a letter. No record belongs to a later area, so its pass would
     // read the whole database for nothing. The database was opened once: every pass reads
-    // the same version of it, even when the board renames a new one over it meanwhile.
+    // the same version of it, even when the board renames a new one over it meanwhile, and
+    // the records that were there as the first pass began, no more and no fewer.
     const bool hasLetter = n <= 26;
-    if (hasLetter) Check(fileInfoFile.Rewind());
+    if (hasLetter) Check(fileInfoFile.Rewind(n == 1 ? End::kTakenAnew : End::kKept));
     WriteAreaBanner();
     ShowAreaName();
     if (hasLetter) ListArea();
     WriteAreaEnd();
   }
   WriteListFooter();
-  // The lists go to the disk and into place before the closing message, so the message
-  // never stands above a failure to store them.
-  PutListsInPlace();
+  // Every new file goes to the disk before any is put in place, the list last, and all before
+  // the closing message, so the message never stands above a failure to store them.
+  PrepareForms();
+  Check(listFile.Prepare());
+  PutFormsInPlace();
+  PutListInPlace();
   ShowClosingMessage();
 }
 
@@ -124,6 +128,8 @@ void FileList::ListArea() {
     const uint8_t* records = nullptr;
     size_t count = 0;
     Check(fileInfoFile.ReadInPlace(records, count));
+    // A pass over a large database is long: a Ctrl-Break must not wait for its end.
+    console.CheckBreak();
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* bytes = records + i * FileInfoRecord::kSize;
       if (!IsListed(bytes, letter)) continue;
@@ -155,25 +161,38 @@ void FileList::WriteListFooter() {
   for (const std::unique_ptr<ListForm>& form : forms) form->WriteFooter(listedCount);
 }
 
-void FileList::PutListsInPlace() {
-  // Every new file is made durable before any is put in place, and ZEVEZOD.DAT goes last:
-  // once the list is new, so is every form asked for.
-  for (const std::unique_ptr<TextFile>& file : formFiles) Check(file->Prepare());
-  Check(listFile.Prepare());
-  std::vector<TextFile*> order;
-  for (const std::unique_ptr<TextFile>& file : formFiles) order.push_back(file.get());
-  order.push_back(&listFile);
+Status FileList::AfterTheForms(const Status& failure) const {
   std::vector<std::string> inPlace;
-  for (size_t i = 0; i < order.size(); ++i) {
-    Status installed = order[i]->Install();
-    if (!installed.ok() && !inPlace.empty()) {
-      std::vector<std::string> kept;
-      for (size_t k = i; k < order.size(); ++k) kept.push_back(order[k]->name());
-      RunError(PartlyInPlace(installed, inPlace, kept));
-    }
-    Check(installed);
-    inPlace.push_back(order[i]->name());
+  for (const std::unique_ptr<TextFile>& file : formFiles) inPlace.push_back(file->name());
+  return PartlyInPlace(failure, inPlace, {listFile.name()});
+}
+
+void FileList::PrepareForms() {
+  for (const std::unique_ptr<TextFile>& file : formFiles) Check(file->Prepare());
+}
+
+void FileList::PutFormsInPlace() {
+  if (formFiles.empty()) return;
+  // A Ctrl-Break that came before the first of them keeps every old file.
+  console.CheckBreak();
+  std::vector<std::string> inPlace, kept = {listFile.name()};
+  for (size_t i = 0; i < formFiles.size(); ++i) {
+    const Status installed = formFiles[i]->Install();
+    // A directory that could not be synced after the rename still has the new file.
+    if (installed.ok() || installed.code() == kNotSynced) inPlace.push_back(formFiles[i]->name());
+    if (installed.ok()) continue;
+    for (size_t k = installed.code() == kNotSynced ? i + 1 : i; k < formFiles.size(); ++k)
+      kept.insert(kept.end() - 1, formFiles[k]->name());
+    if (inPlace.empty()) Check(installed);
+    RunError(PartlyInPlace(installed, inPlace, kept));
   }
+  std::string names;
+  for (const std::string& name : inPlace) names += (names.empty() ? "" : ", ") + name;
+  formsInPlace.emplace(console, host,
+                       names +
+                           ": the new forms were already in place when Ctrl-Break ended the "
+                           "run; the list " +
+                           listFile.name() + " was not replaced");
 }
 
 void FileList::ShowClosingMessage() {

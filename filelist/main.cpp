@@ -47,7 +47,7 @@ constexpr const char* kUsageStart =
 constexpr const char* kUsageEnd =
     "\n"
     "When an old list exists and COMSPEC is set, \"$COMSPEC /C delete zevezod.dat\"\n"
-    "is run first.\n"
+    "is run just before the new list replaces it.\n"
     "\n"
     "Exit status: 0 the list was built; 1 no list was built (a notice is on the\n"
     "screen); 2 a bad argument; 255 Ctrl-Break; 128+N ended by signal N; any other:\n"
@@ -136,12 +136,18 @@ int main(int argc, char** argv) {
   if (!OpenStandardDescriptors()) return kTooManyOpenFiles;
   // Decided before anything happens: a directory or file that cannot be used touches nothing.
   if (!EnterDirectories(line, problem)) return RefuseCommandLine(kName, problem);
+  SystemHost host;
+  if (!OneNamePerBoardFile(host, kName,
+                           {{"fileinfo.dat", "the file database"},
+                            {"configwc.bbs", "the configuration"},
+                            {"phone.dat", "the phone number"},
+                            {"zevezod.dat", "the list"}}))
+    return kNamesClash;
   problem = FormFileProblem(requests, spellings);
   if (!problem.empty()) return RefuseCommandLine(kName, problem);
 
   ProgramConsole screen;
   SystemClock clock;
-  SystemHost host;
   FileList program(screen.console(), clock, host);
   program.formRequests = std::move(requests);
   int exitCode = program.Run();

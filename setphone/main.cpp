@@ -24,15 +24,15 @@ constexpr const char* kUsageStart =
     "\n"
     "Asks for the board's ten-digit phone number in a masked entry field on an\n"
     "80 x 25 screen and stores it in PHONE.DAT in the current directory, for\n"
-    "filelist to print in the header of the download list. PHONE.DAT is emptied\n"
-    "first; Esc and Y leave it empty. Keys come from the terminal, or from a pipe\n"
-    "(every byte one key code).\n"
+    "filelist to print in the header of the download list. The old PHONE.DAT stays\n"
+    "until the tenth digit; Esc and Y leave it as it was. Keys come from the\n"
+    "terminal, or from a pipe (every byte one key code).\n"
     "\n";
 
 constexpr const char* kUsageEnd =
     "\n"
     "When PHONE.DAT exists and COMSPEC is set, \"$COMSPEC /C delete phone.dat\" is\n"
-    "run first.\n"
+    "run just before the new number replaces it.\n"
     "\n"
     "Exit status: 0 the run reached its end; 2 a bad argument; 255 Ctrl-Break;\n"
     "128+N ended by signal N; any other: a run-time error, reported on standard\n"
@@ -52,9 +52,10 @@ int main(int argc, char** argv) {
   // Decided before anything happens: a directory that cannot be used touches nothing.
   std::string problem;
   if (!EnterDirectories(line, problem)) return RefuseCommandLine(kName, problem);
+  SystemHost host;
+  if (!OneNamePerBoardFile(host, kName, {{"phone.dat", "the phone number"}})) return kNamesClash;
   ProgramConsole screen(KeyUse::kReadsKeys);
   SystemClock clock;
-  SystemHost host;
   std::unique_ptr<KeySource> keys = MakeStdinKeys();
   PhoneEntry program(screen.console(), *keys, clock, host);
   program.Run();

@@ -187,12 +187,16 @@ RunOptions WithComspec(const std::string& comspec) {
 }
 
 void ExpectAnswered(const AnsweredCommandLine& line) {
-  SCOPED_TRACE(std::string(line.program) + " " + line.argument);
+  std::string trace = std::string(line.program) + " " + line.argument;
+  for (const std::string& name : line.alsoNamed) trace += ", also " + name;
+  SCOPED_TRACE(trace);
   TempDir board;
   ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
   ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), "the published list\r\n"));
+  for (const std::string& name : line.alsoNamed)
+    ASSERT_TRUE(WriteBytes(board.File(name), "another name\r\n"));
   RunOptions options = WithComspec(WriteRecordingInterpreter(board));
-  options.arguments = {line.argument};
+  if (!line.argument.empty()) options.arguments = {line.argument};
   const std::vector<std::string> before = Snapshot(board);
   RunResult run = RunProgram(KitProgram(line.program), board.path(), options);
   EXPECT_EQ(run.exitCode, line.exitCode);
@@ -237,23 +241,63 @@ void ExpectHelpAndVersion(const char* program, const std::vector<std::string>& o
   EXPECT_EQ(board.Entries(), std::vector<std::string>{});
 }
 
-bool WaitUntilWriting(pid_t pid, const std::string& dir) {
+namespace {
+
+// How far process `pid` has written a file of `dir` that has no name yet (a new version of a
+// list); -1 when it has none open, or has not written to it yet.
+long long UnnamedWritePosition(pid_t pid, const std::string& dir) {
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  for (int i = 0; i < 1000; ++i) {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
-      std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
-      // An unnamed file shows as "DIR/#INODE (deleted)".
-      if (!target.starts_with(dir + "/#") || !target.ends_with(" (deleted)")) continue;
-      std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
-                         entry.path().filename().string());
-      std::string key;
-      long long position = 0;
-      if (info >> key >> position && key == "pos:" && position > 0) return true;
-    }
-    usleep(10000);
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+    std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+    // An unnamed file shows as "DIR/#INODE (deleted)".
+    if (!target.starts_with(dir + "/#") || !target.ends_with(" (deleted)")) continue;
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
+                       entry.path().filename().string());
+    std::string key;
+    long long position = 0;
+    if (info >> key >> position && key == "pos:" && position > 0) return position;
+  }
+  return -1;
+}
+
+// Waits until process `pid` has stopped; false when it ended instead.
+bool WaitUntilStopped(pid_t pid) {
+  for (int i = 0; i < 100000; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    // The state follows the parenthesised name.
+    size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) return false;
+    const char state = line[close + 2];
+    if (state == 'T' || state == 't') return true;
+    if (state == 'Z' || state == 'X') return false;
+    usleep(100);
   }
   return false;
+}
+
+}  // namespace
+
+bool StopWhileWriting(pid_t pid, const std::string& dir, long long before) {
+  for (int i = 0; i < 10000; ++i) {
+    if (kill(pid, SIGSTOP) != 0 || !WaitUntilStopped(pid)) return false;
+    const long long position = UnnamedWritePosition(pid, dir);
+    if (position > 0 && position < before) return true;
+    kill(pid, SIGCONT);
+    if (position >= before) return false;
+    usleep(1000);
+  }
+  return false;
+}
+
+bool PlantLink(const std::string& target, const std::string& name, uid_t owner) {
+  return symlink(target.c_str(), name.c_str()) == 0 && lchown(name.c_str(), owner, owner) == 0;
+}
+
+bool SecondNameOfLink(const std::string& link, const std::string& name) {
+  return linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), 0) == 0;
 }
 
 std::string WriteRecordingInterpreter(const TempDir& dir, const std::string& then) {

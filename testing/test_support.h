@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <utility>
@@ -89,16 +90,19 @@ RunOptions WithComspec(const std::string& comspec);
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const RunOptions& options = {});
 
-// A command line that a program answers without doing its work: `program` given the one
-// argument `argument` in a board directory with a published list and a stand-in command
-// interpreter. Expected: the exit code, the start of standard output, the whole of standard
-// error, and the board directory byte for byte as it was (the interpreter never called).
+// A run that a program ends without doing its work, for a command line it answers or a board
+// it refuses: `program` given the one argument `argument` (none when it is empty) in a board
+// directory with a published list, a stand-in command interpreter and, besides, a small file
+// under each of `alsoNamed`. Expected: the exit code, the start of standard output, the whole
+// of standard error, and the board directory byte for byte as it was (the interpreter never
+// called).
 struct AnsweredCommandLine {
   const char* program;
   std::string argument;
   int exitCode;
   std::string output;
   std::string errors;
+  std::vector<std::string> alsoNamed = {};
 };
 void ExpectAnswered(const AnsweredCommandLine& line);
 // Expectations on `program`'s --help and --version, as well-kept tools give them: the help
@@ -107,9 +111,20 @@ void ExpectAnswered(const AnsweredCommandLine& line);
 // the copyright, the licence and the absence of warranty.
 void ExpectHelpAndVersion(const char* program, const std::vector<std::string>& options);
 
-// Waits up to ten seconds until process `pid` has written the first bytes of a file in
-// `dir` that has no name yet (a new version of a list); returns whether it did.
-bool WaitUntilWriting(pid_t pid, const std::string& dir);
+// Stops process `pid` (SIGSTOP) at a moment when it has written the first bytes, and fewer
+// than `before`, of a file in `dir` that has no name yet (a new version of a list, surely not
+// yet in place); looks for such a moment, stopping the process each time, for about ten
+// seconds. Returns whether it came: the process is then stopped until a SIGCONT, and otherwise
+// running.
+bool StopWhileWriting(pid_t pid, const std::string& dir, long long before = LLONG_MAX);
+
+// Makes `name` a symbolic link to `target` that belongs to `owner` (root may give one to
+// anyone, and so play another user's part). Returns whether it could.
+bool PlantLink(const std::string& target, const std::string& name, uid_t owner);
+// Makes `name` a second name of the symbolic link `link` itself, not of the file it points to:
+// what anyone may do with any link where hard links are not protected (a test as root may do
+// it anywhere). Returns whether it could.
+bool SecondNameOfLink(const std::string& link, const std::string& name);
 
 // Writes an executable stand-in for the command interpreter into `dir` and returns its path.
 // Each call appends its arguments, each in brackets, and a line end to calls.txt in the
