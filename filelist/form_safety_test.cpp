@@ -135,35 +135,50 @@ const FaultRow kFaultRows[] = {
      {kFiles.utf8, kFiles.html, kFiles.json, kFiles.zip}},
 };
 
+// The sample board in memory with its list and every form published, every form asked for.
+struct PublishedInMemory {
+  PublishedInMemory() {
+    list.host.Put("ZEVEZOD.DAT", kOldList);
+    for (const std::string& name : kFiles.All()) list.host.Put(name, OldForm(name));
+    for (const auto& [name, bytes] : list.host.files) namesBefore.insert(name);
+    list.program.formRequests = kFiles.Requests();
+  }
+  // Each file, "kept" as it was or "new", then whether the board kept the same names.
+  std::string Fates() const {
+    std::string fates;
+    for (const std::string& name : Files()) {
+      const bool kept = list.host.Get(name) == (name == "ZEVEZOD.DAT" ? kOldList : OldForm(name));
+      fates += name + (kept ? " kept, " : " new, ");
+    }
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : list.host.files) names.insert(name);
+    return fates + (names == namesBefore ? "same names" : "other names");
+  }
+  // What Fates says when the files of `news` are new and every other kept.
+  static std::string FatesWith(const std::set<std::string>& news) {
+    std::string fates;
+    for (const std::string& name : Files())
+      fates += name + (news.count(name) ? " new, " : " kept, ");
+    return fates + "same names";
+  }
+  static std::vector<std::string> Files() {
+    std::vector<std::string> files = kFiles.All();
+    files.push_back("ZEVEZOD.DAT");
+    return files;
+  }
+
+  ListRun list{SampleBoard()};
+  std::set<std::string> namesBefore;
+};
+
 TEST(FormSafety, EveryFailingStepOfEveryFormKeepsThePreviousFiles) {
   for (const FaultRow& f : kFaultRows) {
     SCOPED_TRACE(f.what);
-    ListRun list(SampleBoard());
-    list.host.Put("ZEVEZOD.DAT", kOldList);
-    std::vector<std::string> all = kFiles.All();
-    for (const std::string& name : all) list.host.Put(name, OldForm(name));
-    all.push_back("ZEVEZOD.DAT");
-    std::set<std::string> namesBefore;
-    for (const auto& [name, bytes] : list.host.files) namesBefore.insert(name);
-    list.program.formRequests = kFiles.Requests();
-    list.host.Fail(f.op, 1, f.err, f.file);
-    ForkedRun end = list.RunToTheEnd([&] {
-      // Each file: kept as it was, or new; then whether the board's names stayed the same.
-      std::string state;
-      for (const std::string& name : all) {
-        const std::string bytes = list.host.Get(name);
-        const bool kept = bytes == (name == "ZEVEZOD.DAT" ? kOldList : OldForm(name));
-        state += name + (kept ? " kept, " : " new, ");
-      }
-      std::set<std::string> names;
-      for (const auto& [name, bytes] : list.host.files) names.insert(name);
-      return state + (names == namesBefore ? "same names" : "other names");
-    });
+    PublishedInMemory board;
+    board.list.host.Fail(f.op, 1, f.err, f.file);
+    ForkedRun end = board.list.RunToTheEnd([&] { return board.Fates(); });
     EXPECT_EQ(end.exitCode, f.exitCode);
-    std::string expected;
-    for (const std::string& name : all)
-      expected += name + (f.news.count(name) ? " new, " : " kept, ");
-    EXPECT_EQ(end.state, expected + "same names");
+    EXPECT_EQ(end.state, PublishedInMemory::FatesWith(f.news));
     EXPECT_TRUE(end.errors.ends_with(f.errorLine + "\n")) << end.errors;
     EXPECT_TRUE(end.output.starts_with("Runtime error ")) << end.output;
   }
@@ -195,34 +210,18 @@ TEST(FormSafety, ACtrlBreakWhileTheFilesGoInPlaceSaysWhichAreNew) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ListRun list(SampleBoard());
-    list.host.Put("ZEVEZOD.DAT", kOldList);
-    std::vector<std::string> all = kFiles.All();
-    for (const std::string& name : all) list.host.Put(name, OldForm(name));
-    all.push_back("ZEVEZOD.DAT");
-    list.program.formRequests = kFiles.Requests();
-    list.host.before = [&c](MemoryHost&, HostOp op, const std::string& name, int) {
+    PublishedInMemory board;
+    board.list.host.before = [&c](MemoryHost&, HostOp op, const std::string& name, int) {
       if (op == c.op && name == c.file) raise(SIGINT);
     };
     ForkedRun end = RunForked(
         [&] {
           InstallSignalHandlers();
-          return list.program.Run();
+          return board.list.program.Run();
         },
-        [&] {
-          std::string state;
-          for (const std::string& name : all) {
-            const bool kept =
-                list.host.Get(name) == (name == "ZEVEZOD.DAT" ? kOldList : OldForm(name));
-            state += name + (kept ? " kept, " : " new, ");
-          }
-          return state + "|" + list.host.log;
-        });
+        [&] { return board.Fates() + "|" + board.list.host.log; });
     EXPECT_EQ(end.exitCode, 255);
-    std::string expected;
-    for (const std::string& name : all)
-      expected += name + (c.news.count(name) ? " new, " : " kept, ");
-    EXPECT_EQ(end.state, expected + "|" + c.log);
+    EXPECT_EQ(end.state, PublishedInMemory::FatesWith(c.news) + "|" + c.log);
   }
 }
 
