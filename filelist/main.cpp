@@ -81,10 +81,10 @@ std::vector<FormRequest> FormRequests(const CommandLine& line, const std::vector
 
 // Why the forms' files cannot be written as asked, or nothing. Each must be a file in a
 // directory that is there, and none may be a board file (the list itself included, under any
-// case of its name, through a link or as another name of it) or another form's file.
-std::string FormFileProblem(const std::vector<FormRequest>& requests,
+// case of its name, through a link or as another name of it) or another form's file. The
+// board files are found in `host` as the run will find them.
+std::string FormFileProblem(Host& host, const std::vector<FormRequest>& requests,
                             const std::vector<std::string>& spellings) {
-  SystemHost host;  // only to find the board files' names, as the run will
   FileLocation board;
   if (!LocateFile(".", board).ok()) return "";
   FileLocation boardFiles[std::size(kBoardFiles)];
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
                             {"phone.dat", "the phone number"},
                             {"zevezod.dat", "the list"}}))
     return kNamesClash;
-  problem = FormFileProblem(requests, spellings);
+  problem = FormFileProblem(host, requests, spellings);
   if (!problem.empty()) return RefuseCommandLine(kName, problem);
 
   ProgramConsole screen;
