@@ -28,9 +28,9 @@ bool WriteBoardWithAPreviousList(const TempDir& dir) {
 
 TEST(ProgramRun, AnswersItsCommandLineWithoutTouchingTheBoard) {
   const AnsweredCommandLine lines[] = {
-      {"filelist", "-h", 0, "Usage: filelist [-q | --quiet]\n", ""},
-      {"filelist", "--help", 0, "Usage: filelist [-q | --quiet]\n", ""},
-      {"filelist", "--version", 0, "filelist " KIT_VERSION "\n", ""},
+      {"filelist", "-h", 0, "Usage: filelist [OPTION]...\n", ""},
+      {"filelist", "--help", 0, "Usage: filelist [OPTION]...\n", ""},
+      {"filelist", "--version", 0, "filelist (board kit) " KIT_VERSION "\nCopyright (C) ", ""},
       {"filelist", "--bogus", 2, "",
        "filelist: unknown option '--bogus'\nTry 'filelist --help'.\n"},
       {"filelist", "list", 2, "", "filelist: unexpected argument 'list'\nTry 'filelist --help'.\n"},

@@ -175,10 +175,16 @@ void FileList::ShowSummary() {
 }
 
 void FileList::PutListInPlace() {
-  Check(PutInPlace(
+  const Status installed = PutInPlace(
       console, host, listFile.name(), "/C delete zevezod.dat",
       [this] { return listFile.Install(); }, listInPlace,
-      listFile.name() + ": the new list was already in place when Ctrl-Break ended the run"));
+      listFile.name() + ": the new list was already in place when Ctrl-Break ended the run");
+  // The forms asked for went in place just before: a list that did not follows them in the
+  // report. Once the list is new, so is every form, and the list's own note says it all.
+  if (!installed.ok() && installed.code() != kNotSynced && !formFiles.empty())
+    RunError(AfterTheForms(installed));
+  Check(installed);
+  formsInPlace.reset();
 }
 
 void FileList::CloseFiles() {

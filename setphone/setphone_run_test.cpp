@@ -23,14 +23,40 @@ RunOptions Keys(const std::string& keys) {
 
 TEST(CommandLine, AnsweredWithoutTouchingTheBoard) {
   const AnsweredCommandLine lines[] = {
-      {"setphone", "-h", 0, "Usage: setphone\n", ""},
-      {"setphone", "--help", 0, "Usage: setphone\n", ""},
-      {"setphone", "--version", 0, "setphone " KIT_VERSION "\n", ""},
+      {"setphone", "-h", 0, "Usage: setphone [OPTION]...\n", ""},
+      {"setphone", "--help", 0, "Usage: setphone [OPTION]...\n", ""},
+      {"setphone", "--version", 0, "setphone (board kit) " KIT_VERSION "\nCopyright (C) ", ""},
       {"setphone", "-q", 2, "", "setphone: unknown option '-q'\nTry 'setphone --help'.\n"},
       {"setphone", "5551234567", 2, "",
        "setphone: unexpected argument '5551234567'\nTry 'setphone --help'.\n"},
   };
   for (const AnsweredCommandLine& line : lines) ExpectAnswered(line);
+}
+
+TEST(CommandLine, HelpFitsSeventyNineColumnsAndVersionIsInTheGnuForm) {
+  ExpectHelpAndVersion("setphone", {"  -C, --directory=DIR "});
+}
+
+// -C DIR stores the number in DIR's PHONE.DAT, as cron or a script gives it, without a cd; a
+// directory that is not there is refused before anything happens.
+TEST(CommandLine, DirectoryOptionWorksInTheBoardDirectory) {
+  TempDir top;
+  ASSERT_EQ(mkdir(top.File("board").c_str(), 0777), 0);
+  RunOptions options = Keys("5551234567");
+  options.arguments = {"-C", "board"};
+  RunResult run = RunProgram(KitProgram("setphone"), top.path(), options);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(ReadFileBytes(top.File("board/PHONE.DAT")),
+            "\x01"
+            "5551234567");
+  EXPECT_EQ(top.Entries(), std::vector<std::string>{"board"});
+
+  options.arguments = {"--directory=nowhere"};
+  run = RunProgram(KitProgram("setphone"), top.path(), options);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "setphone: --directory nowhere: not found\n");
+  EXPECT_EQ(top.Entries(), std::vector<std::string>{"board"});
 }
 
 TEST(PipedKeys, TenDigitsMakeTheRecord) {

@@ -233,6 +233,36 @@ void ExpectAnswered(const AnsweredCommandLine& line) {
   EXPECT_EQ(Snapshot(board), before) << "the board directory is byte for byte as it was";
 }
 
+void ExpectHelpAndVersion(const char* program, const std::vector<std::string>& options) {
+  SCOPED_TRACE(program);
+  TempDir board;
+  RunOptions run = NoComspec();
+  run.arguments = {"--help"};
+  RunResult help = RunProgram(KitProgram(program), board.path(), run);
+  EXPECT_EQ(help.exitCode, 0);
+  const std::vector<std::string> lines = SplitLines(help.output);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "See " + std::string(program) + "(1).") << "where to read more";
+  std::vector<std::string> all = options;
+  all.insert(all.end(), {"  -h, --help ", "      --version "});
+  for (const std::string& option : all)
+    EXPECT_NE(help.output.find("\n" + option), std::string::npos) << option;
+
+  run.arguments = {"--version"};
+  RunResult version = RunProgram(KitProgram(program), board.path(), run);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.output,
+            std::string(program) +
+                " (board kit) " KIT_VERSION
+                "\n"
+                "Copyright (C) 2026 the board kit authors\n"
+                "License MIT: the MIT License <https://spdx.org/licenses/MIT.html>.\n"
+                "This is free software: you are free to change and redistribute it.\n"
+                "There is NO WARRANTY, to the extent permitted by law.\n");
+  EXPECT_EQ(board.Entries(), std::vector<std::string>{});
+}
+
 namespace {
 
 // How far process `pid` has written a file of `dir` that has no name yet (a new version of a

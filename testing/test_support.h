@@ -105,6 +105,11 @@ struct AnsweredCommandLine {
   std::vector<std::string> alsoNamed = {};
 };
 void ExpectAnswered(const AnsweredCommandLine& line);
+// Expectations on `program`'s --help and --version, as well-kept tools give them: the help
+// lists `options` (each as it begins its line) and -h, --help and --version, no line longer
+// than 79 columns, the last saying where to read more; the version is the GNU form, with
+// the copyright, the licence and the absence of warranty.
+void ExpectHelpAndVersion(const char* program, const std::vector<std::string>& options);
 
 // Stops process `pid` (SIGSTOP) at a moment when it has written the first bytes, and fewer
 // than `before`, of a file in `dir` that has no name yet (a new version of a list, surely not

@@ -31,6 +31,10 @@ for group in "${@:-build}"; do
       # What a terminal can do comes from terminfo, through ncurses' tinfo library and its
       # header.
       need_file /usr/include/term.h libncurses-dev
+      # filelist's other forms of the list: zlib deflates the ZIP archive, RapidJSON (headers
+      # only) writes the JSON document.
+      need_file /usr/include/zlib.h zlib1g-dev
+      need_file /usr/include/rapidjson/writer.h rapidjson-dev
       ;;
     package)
       # cpack picks the programs out of the package's files with file and has
@@ -62,6 +66,14 @@ for group in "${@:-build}"; do
       need_command localedef libc-bin
       need_file /usr/share/i18n/locales/en_US locales
       /usr/bin/python3 -c 'import pyte' >/dev/null 2>&1 || missing="$missing python3-pyte"
+      # The list's other forms read back as the world reads them: tidy and html5lib (through
+      # Debian's own Python) check the page, headless Chromium loads it, unzip tests the
+      # archive.
+      need_command tidy tidy
+      need_file /usr/bin/python3 python3
+      need_package python3-html5lib
+      need_command chromium chromium
+      need_command unzip unzip
       ;;
     clang)
       need_command clang++-16 clang-16

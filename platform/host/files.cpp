@@ -10,7 +10,6 @@ namespace {
 // How much of a file one view holds: a whole number of pages, enough that views are few, and
 // small enough to stay in the processor's cache while its records are looked at.
 constexpr size_t kViewLength = 256 * 1024;
-constexpr size_t kWriteBuffer = 256 * 1024;
 
 // The last two steps of a new version of the board file `name`, for the record files and the
 // list alike. A version that failed to be made durable, or that was put in place or failed to
@@ -139,11 +138,15 @@ Status RecordFile::Close() {
 
 // ---- TextFile ----
 
-TextFile::TextFile() : buffer_(new char[kWriteBuffer]) {}
+TextFile::TextFile(size_t bufferSize) : buffer_(new char[bufferSize]), size_(bufferSize) {}
 
 Status TextFile::BeginReplacing(Host& host, std::string_view lowerName) {
+  return BeginReplacingNamed(host, host.MatchFileName(lowerName));
+}
+
+Status TextFile::BeginReplacingNamed(Host& host, std::string name) {
   Abandon();
-  name_ = host.MatchFileName(lowerName);
+  name_ = std::move(name);
   failure_ = {};
   used_ = 0;
   return Named(host.BeginReplacement(name_, replacement_));
@@ -159,9 +162,11 @@ Status TextFile::WriteOut() {
 Status TextFile::Put(const char* data, size_t size) {
   if (!replacement_) return Named(kNotOpen);
   if (!failure_.ok()) return failure_;
+  // A whole buffer's worth with nothing waiting before it needs no copy.
+  if (used_ == 0 && size >= size_) return failure_ = Named(replacement_->Write(data, size));
   while (size > 0) {
-    if (used_ == kWriteBuffer && !WriteOut().ok()) return failure_;
-    size_t n = kWriteBuffer - used_ < size ? kWriteBuffer - used_ : size;
+    if (used_ == size_ && !WriteOut().ok()) return failure_;
+    size_t n = size_ - used_ < size ? size_ - used_ : size;
     std::memcpy(buffer_.get() + used_, data, n);
     used_ += n;
     data += n;

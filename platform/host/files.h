@@ -122,13 +122,19 @@ class RecordFile {
 // version of the board file that takes the old one's place in one step (Host::Replacement).
 class TextFile {
  public:
-  TextFile();
+  // The size of the download list's own write buffer.
+  static constexpr size_t kListBuffer = 256 * 1024;
+  // Writes reach the host `bufferSize` bytes at a time.
+  explicit TextFile(size_t bufferSize = kListBuffer);
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
   // Begins a new version of the board file `lowerName`; until Commit the old one is as it
   // was, and a run that ends any other way leaves it so.
   Status BeginReplacing(Host& host, std::string_view lowerName);
+  // The same for the file `name` exactly as it is named, a path relative to the board
+  // directory or an absolute one, with no matching of case: a file the operator named.
+  Status BeginReplacingNamed(Host& host, std::string name);
 
   Status Write(char character);
   Status Write(std::string_view text);
@@ -156,5 +162,6 @@ class TextFile {
   std::unique_ptr<Replacement> replacement_;
   Status failure_;  // the first failed write; later writes report it again
   std::unique_ptr<char[]> buffer_;
+  size_t size_;
   size_t used_ = 0;
 };

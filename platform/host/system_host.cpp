@@ -425,6 +425,10 @@ class SystemReplacement : public Replacement {
   UnfinishedFile unfinished_;
 };
 
+// The permissions of a new version that replaces no file, less the umask: a list, page or
+// archive that others may read and only its owner write.
+constexpr mode_t kNewFileMode = 0644;
+
 // Creates the new version's file in `directory` with `mode`, locked: unnamed where the file
 // system allows it, else under an unfinished name, which `unfinishedName` receives. `lock` is
 // a second descriptor of it, which holds the lock while `fd` is closed.
@@ -598,8 +602,8 @@ Status SystemHost::BeginReplacement(const std::string& name, std::unique_ptr<Rep
 
   Descriptor fd, lock;
   std::string unfinishedName;
-  Status created = CreateNewVersion(directory.get(), place.base, unnamedNewVersions_, 0666, fd,
-                                    lock, unfinishedName);
+  Status created = CreateNewVersion(directory.get(), place.base, unnamedNewVersions_, kNewFileMode,
+                                    fd, lock, unfinishedName);
   if (!created.ok()) return place.InDirectory(created);
   auto replacement = std::make_unique<SystemReplacement>(
       directory.release(), fd.release(), lock.release(), place.base,
