@@ -24,20 +24,40 @@ SOAK_COUNT ?= 20
 # WERROR=ON: every compiler warning is an error, as CI builds.
 WERROR ?= OFF
 
-.PHONY: all deps configure build programs test soak sanitize fuzz demo bench install package clean
+.PHONY: all deps test-deps configure test-configure configured build programs test soak \
+  sanitize fuzz demo bench install uninstall package clean
 
-all: build
+# `make`: the two programs and their manual pages, which need only cmake, make and g++.
+all: programs
 
 deps:
-	@sh tools/check_deps.sh
+	@sh tools/check_deps.sh build
+
+test-deps:
+	@sh tools/check_deps.sh build package test
+
+# Release, every compiler warning an error with WERROR=ON. A tree first configured by `make`,
+# `make install` or `make package` builds no tests (BUILD_TESTING=OFF), and needs none of
+# their packages, until `make test` asks for them; the other targets keep what the tree has.
+CMAKE_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DKIT_WERROR=$(WERROR)
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKIT_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_OPTIONS) \
+	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) >/dev/null
 
-build: configure
+test-configure: test-deps
+	@cmake -S . -B $(BUILD) $(CMAKE_OPTIONS) -DBUILD_TESTING=ON >/dev/null
+
+# A tree that is configured is used as it is: `sudo make install` after `make` configures
+# nothing again and writes nothing in the tree but the record of the install.
+configured:
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(MAKE) configure
+
+# Everything, the tests included.
+build: test-configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The two programs alone, without the tests.
+# The two programs alone (their pages are made when the tree is configured).
 programs: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target filelist setphone
 
@@ -73,7 +93,7 @@ SANITIZE_ENV = \
   ASAN_OPTIONS=$(SANITIZE_ASAN):log_path=$(SANITIZE_REPORTS)/asan \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$(SANITIZE_REPORTS)/ubsan
 
-sanitize: deps
+sanitize: test-deps
 	@case "$(SANITIZE_CXX)" in *clang*) sh tools/check_deps.sh clang ;; esac
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON -DKIT_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) >/dev/null
@@ -92,7 +112,7 @@ sanitize: deps
 # its input in $(FUZZ_BUILD)/crashes/TARGET/. See fuzz/README.md.
 fuzz: deps
 	@sh tools/check_deps.sh clang
-	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_FUZZ=ON \
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_FUZZ=ON -DBUILD_TESTING=OFF \
 	  -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
@@ -105,12 +125,22 @@ bench: configure
 	@$(BUILD)/bin/list_bench $(BUILD)/bin $(BUILD)/bench-boards
 
 # filelist and setphone to $(DESTDIR)$(PREFIX)/bin, their manual pages to
-# $(DESTDIR)$(PREFIX)/share/man/man1.
-install: programs
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+# $(DESTDIR)$(PREFIX)/share/man/man1; only those two are built, when they are not yet.
+install: configured
+	@cmake --build $(BUILD) -j $(JOBS) --target filelist setphone
+	@DESTDIR="$(DESTDIR)" sh packaging/make_install.sh install "$(BUILD)" "$(PREFIX)"
 
-# A Debian package of the kit, installing under /usr, written to $(BUILD).
-package: programs
+# What `make install` put in $(DESTDIR)$(PREFIX) from this tree, and the directories it made
+# there that are now empty.
+uninstall:
+	@DESTDIR="$(DESTDIR)" sh packaging/make_install.sh uninstall "$(BUILD)" "$(PREFIX)"
+
+# The Debian package, installing under /usr, written to $(BUILD); its Maintainer field is
+# KIT_PACKAGE_MAINTAINER="Name <address>" (packaging/cpack_options.cmake).
+export KIT_PACKAGE_MAINTAINER
+package: configured
+	@sh tools/check_deps.sh build package
+	@cmake --build $(BUILD) -j $(JOBS) --target filelist setphone
 	@cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD) -G DEB
 	@rm -rf $(BUILD)/_CPack_Packages
 

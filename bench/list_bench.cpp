@@ -193,7 +193,7 @@ bool Bench(const std::string& self, const std::string& bin, const std::string& w
   const Command fileList{"filelist", {bin + "/filelist"}};
   Sample warm = Measure(fileList, board);
   long long listBytes = 0;
-  std::string end = FileEnd(board + "/zevezod.dat", listBytes);
+  std::string end = FileEnd(board + "/ZEVEZOD.DAT", listBytes);
   std::string total = "\ntotal: " + std::to_string(records) + "\r\n";
   if (warm.exitCode != 0 || !end.ends_with(total)) {
     std::fprintf(stderr, "list_bench: filelist did not list all %ld records (exit code %d)\n",

@@ -53,3 +53,65 @@ void AppendUtf8Glyph(std::string& out, uint8_t character) {
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
 }
+
+namespace {
+
+// The line-drawing shapes of the box-drawing characters 0xB3 to 0xDA, in the VT100 set's
+// letters: x vertical, q horizontal, l k m j the corners (top-left, top-right, bottom-left,
+// bottom-right), t u w v the tees (pointing right, left, down, up), n the cross.
+constexpr char kBoxShapes[] =
+    "xuuukkuxkjjjk"     // B3 .. BF
+    "mvwtqnttmlvwtqnv"  // C0 .. CF
+    "vwwmmllnnjl";      // D0 .. DA
+constexpr uint8_t kFirstBox = 0xB3, kLastBox = 0xDA;
+
+// The other glyphs with a line-drawing character or an ASCII stand-in (0: none).
+struct OtherShape {
+  uint8_t character;
+  char lineDrawing;
+  char ascii;
+};
+constexpr OtherShape kOtherShapes[] = {
+    {0xB0, 'h', '#'},  // light shade: the board of squares
+    {0xB1, 'a', '#'},  // medium shade: the checker board
+    {0xB2, 'a', '#'},  // dark shade
+    {0xDB, '0', '#'},  // full block
+    {0xDC, 0, '#'},    // the half blocks and the small square
+    {0xDD, 0, '#'},   {0xDE, 0, '#'},   {0xDF, 0, '#'},
+    {0xFE, 0, '#'},   {0x04, '`', 0},  // diamond
+    {0x18, '-', '^'},                  // the arrows: up, down, right, left
+    {0x19, '.', 'v'}, {0x1A, '+', '>'}, {0x1B, ',', '<'},
+    {0x10, 0, '>'},  // the pointers: right, left, up, down
+    {0x11, 0, '<'},   {0x1E, 0, '^'},   {0x1F, 0, 'v'},
+    {0x9C, '}', 0},  // pound sign
+    {0xE3, '{', 0},  // pi
+    {0xF1, 'g', 0},  // plus-minus
+    {0xF2, 'z', 0},  // greater-than or equal
+    {0xF3, 'y', 0},  // less-than or equal
+    {0xF8, 'f', 0},  // degree
+    {0x07, '~', 0},  // the bullets and the middle dot
+    {0xF9, '~', 0},   {0xFA, '~', 0},
+};
+
+const OtherShape* OtherShapeOf(uint8_t character) {
+  for (const OtherShape& shape : kOtherShapes)
+    if (shape.character == character) return &shape;
+  return nullptr;
+}
+
+}  // namespace
+
+char Cp437LineDrawing(uint8_t character) {
+  if (character >= kFirstBox && character <= kLastBox) return kBoxShapes[character - kFirstBox];
+  const OtherShape* shape = OtherShapeOf(character);
+  return shape ? shape->lineDrawing : 0;
+}
+
+char Cp437AsciiStandIn(uint8_t character) {
+  if (character >= kFirstBox && character <= kLastBox) {
+    char shape = kBoxShapes[character - kFirstBox];
+    return shape == 'x' ? '|' : shape == 'q' ? '-' : '+';
+  }
+  const OtherShape* shape = OtherShapeOf(character);
+  return shape ? shape->ascii : 0;
+}

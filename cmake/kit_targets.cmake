@@ -36,7 +36,11 @@ endfunction()
 # kit_test(NAME SOURCES file... [LIBRARIES lib...])
 #   A GoogleTest program, its cases found by CTest. Tests that run the kit's programs find them
 #   in the build's bin directory (testing/test_support.h), so they depend on them being built.
+#   Nothing when the tests are not built (BUILD_TESTING off).
 function(kit_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;PROGRAMS")
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gtest_main)

@@ -8,10 +8,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 
 #include "filelist/list_runs.h"
+#include "platform/runtime/signals.h"
 
 namespace {
 
@@ -32,26 +34,35 @@ struct FaultRow {
   std::string text;
   List list;
   std::string errorLine;  // the end of standard error: file and cause
+  std::string log = "";   // what the run wrote to the logs besides, after the board directory
 };
 
-// The sample board has two records in two areas. Its run opens FILEINFO.DAT once and takes
-// its size three times (the open, pass 1, pass 2), reads each file in one view, and writes
-// the small list out in one write when it is put in place.
+// The sample board has two records, both of the first of its two areas. Its run opens
+// FILEINFO.DAT once and takes its size twice (the open, and as the first pass begins), reads
+// each file in one view, and writes the small list out in one write when it is put in place.
 const FaultRow kFaultRows[] = {
     {"FILEINFO.DAT refused", HostOp::kOpen, "FILEINFO.DAT", 1, EACCES, 1, 7, 15,
-     kFileInfoRefusedText, List::kKept, ""},
+     kFileInfoRefusedText, List::kKept, "",
+     "/FILEINFO.DAT could not be opened: access denied\n"
+     ": the configuration's version was not checked; the list was not rebuilt\n"},
     {"no handle for FILEINFO.DAT", HostOp::kOpen, "FILEINFO.DAT", 1, EMFILE, 1, 7, 15,
-     kFileInfoRefusedText, List::kKept, ""},
+     kFileInfoRefusedText, List::kKept, "",
+     "/FILEINFO.DAT could not be opened: too many open files\n"
+     ": the configuration's version was not checked; the list was not rebuilt\n"},
     {"FILEINFO.DAT gone", HostOp::kOpen, "FILEINFO.DAT", 1, ENOENT, 1, 7, 15, kFileInfoNoticeText,
-     List::kKept, ""},
+     List::kKept, "",
+     ": FILEINFO.DAT was not found; the list was not rebuilt\n"
+     ": the configuration's version was not checked; the list was not rebuilt\n"},
     {"CONFIGWC.BBS refused", HostOp::kOpen, "CONFIGWC.BBS", 1, EACCES, 1, 7, 15, kConfigRefusedText,
-     List::kKept, ""},
+     List::kKept, "",
+     "/CONFIGWC.BBS could not be opened: access denied\n"
+     ": the configuration's version was not checked; the list was not rebuilt\n"},
     {"no handle for PHONE.DAT", HostOp::kOpen, "PHONE.DAT", 1, EMFILE, 4, 12, 1, "", List::kKept,
      ": PHONE.DAT: too many open files (run-time error 4)"},
     {"PHONE.DAT refused", HostOp::kOpen, "PHONE.DAT", 1, EACCES, 5, 12, 1, "", List::kKept,
      ": PHONE.DAT: access denied (run-time error 5)"},
-    {"old list unreadable: taken as none", HostOp::kOpen, "ZEVEZOD.DAT", 1, EACCES, 0, 15, 10,
-     kClosingMessage, List::kReplaced, ""},
+    {"old list not to be looked at: no delete command", HostOp::kLook, "ZEVEZOD.DAT", 1, EIO, 0, 15,
+     10, kClosingMessage, List::kReplaced, ""},
     {"CONFIGWC.BBS read", HostOp::kRead, "CONFIGWC.BBS", 1, EIO, 162, 12, 1, "", List::kKept,
      ": CONFIGWC.BBS: an input/output error (run-time error 162)"},
     {"PHONE.DAT read", HostOp::kRead, "PHONE.DAT", 1, EIO, 162, 12, 1, "", List::kKept,
@@ -60,7 +71,7 @@ const FaultRow kFaultRows[] = {
      List::kKept, ": FILEINFO.DAT: an input/output error (run-time error 162)"},
     {"second pass read", HostOp::kRead, "FILEINFO.DAT", 2, EIO, 162, 15, 10, kInSecondArea,
      List::kKept, ": FILEINFO.DAT: an input/output error (run-time error 162)"},
-    {"second pass size", HostOp::kSize, "FILEINFO.DAT", 3, EIO, 162, 15, 10, kInFirstArea,
+    {"first pass size", HostOp::kSize, "FILEINFO.DAT", 2, EIO, 162, 15, 10, "Working on file area:",
      List::kKept, ": FILEINFO.DAT: an input/output error (run-time error 162)"},
     {"new list refused", HostOp::kBegin, "ZEVEZOD.DAT", 1, EACCES, 5, 12, 1, "", List::kKept,
      ": ZEVEZOD.DAT: access denied (run-time error 5)"},
@@ -104,7 +115,8 @@ struct FaultRun {
   }
 
   // The run's end; `state` holds the list's fate ("kept", or "replaced, " and its total
-  // line), then whether the board gained or lost a name, then window row `row` from `column`.
+  // line), then whether the board gained or lost a name, then window row `row` from `column`,
+  // then the lines written to the logs, each without the board directory.
   ForkedRun Run(int row, int column) {
     return list.RunToTheEnd([&] {
       std::string bytes = list.host.Get("ZEVEZOD.DAT");
@@ -115,8 +127,11 @@ struct FaultRun {
                              : "changed";
       std::set<std::string> names;
       for (const auto& [name, file] : list.host.files) names.insert(name);
+      std::string log = list.host.log;
+      for (size_t at = 0; (at = log.find(list.host.directory, at)) != log.npos;)
+        log.erase(at, list.host.directory.size());
       return fate + "|" + (names == namesBefore ? "same names" : "other names") + "|" +
-             WindowRow(list.console, row).substr(column - 1);
+             WindowRow(list.console, row).substr(column - 1) + "|" + log;
     });
   }
 };
@@ -129,7 +144,8 @@ TEST(FaultTable, EveryFailingOperationEndsTheRunAndKeepsThePreviousList) {
     ForkedRun end = run.Run(f.row, f.column);
     EXPECT_EQ(end.exitCode, f.exitCode);
     EXPECT_EQ(end.state, std::string(f.list == List::kKept ? "kept" : "replaced, total: 2") +
-                             "|same names|" + WindowLine(f.column, f.text).substr(f.column - 1));
+                             "|same names|" + WindowLine(f.column, f.text).substr(f.column - 1) +
+                             "|" + f.log);
     if (f.errorLine.empty()) {
       EXPECT_EQ(end.errors, "");
       EXPECT_EQ(end.output, "");
@@ -150,46 +166,84 @@ TEST(FaultTable, AWriteInTheMiddleOfTheListFails) {
   run.list.host.Fail(HostOp::kWrite, 1, ENOSPC, "ZEVEZOD.DAT");
   ForkedRun end = run.Run(15, 10);
   EXPECT_EQ(end.exitCode, 101);
-  EXPECT_EQ(end.state, "kept|same names|" + WindowLine(10, kInFirstArea).substr(9));
+  EXPECT_EQ(end.state, "kept|same names|" + WindowLine(10, kInFirstArea).substr(9) + "|");
 }
 
-// The board rewrites its database while the list is built.
+// A Ctrl-Break in the middle of a long pass takes effect before the pass reads on: the previous
+// list stays, and "^C" stands under the area being written.
+TEST(FaultTable, ACtrlBreakInTheMiddleOfAPassEndsItThere) {
+  Board board = SampleBoard();
+  board.files.assign(5000, board.files[0]);  // more than three views of the database
+  FaultRun run(board);
+  int readsAfterTheBreak = -1;
+  run.list.host.before = [&](MemoryHost&, HostOp op, const std::string& name, int nth) {
+    if (op != HostOp::kRead || name != "FILEINFO.DAT") return;
+    if (readsAfterTheBreak >= 0) ++readsAfterTheBreak;
+    if (nth == 2) {
+      raise(SIGINT);
+      readsAfterTheBreak = 0;
+    }
+  };
+  ForkedRun end = RunForked(
+      [&] {
+        InstallSignalHandlers();
+        return run.list.program.Run();
+      },
+      [&] {
+        return std::to_string(readsAfterTheBreak) + "|" + run.list.host.Get("ZEVEZOD.DAT") + "|" +
+               WindowRow(run.list.console, 15) + "|" + WindowRow(run.list.console, 16);
+      });
+  EXPECT_EQ(end.exitCode, 255);
+  EXPECT_EQ(end.state,
+            "0|" + kOldList + "|" + WindowLine(10, kInFirstArea) + "|" + WindowLine(1, "^C"));
+}
+
+// The board rewrites its database while the list is built: every pass reads the records that
+// were there as the first pass began, as they stand when they are read. A database found
+// shorter ends the run with the previous list kept; appended records wait for the next run.
 TEST(FaultTable, TheDatabaseChangingUnderTheRun) {
+  const std::string late = EncodeFileInfo({"LATE.ZIP", "01-01-93", "Came late", "", "B", 0, 1, 0});
+  const std::string games =
+      EncodeFileInfo({"GAME.ZIP", "01-01-93", "Was a utility", "", "B", 0, 1, 0});
+  const std::string changed = "FILEINFO.DAT changed during the run: it became shorter";
   struct Case {
     const char* what;
-    HostOp when;  // before the second pass takes the size, or before its read
-    size_t keep;  // the bytes of the database left, or
-    bool grow;    // a record of area 2 added instead
+    std::function<void(MemoryHost::Bytes&)> change;  // before the second pass reads
     int exitCode;
     std::string state;
+    std::string errorLine;
   };
   const Case cases[] = {
-      {"shrunk between the passes to a record and a piece", HostOp::kSize, 162 + 50, false, 100,
-       "kept|same names|" + WindowLine(10, kInSecondArea).substr(9)},
-      {"shrunk between the passes to one record", HostOp::kSize, 162, false, 0,
-       "replaced, total: 2|same names|" + WindowLine(10, kClosingMessage).substr(9)},
-      {"shrunk inside the second pass", HostOp::kRead, 100, false, 100,
-       "kept|same names|" + WindowLine(10, kInSecondArea).substr(9)},
-      {"grown between the passes: the new record is listed in its area", HostOp::kSize, 0, true, 0,
-       "replaced, total: 3|same names|" + WindowLine(10, kClosingMessage).substr(9)},
+      {"cut to a record and a piece",
+       [](MemoryHost::Bytes& bytes) { bytes.resize(FileInfoRecord::kSize + 50); }, 100,
+       "kept|same names|" + WindowLine(10, kInSecondArea).substr(9) + "|", changed},
+      {"cut to one record", [](MemoryHost::Bytes& bytes) { bytes.resize(FileInfoRecord::kSize); },
+       100, "kept|same names|" + WindowLine(10, kInSecondArea).substr(9) + "|", changed},
+      {"truncated and rewritten shorter", [&](MemoryHost::Bytes& bytes) { bytes = late; }, 100,
+       "kept|same names|" + WindowLine(10, kInSecondArea).substr(9) + "|", changed},
+      {"a record appended: it waits for the next run",
+       [&](MemoryHost::Bytes& bytes) { bytes += late; }, 0,
+       "replaced, total: 2|same names|" + WindowLine(10, kClosingMessage).substr(9) + "|", ""},
+      {"a record rewritten in place: read as it now is",
+       [&](MemoryHost::Bytes& bytes) { bytes.replace(0, games.size(), games); }, 0,
+       "replaced, total: 3|same names|" + WindowLine(10, kClosingMessage).substr(9) + "|", ""},
   };
-  const std::string extra = EncodeFileInfo({"LATE.ZIP", "01-01-93", "Came late", "", "B", 0, 1, 0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FaultRun run(SampleBoard());
     run.list.host.before = [&](MemoryHost& disk, HostOp op, const std::string& name, int nth) {
-      // The second pass: the third look at the database's size, or its second read.
-      if (name != "FILEINFO.DAT" || op != c.when || nth != (c.when == HostOp::kSize ? 3 : 2))
-        return;
-      if (c.grow) {
-        disk.files[name]->append(extra);
-      } else {
-        disk.Shrink(name, c.keep);
-      }
+      // Changed where it stands, as a writer that truncates and rewrites the file does.
+      if (name == "FILEINFO.DAT" && op == HostOp::kRead && nth == 2) c.change(*disk.files[name]);
     };
     ForkedRun end = run.Run(15, 10);
     EXPECT_EQ(end.exitCode, c.exitCode);
     EXPECT_EQ(end.state, c.state);
+    if (c.errorLine.empty()) {
+      EXPECT_EQ(end.errors, "");
+    } else {
+      EXPECT_TRUE(end.errors.ends_with(": " + c.errorLine + " (run-time error 100)\n"))
+          << end.errors;
+    }
   }
 }
 

@@ -9,11 +9,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "board/records.h"
 #include "board/short_text.h"
+#include "filelist/list_form.h"
 #include "platform/host/files.h"
 #include "platform/host/host.h"
+#include "platform/process/shell.h"
 #include "platform/runtime/clock.h"
 #include "platform/screen/console.h"
 
@@ -27,6 +33,13 @@ constexpr uint16_t kConfigRefusedNotice = 16;   // CONFIGWC.BBS is there but doe
 // The exit code of a run that reached its end with a notice on the screen: no list was built.
 constexpr int kNoListBuilt = 1;
 
+// A form of the list asked for besides ZEVEZOD.DAT ("--html FILE"): which form, and its file
+// as named on the command line.
+struct FormRequest {
+  const ListFormKind* kind;
+  std::string fileName;
+};
+
 struct FileList {
   FileList(Console& screen, Clock& time, Host& board) : console(screen), clock(time), host(board) {}
 
@@ -38,45 +51,72 @@ struct FileList {
   // the window narrowed to its inside; the cursor waits at (15, 6).
   void StartUp();
   // Opens FILEINFO.DAT and CONFIGWC.BBS (a notice for each that cannot be opened), begins
-  // the new ZEVEZOD.DAT (asking the command interpreter to delete an old one first, unless a
-  // notice is already shown), and loads PHONE.DAT when it holds a number.
+  // the new ZEVEZOD.DAT, unseen until PutListInPlace, and loads PHONE.DAT when it holds a
+  // number.
   void OpenFiles();
   // Shows each notice whose bit is set, from column 15 of the row below the cursor, then
   // sets errorShown.
   void ShowNotices(uint16_t bits);
+  // Writes `line` to the logs (Host::LogLine), naming the board directory: every notice on the
+  // screen has one, so that a mail from cron begins with the reason.
+  void LogNotice(const std::string& line);
   // Unless a notice was shown: reads every record of CONFIGWC.BBS, shows its version and
   // number of file areas, and sets versionOk when a version is "1.10 ".
   void ShowSummary();
   // Writes the download list (the header box, one section per area 1 to areaCount, the
-  // footer with listedCount), puts it in place of the old list, and shows its progress on
-  // row 15 of the status window, ending with the closing message: once that shows, the new
-  // list is safely on the disk.
+  // footer with listedCount) in every form asked for, puts them all in place of the old
+  // ones, and shows its progress on row 15 of the status window, ending with the closing
+  // message: once that shows, the new list and every form of it are safely on the disk. A
+  // Ctrl-Break is acted on within a pass, and before the first form is put in place: every
+  // old file then stays.
   void WriteFileList();
-  // Writes the header box at the end of ZEVEZOD.DAT: nine lines, or eight without the phone
-  // line when phoneLoaded is false. The date and time texts are taken from the clock as their
-  // lines are written.
+  // Hands the header to every form: the board's name, the phone number when phoneLoaded, the
+  // operator, and the date and time texts, each read from the clock once. ZEVEZOD.DAT gets
+  // its header box: nine lines, or eight without the phone line.
   void WriteListHeader();
-  // Writes the four banner lines of area currentArea: an empty line, a row of asterisks, the
-  // area's name in its box line, another row of asterisks.
+  // Hands area currentArea's heading to every form. ZEVEZOD.DAT gets its four banner lines:
+  // an empty line, a row of asterisks, the area's name in its box line, another row.
   void WriteAreaBanner();
   // Closes CONFIGWC.BBS, ZEVEZOD.DAT and FILEINFO.DAT. After a notice no list was written:
   // an old list stays exactly as it was, and only where there was none does the empty new
   // one take its name.
   void CloseFiles();
+  // Puts the complete, durable new list in place of the old one, after the forms: a pending
+  // Ctrl-Break first (the old list then stays), then the board's delete command for an old
+  // list (not for a symbolic link), then the one step that replaces it. From then on a
+  // Ctrl-Break says in the logs that the new list was in place.
+  void PutListInPlace();
 
   // The parts of WriteFileList, in their order.
   // "Working on file area: " on the progress row, the rest of the row cleared.
   void ShowProgressLabel();
+  // Makes the forms: ZEVEZOD.DAT's on listFile, then one for each of formRequests on a new
+  // version of its file (Host::BeginReplacement, as for ZEVEZOD.DAT).
+  void BeginForms();
   // Area currentArea's name on the progress row, in place of the one before.
   void ShowAreaName();
   // One pass over FILEINFO.DAT, from where it stands (its first record, just rewound) to its
-  // end, writing the entry of every record of area currentArea (1 to 26) that IsListed.
+  // end, writing the entry of every record of area currentArea (1 to 26) that IsListed. A
+  // pending Ctrl-Break is acted on between two views of the file.
   void ListArea();
   // Whether the FILEINFO.DAT record at `bytes` is listed in the area whose letter is
   // `letter`: a name, that very letter, and not flagged unless flagged files are wanted.
   bool IsListed(const uint8_t* bytes, char letter) const;
-  // Two empty lines and "total: " with listedCount.
+  // Area n's number, letter and name.
+  AreaHeading Heading(int n) const;
+  // Tells every form that area currentArea ends, with the number of records it listed.
+  void WriteAreaEnd();
+  // Hands listedCount to every form; ZEVEZOD.DAT ends in two empty lines and "total: ".
   void WriteListFooter();
+  // Makes every requested form's new file durable.
+  void PrepareForms();
+  // Puts the requested forms' durable new files in place, just before the list: a pending
+  // Ctrl-Break first (every old file then stays). A failure after the first is in place is
+  // reported with the files that are new and those kept; from then on, until the list too is
+  // in place, a Ctrl-Break says in the logs which forms are new.
+  void PutFormsInPlace();
+  // `failure`, of the list to go in place after the forms, said with the forms that are new.
+  Status AfterTheForms(const Status& failure) const;
   // The closing message in place of the progress row.
   void ShowClosingMessage();
 
@@ -84,22 +124,34 @@ struct FileList {
   Clock& clock;
   Host& host;
 
-  RecordFile fileInfoFile;  // FILEINFO.DAT, 162-byte records, opened once for every pass
+  // FILEINFO.DAT, 162-byte records, opened once for every pass; its end is taken as the
+  // first pass begins, and every pass reads the records that were there then.
+  RecordFile fileInfoFile;
   FileInfoRecord fileInfo;  // its fields, the descriptions trimmed
   RecordFile configFile;    // CONFIGWC.BBS, 5325-byte records
   ConfigRecord config;      // after ShowSummary: the file's last record
   RecordFile phoneFile;     // PHONE.DAT, 11-byte records; never closed before the end
   PhoneRecord phone;
-  TextFile listFile;  // the new ZEVEZOD.DAT
+  TextFile listFile;                       // the new ZEVEZOD.DAT
+  std::optional<InPlaceNote> listInPlace;  // made once the new list is in place
+  // Set before Run: the forms asked for besides ZEVEZOD.DAT, each with its own file.
+  std::vector<FormRequest> formRequests;
+  // While the list is written: every form, ZEVEZOD.DAT's first, and the new versions of the
+  // requested forms' files, in the order of formRequests.
+  std::vector<std::unique_ptr<ListForm>> forms;
+  std::vector<std::unique_ptr<TextFile>> formFiles;
+  std::optional<InPlaceNote> formsInPlace;  // made once the requested forms are in place
 
   bool errorShown = false;
   bool versionOk = false;
+  bool configRead = false;  // ShowSummary read a record of CONFIGWC.BBS
   bool includeFlagged = false;
   bool phoneLoaded = false;
   // Every listed record counts: a board with more files than a 16-bit counter holds still
   // gets its true total.
   int32_t listedCount = 0;
-  int16_t currentArea = 0;  // the area WriteFileList is writing, 1 to areaCount
+  int16_t currentArea = 0;       // the area WriteFileList is writing, 1 to areaCount
+  int32_t listedBeforeArea = 0;  // listedCount when currentArea began
   // Entry n (1 to 26) is the letter of file area n, "A" to "Z"; entry 0 is unused.
   ShortText areaLetters[27];
 };

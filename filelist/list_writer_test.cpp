@@ -392,7 +392,7 @@ TEST_F(ListBuilderRun, WritesTheExampleListAndShowsTheClosingMessage) {
   ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
   RunResult run = RunAtSampleTime();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFileBytes(dir.File("zevezod.dat")), ExampleList());
+  EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), ExampleList());
   EXPECT_EQ(FrameWindowRow(run.output, 15), WindowLine(10, kClosingMessage));
 }
 

@@ -1,7 +1,14 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
-// filelist: writes ZEVEZOD.DAT, the download list of the board in the current directory.
+// filelist: writes ZEVEZOD.DAT, the download list of the board in the current directory, and
+// any other forms of it asked for.
+#include <strings.h>
+
+#include <string>
+#include <vector>
+
 #include "filelist/file_list.h"
+#include "filelist/list_form.h"
 #include "platform/host/system_host.h"
 #include "platform/process/command_line.h"
 #include "platform/runtime/clock.h"
@@ -11,41 +18,140 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: filelist [-q | --quiet]\n"
-    "       filelist -h | --help | --version\n"
+constexpr const char* kName = "filelist";
+
+const Option kQuietOption{'q', "quiet", nullptr,
+                          "without a terminal, print nothing when the list was built"};
+
+// filelist's own options: the directory, quiet, then one per form of the list (ListForms(),
+// in its order), each taking the FILE to write it to.
+std::vector<Option> OptionTable() {
+  std::vector<Option> table = {kDirectoryOption, kQuietOption};
+  for (const ListFormKind& form : ListForms()) table.push_back({0, form.option, "FILE", form.help});
+  return table;
+}
+constexpr size_t kFirstFormOption = 2;
+
+constexpr const char* kUsageStart =
+    "Usage: filelist [OPTION]...\n"
     "\n"
-    "Writes ZEVEZOD.DAT, the download list of the board in the current directory, from\n"
-    "its file database FILEINFO.DAT and its configuration CONFIGWC.BBS (version \"1.10 \"),\n"
-    "with the board's phone number from PHONE.DAT when there is one, and shows its\n"
-    "progress on an 80 x 25 status screen. File names are matched without regard to case.\n"
-    "The new list replaces the old one in one step once it is complete.\n"
+    "Writes ZEVEZOD.DAT, the download list of the board in the current directory,\n"
+    "from its file database FILEINFO.DAT and its configuration CONFIGWC.BBS\n"
+    "(version \"1.10 \"), with the board's phone number from PHONE.DAT when there is\n"
+    "one, and shows its progress on an 80 x 25 status screen. File names are\n"
+    "matched without regard to case. The new list replaces the old one in one step\n"
+    "once it is complete. Copies of it in other forms, for readers outside the\n"
+    "board, are written in the same run and put in place with it.\n"
+    "\n";
+
+constexpr const char* kUsageEnd =
     "\n"
-    "  -q, --quiet   without a terminal, print nothing when the list was built\n"
-    "  -h, --help    show this help and exit\n"
-    "      --version show the version and exit\n"
+    "When an old list exists and COMSPEC is set, \"$COMSPEC /C delete zevezod.dat\"\n"
+    "is run just before the new list replaces it.\n"
     "\n"
-    "When an old list exists and COMSPEC is set, \"$COMSPEC /C delete zevezod.dat\" is run\n"
-    "first.\n"
+    "Exit status: 0 the list was built; 1 no list was built (a notice is on the\n"
+    "screen); 2 a bad argument; 255 Ctrl-Break; 128+N ended by signal N; any other:\n"
+    "a run-time error, reported on standard output and explained on standard error.\n"
     "\n"
-    "Exit status: 0 the list was built; 1 no list was built (a notice is on the screen);\n"
-    "2 a bad argument; 255 Ctrl-Break; 128+N ended by signal N; any other: a run-time error,\n"
-    "reported on standard output and explained on standard error.\n"
-    "\n"
+    "The manual page tells every form, the JSON format and how to publish the list.\n"
     "See filelist(1).\n";
+
+// The board files a form's FILE must not be, by the names the run asks for.
+constexpr const char* kBoardFiles[] = {"zevezod.dat", "fileinfo.dat", "configwc.bbs", "phone.dat"};
+
+// The forms asked for on `line`, in the order of ListForms(); `problem` is set when one is
+// asked for twice.
+std::vector<FormRequest> FormRequests(const CommandLine& line, const std::vector<Option>& table,
+                                      std::vector<std::string>& spellings, std::string& problem) {
+  std::vector<FormRequest> requests;
+  for (size_t form = 0; form < ListForms().size(); ++form) {
+    const Option* option = &table[kFirstFormOption + form];
+    int times = 0;
+    for (const CommandLine::Given& given : line.given) {
+      if (!given.Is(*option)) continue;
+      if (++times == 2 && problem.empty()) problem = "option '" + given.spelling + "' given twice";
+      if (times == 1) {
+        requests.push_back({&ListForms()[form], given.value});
+        spellings.push_back(given.spelling);
+      }
+    }
+  }
+  return requests;
+}
+
+// Why the forms' files cannot be written as asked, or nothing. Each must be a file in a
+// directory that is there, and none may be a board file (the list itself included, under any
+// case of its name, through a link or as another name of it) or another form's file. The
+// board files are found in `host` as the run will find them.
+std::string FormFileProblem(Host& host, const std::vector<FormRequest>& requests,
+                            const std::vector<std::string>& spellings) {
+  FileLocation board;
+  if (!LocateFile(".", board).ok()) return "";
+  FileLocation boardFiles[std::size(kBoardFiles)];
+  bool located[std::size(kBoardFiles)];
+  for (size_t b = 0; b < std::size(kBoardFiles); ++b)
+    located[b] = LocateFile(host.MatchFileName(kBoardFiles[b]), boardFiles[b]).ok();
+
+  std::vector<FileLocation> forms;
+  for (size_t i = 0; i < requests.size(); ++i) {
+    const std::string named = spellings[i] + " " + requests[i].fileName + ": ";
+    if (requests[i].fileName == "-")
+      return named + "a form is written to a file, not to standard output";
+    FileLocation where;
+    const Status reached = LocateFile(requests[i].fileName, where);
+    if (!reached.ok()) return named + "its directory cannot be used" + std::string(reached.cause());
+    if (where.isDirectory) return named + "is a directory";
+    for (size_t b = 0; b < std::size(kBoardFiles); ++b) {
+      const bool sameName =
+          where.directory == board.directory && strcasecmp(where.base.c_str(), kBoardFiles[b]) == 0;
+      if (sameName || (located[b] && SameFile(where, boardFiles[b]))) {
+        std::string shown = kBoardFiles[b];
+        for (char& c : shown) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        return named + "is the board's " + shown;
+      }
+    }
+    for (size_t j = 0; j < forms.size(); ++j)
+      if (SameFile(where, forms[j])) return named + "is also the file of " + spellings[j];
+    forms.push_back(where);
+  }
+  return "";
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CommandLine line = ReadCommandLine(argc, argv, true);
-  if (line.action != CommandLine::Action::kRun) return AnswerCommandLine(line, "filelist", kUsage);
+  const std::vector<Option> table = OptionTable();
+  CommandLine line = ReadCommandLine(argc, argv, table);
+  std::vector<std::string> spellings;
+  std::string problem;
+  std::vector<FormRequest> requests = FormRequests(line, table, spellings, problem);
+  if (line.action == CommandLine::Action::kRun && !problem.empty()) {
+    line.action = CommandLine::Action::kBadArgument;
+    line.problem = problem;
+  }
+  if (line.action != CommandLine::Action::kRun) {
+    return AnswerCommandLine(line, kName,
+                             std::string(kUsageStart) + OptionsHelp(table) + kUsageEnd);
+  }
   if (!OpenStandardDescriptors()) return kTooManyOpenFiles;
+  // Decided before anything happens: a directory or file that cannot be used touches nothing.
+  if (!EnterDirectories(line, problem)) return RefuseCommandLine(kName, problem);
+  SystemHost host;
+  if (!OneNamePerBoardFile(host, kName,
+                           {{"fileinfo.dat", "the file database"},
+                            {"configwc.bbs", "the configuration"},
+                            {"phone.dat", "the phone number"},
+                            {"zevezod.dat", "the list"}}))
+    return kNamesClash;
+  problem = FormFileProblem(host, requests, spellings);
+  if (!problem.empty()) return RefuseCommandLine(kName, problem);
+
   ProgramConsole screen;
   SystemClock clock;
-  SystemHost host;
   FileList program(screen.console(), clock, host);
+  program.formRequests = std::move(requests);
   int exitCode = program.Run();
   // Quiet, a run that built its list has nothing to report: cron sends no mail.
-  Check(screen.Finish(!line.quiet || exitCode != 0));
+  Check(screen.Finish(!line.Has(kQuietOption) || exitCode != 0));
   return exitCode;
 }

@@ -26,16 +26,15 @@ TEST(OldListCheck, AFailedLookAfterANoticeIsARunTimeErrorAndKeepsTheName) {
   };
   for (const Case& c : cases) {
     for (bool oldList : {true, false}) {
-      const std::string name = oldList ? "ZEVEZOD.DAT" : "zevezod.dat";
+      const std::string name = "ZEVEZOD.DAT";
       SCOPED_TRACE(name + c.cause + (oldList ? ", old list" : ", no old list"));
       Board board = SampleBoard();
       board.config.version = "1.00 ";  // the version notice
       ListRun list(board);
       MemoryHost& host = list.host;
       if (oldList) host.Put(name, kOldList);
-      // The list's first open is the look before the delete command, the second the look
-      // after the notice.
-      host.Fail(HostOp::kOpen, 2, c.err, name);
+      // The list's only open is the look after the notice: no delete command came before it.
+      host.Fail(HostOp::kOpen, 1, c.err, name);
       ForkedRun run =
           list.RunToTheEnd([&] { return host.Get("ZEVEZOD.DAT") + "|" + host.Get("zevezod.dat"); });
       EXPECT_EQ(run.exitCode, c.code);

@@ -8,18 +8,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filelist/list_runs.h"
 
 namespace {
 
+// A delete command as DOS runs it: the file of that name, whatever the case of its letters,
+// is removed, and a link of that name is removed itself.
+const std::string kDeleteAsDosDoes = "find . -maxdepth 1 -iname \"$3\" -exec rm -f {} +";
+
+// The sample board in `dir`, with a previous list, as cron finds it every night.
+bool WriteBoardWithAPreviousList(const TempDir& dir) {
+  return WriteBoard(SampleBoard(), dir.path()) && WriteBytes(dir.File("ZEVEZOD.DAT"), kOldList);
+}
+
 TEST(ProgramRun, AnswersItsCommandLineWithoutTouchingTheBoard) {
   const AnsweredCommandLine lines[] = {
-      {"filelist", "-h", 0, "Usage: filelist [-q | --quiet]\n", ""},
-      {"filelist", "--help", 0, "Usage: filelist [-q | --quiet]\n", ""},
-      {"filelist", "--version", 0, "filelist " KIT_VERSION "\n", ""},
+      {"filelist", "-h", 0, "Usage: filelist [OPTION]...\n", ""},
+      {"filelist", "--help", 0, "Usage: filelist [OPTION]...\n", ""},
+      {"filelist", "--version", 0, "filelist (board kit) " KIT_VERSION "\nCopyright (C) ", ""},
       {"filelist", "--bogus", 2, "",
        "filelist: unknown option '--bogus'\nTry 'filelist --help'.\n"},
       {"filelist", "list", 2, "", "filelist: unexpected argument 'list'\nTry 'filelist --help'.\n"},
@@ -37,8 +48,9 @@ TEST(ProgramRun, NeitherFileShowsTheNoticesAndLeavesAnEmptyList) {
   EXPECT_EQ(FrameWindowRow(run.output, 9), WindowLine(15, kConfigNoticeText));
   EXPECT_EQ(FrameWindowRow(run.output, 11), WindowLine(15, kVersionNoticeText));
   EXPECT_EQ(TranscriptLine(run.output, 25), "");
-  EXPECT_EQ(board.Entries(), std::vector<std::string>{"zevezod.dat"});
-  EXPECT_EQ(ReadFileBytes(board.File("zevezod.dat")), "");
+  // A new list is named in upper case, as the board's DOS file system records every name.
+  EXPECT_EQ(board.Entries(), std::vector<std::string>{"ZEVEZOD.DAT"});
+  EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), "");
 }
 
 TEST(ProgramRun, ListIsReplacedUnderTheNameItHasWithItsPermissions) {
@@ -80,10 +92,7 @@ TEST(ProgramRun, CommandInterpreterIsAskedToDeleteOnlyAnOldList) {
 // A board with a previous list, as cron finds it every night.
 class Board : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
-    ASSERT_TRUE(WriteBytes(dir.File("ZEVEZOD.DAT"), kOldList));
-  }
+  void SetUp() override { ASSERT_TRUE(WriteBoardWithAPreviousList(dir)); }
   RunResult Run(RunOptions options = NoComspec()) {
     return RunProgram(KitProgram("filelist"), dir.path(), options);
   }
@@ -171,8 +180,7 @@ TEST_F(Board, RunTimeErrorsSayWhatFailed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir board;
-    ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
-    ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
+    ASSERT_TRUE(WriteBoardWithAPreviousList(board));
     c.damage(board);
     const std::vector<std::string> names = board.Entries();
     RunResult run = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
@@ -184,6 +192,123 @@ TEST_F(Board, RunTimeErrorsSayWhatFailed) {
     if (lstat(board.File("ZEVEZOD.DAT").c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
       EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), kOldList);
     }
+  }
+}
+
+// With a command interpreter that really deletes, the delete command runs only for a complete
+// list, just before it takes the old one's place, and never against a symbolic link: a run that
+// stops earlier leaves the previous list as it was, and a published link stays.
+TEST_F(Board, TheDeleteCommandRunsOnlyJustBeforeACompleteListIsPutInPlace) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> change;
+    int exitCode;
+    bool commandRun;
+  };
+  const std::string config = SampleBoard().ConfigBytes();
+  const Case cases[] = {
+      {"a refused version",
+       [](const TempDir& d) {
+         ::Board board = SampleBoard();
+         board.config.version = "1.11 ";
+         WriteBytes(d.File("CONFIGWC.BBS"), board.ConfigBytes());
+       },
+       kNoListBuilt, false},
+      {"a damaged CONFIGWC.BBS",
+       [&](const TempDir& d) { WriteBytes(d.File("CONFIGWC.BBS"), config + "x"); }, 100, false},
+      {"a damaged PHONE.DAT",
+       [](const TempDir& d) {
+         WriteBytes(d.File("PHONE.DAT"),
+                    "\x01"
+                    "555");
+       },
+       100, false},
+      {"a good board", [](const TempDir&) {}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board;
+    ASSERT_TRUE(WriteBoardWithAPreviousList(board));
+    c.change(board);
+    RunOptions options = WithComspec(WriteRecordingInterpreter(board, kDeleteAsDosDoes));
+    RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(FileExists(board.File("calls.txt")), c.commandRun);
+    const std::string list = ReadFileBytes(board.File("ZEVEZOD.DAT"));
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(list.ends_with("total: 2\r\n")) << list;
+    } else {
+      EXPECT_EQ(list, kOldList);
+    }
+  }
+}
+
+TEST_F(Board, APublishedLinkIsNeverHandedToTheDeleteCommand) {
+  mkdir(dir.File("pub").c_str(), 0777);
+  ASSERT_TRUE(WriteBytes(dir.File("pub/list.txt"), kOldList));
+  unlink(dir.File("ZEVEZOD.DAT").c_str());
+  ASSERT_EQ(symlink("pub/list.txt", dir.File("ZEVEZOD.DAT").c_str()), 0);
+  RunResult run = Run(WithComspec(WriteRecordingInterpreter(dir, kDeleteAsDosDoes)));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(FileExists(dir.File("calls.txt")));
+  struct stat info;
+  ASSERT_EQ(lstat(dir.File("ZEVEZOD.DAT").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+  EXPECT_TRUE(ReadFileBytes(dir.File("pub/list.txt")).ends_with("total: 2\r\n"));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
+                                                     "ZEVEZOD.DAT", "interpreter.sh", "pub"}));
+}
+
+// Every notice on the screen is also a line on standard error that names the board directory
+// and the cause, written while the run goes: with -q from cron the mail begins with it.
+TEST_F(Board, EveryNoticeHasItsLineOnStandardError) {
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(dir.path().c_str(), real), nullptr);
+  const std::string board = real;
+  const std::string unchecked = "filelist: " + board +
+                                ": the configuration's version was not checked; the list was not "
+                                "rebuilt\n";
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> change;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"no FILEINFO.DAT", [](const TempDir& d) { unlink(d.File("FILEINFO.DAT").c_str()); },
+       "filelist: " + board + ": FILEINFO.DAT was not found; the list was not rebuilt\n" +
+           unchecked},
+      {"CONFIGWC.BBS a directory",
+       [](const TempDir& d) {
+         unlink(d.File("CONFIGWC.BBS").c_str());
+         mkdir(d.File("CONFIGWC.BBS").c_str(), 0777);
+       },
+       "filelist: " + board + "/CONFIGWC.BBS could not be opened: is not a regular file\n" +
+           unchecked},
+      {"another version",
+       [](const TempDir& d) {
+         ::Board other = SampleBoard();
+         other.config.version = "1.10";
+         WriteBytes(d.File("CONFIGWC.BBS"), other.ConfigBytes());
+       },
+       "filelist: " + board +
+           "/CONFIGWC.BBS: no record of version \"1.10 \" (last one: \"1.10\"); the list was not "
+           "rebuilt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change(dir);
+    RunResult run = Run();
+    EXPECT_EQ(run.exitCode, kNoListBuilt);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), kOldList);
+    // Quiet, its output and standard error in one mail, as cron sends them.
+    RunOptions mail = NoComspec();
+    mail.arguments = {"-c", KitProgram("filelist") + " -q 2>&1"};
+    run = RunProgram("/bin/sh", dir.path(), mail);
+    EXPECT_TRUE(run.output.starts_with(c.errors)) << run.output;
+    EXPECT_EQ(TranscriptLine(run.output.substr(c.errors.size()), 2), kFrameTopRow);
+    rmdir(dir.File("CONFIGWC.BBS").c_str());
+    ASSERT_TRUE(WriteBoard(SampleBoard(), dir.path()));
   }
 }
 
@@ -297,49 +422,64 @@ TEST_F(Board, ALinkOfAnotherUserIsNotFollowed) {
   EXPECT_FALSE(FileExists(dir.File("calls.txt"))) << "not handed to the delete command either";
 }
 
-// Runs interrupted while they write the list of a board large enough to take a while: the
-// signal goes out once the new list has received its first bytes. The board is made once.
+// Runs interrupted while they write the list of a board large enough to take a while, in all
+// its areas or in one: the signal goes out while the run is stopped in the middle of writing,
+// its new list surely not yet in place. The boards are made once.
 class LargeBoard : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    std::string make = KitProgram("make_board") + " " + dir_->path() + " --files 200000 --areas 26";
-    ASSERT_EQ(system(make.c_str()), 0);
+    for (auto [dir, areas] : {std::pair{&dir_, 26}, std::pair{&oneArea_, 1}}) {
+      *dir = new TempDir;
+      std::string make = KitProgram("make_board") + " " + (*dir)->path() +
+                         " --files 200000 --areas " + std::to_string(areas);
+      ASSERT_EQ(system(make.c_str()), 0);
+    }
   }
   static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
+    for (TempDir** dir : {&dir_, &oneArea_}) {
+      delete *dir;
+      *dir = nullptr;
+    }
   }
-  // Runs filelist and sends `signal` once it writes; returns the run.
-  RunResult Interrupt(int signal) {
-    EXPECT_TRUE(WriteBytes(dir_->File("ZEVEZOD.DAT"), kOldList));
+  // Runs filelist on the board in `board` and sends `signal` in the middle of its writing.
+  RunResult Interrupt(const TempDir& board, int signal) {
+    EXPECT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
     RunOptions options = NoComspec();
-    options.whileRunning = [signal](pid_t pid) {
-      EXPECT_TRUE(WaitUntilWriting(pid, dir_->path()));
+    options.whileRunning = [&board, signal](pid_t pid) {
+      EXPECT_TRUE(StopWhileWriting(pid, board.path()));
       kill(pid, signal);
+      kill(pid, SIGCONT);
     };
-    return RunProgram(KitProgram("filelist"), dir_->path(), options);
+    return RunProgram(KitProgram("filelist"), board.path(), options);
   }
   const std::vector<std::string> kBoard = {"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
                                            "ZEVEZOD.DAT"};
   static TempDir* dir_;
+  static TempDir* oneArea_;
 };
 TempDir* LargeBoard::dir_ = nullptr;
+TempDir* LargeBoard::oneArea_ = nullptr;
 
+// Ctrl-Break takes effect within a pass: with one area the next output would come only after
+// the list is in place.
 TEST_F(LargeBoard, CtrlBreakAndTerminateLeaveThePreviousList) {
   struct Case {
     int signal, exitCode;
   };
-  for (Case c : {Case{SIGINT, 255}, Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}}) {
-    SCOPED_TRACE("signal " + std::to_string(c.signal));
-    RunResult run = Interrupt(c.signal);
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(ReadFileBytes(dir_->File("ZEVEZOD.DAT")), kOldList);
-    EXPECT_EQ(dir_->Entries(), kBoard) << "no unfinished list left behind";
-    if (c.signal == SIGINT) {
-      // Ctrl-Break is answered at the next output: the progress row's line end.
-      EXPECT_NE(run.output.find("^C"), std::string::npos) << run.output;
-      EXPECT_NE(FrameWindowRow(run.output, 15).find("Working on file area: "), std::string::npos);
+  for (const TempDir* board : {dir_, oneArea_}) {
+    for (Case c : {Case{SIGINT, 255}, Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}}) {
+      SCOPED_TRACE(std::string(board == dir_ ? "26 areas" : "one area") + ", signal " +
+                   std::to_string(c.signal));
+      RunResult run = Interrupt(*board, c.signal);
+      EXPECT_EQ(run.exitCode, c.exitCode);
+      // Compared as a whole: a list of this board is too long to be shown.
+      EXPECT_TRUE(ReadFileBytes(board->File("ZEVEZOD.DAT")) == kOldList) << "the list replaced";
+      EXPECT_EQ(board->Entries(), kBoard) << "no unfinished list left behind";
+      EXPECT_EQ(run.errors, "");
+      if (c.signal == SIGINT) {
+        EXPECT_NE(run.output.find("^C"), std::string::npos) << run.output;
+        EXPECT_NE(FrameWindowRow(run.output, 15).find("Working on file area: "), std::string::npos);
+      }
     }
   }
 }
@@ -347,10 +487,55 @@ TEST_F(LargeBoard, CtrlBreakAndTerminateLeaveThePreviousList) {
 // SIGKILL gives the program no chance to clean up, and none is needed: the new list has no
 // name until it is complete.
 TEST_F(LargeBoard, SigkillLeavesNothingBehind) {
-  RunResult run = Interrupt(SIGKILL);
+  RunResult run = Interrupt(*dir_, SIGKILL);
   EXPECT_EQ(run.exitCode, 128 + SIGKILL);
-  EXPECT_EQ(ReadFileBytes(dir_->File("ZEVEZOD.DAT")), kOldList);
+  EXPECT_TRUE(ReadFileBytes(dir_->File("ZEVEZOD.DAT")) == kOldList) << "the list replaced";
   EXPECT_EQ(dir_->Entries(), kBoard);
+}
+
+// A board that rewrites its database while the list is written: every pass reads the records
+// that were there as the first pass began. A database made shorter in place (truncated and
+// written again) ends the run with the previous list kept; records appended wait for the next
+// run. The database is changed while the run is stopped early in its writing, with passes
+// over the whole database still to come.
+TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsWait) {
+  TempDir board;
+  const std::string make =
+      KitProgram("make_board") + " " + board.path() + " --files 100000 --areas 26";
+  ASSERT_EQ(system(make.c_str()), 0);
+  RunOptions options = NoComspec();
+  options.faketime = kSampleTime;
+  ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
+  const std::string list = ReadFileBytes(board.File("ZEVEZOD.DAT"));
+  const std::string database = ReadFileBytes(board.File("FILEINFO.DAT"));
+  const size_t twoThirds = database.size() / 162 * 2 / 3 * 162;
+  struct Case {
+    const char* what;
+    std::string rewritten;
+    int exitCode;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"truncated and written again, shorter", database.substr(0, twoThirds), 100,
+       "filelist: FILEINFO.DAT changed during the run: it became shorter (run-time error 100)\n"},
+      {"records appended", database + database.substr(0, 162 * 1000), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteBytes(board.File("FILEINFO.DAT"), database));
+    ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
+    options.whileRunning = [&](pid_t pid) {
+      EXPECT_TRUE(StopWhileWriting(pid, board.path(), static_cast<long long>(list.size() / 2)));
+      // In place, as the board's own writer does it: the same file, cut and written anew.
+      std::ofstream(board.File("FILEINFO.DAT"), std::ios::binary | std::ios::trunc) << c.rewritten;
+      kill(pid, SIGCONT);
+    };
+    RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_TRUE(ReadFileBytes(board.File("ZEVEZOD.DAT")) == (c.exitCode == 0 ? list : kOldList))
+        << (c.exitCode == 0 ? "not the list of the records there at the start" : "replaced");
+  }
 }
 
 }  // namespace

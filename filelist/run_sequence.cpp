@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "filelist/file_list.h"
-#include "platform/process/shell.h"
 #include "platform/runtime/halt.h"
 #include "screenutil/draw_frame.h"
 
@@ -21,10 +22,45 @@ constexpr int kNoticeCount = sizeof kNoticeTexts / sizeof kNoticeTexts[0];
 
 const ShortText kAcceptedVersion("1.10 ");
 
-// The notice for a board file that did not open: a missing file is told apart from one that
-// is there and refused (access denied, a directory, a pipe).
-uint16_t OpenNotice(const Status& opened, uint16_t missing, uint16_t refused) {
-  return opened.code() == kFileNotFound ? missing : refused;
+// How the log line of every notice that stops the list ends.
+constexpr std::string_view kNotRebuilt = "; the list was not rebuilt";
+
+// A board text in double quotes for the logs: printable ASCII as it stands (a quote or a
+// backslash escaped), every other byte as \xNN, so that no byte of the board's reaches a
+// terminal or a mail as a control code.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    if (c >= 0x20 && c < 0x7F) {
+      quoted += static_cast<char>(c);
+    } else {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      quoted += escape;
+    }
+  }
+  return quoted + '"';
+}
+
+// The notice and its log line for a board file that did not open: a missing file is told
+// apart from one that is there and refused (access denied, a directory, a pipe), whose cause
+// the line gives. `dosName` is the file's name as messages spell it.
+struct OpenFailure {
+  uint16_t notice;
+  std::string line;  // after the board directory
+};
+OpenFailure DescribeOpenFailure(const Status& opened, std::string_view dosName, uint16_t missing,
+                                uint16_t refused) {
+  OpenFailure failure{missing, ": "};
+  if (opened.code() == kFileNotFound) {
+    failure.line.append(dosName).append(" was not found").append(kNotRebuilt);
+  } else {
+    failure.notice = refused;
+    failure.line = "/";
+    failure.line.append(opened.subject()).append(" could not be opened").append(opened.cause());
+  }
+  return failure;
 }
 
 }  // namespace
@@ -36,7 +72,16 @@ int FileList::Run() {
   if (versionOk) {
     WriteFileList();
   } else {
+    const bool summaryShown = !errorShown;
     ShowNotices(kVersionNotice);
+    if (!summaryShown) {
+      LogNotice(": the configuration's version was not checked" + std::string(kNotRebuilt));
+    } else {
+      const std::string found = configRead ? "last one: " + Quoted(config.version.View())
+                                           : std::string("the file holds no record");
+      LogNotice("/" + configFile.name() + ": no record of version " +
+                Quoted(kAcceptedVersion.View()) + " (" + found + ")" + std::string(kNotRebuilt));
+    }
   }
   // The frame and every text stay on the screen; the next prompt goes below them.
   console.Window(1, 1, kScreenColumns, kScreenRows);
@@ -48,6 +93,7 @@ int FileList::Run() {
 void FileList::StartUp() {
   errorShown = false;
   versionOk = false;
+  configRead = false;
   listedCount = 0;
   for (int n = 1; n <= 26; ++n) areaLetters[n].Assign(std::string(1, static_cast<char>(64 + n)));
   console.ClrScr();
@@ -57,27 +103,33 @@ void FileList::StartUp() {
 
 void FileList::OpenFiles() {
   Status opened = fileInfoFile.Open(host, "fileinfo.dat", FileInfoRecord::kSize, Access::kRead);
-  if (!opened.ok()) ShowNotices(OpenNotice(opened, kFileInfoNotice, kFileInfoRefusedNotice));
-  opened = configFile.Open(host, "configwc.bbs", ConfigRecord::kSize, Access::kRead);
-  if (!opened.ok()) ShowNotices(OpenNotice(opened, kConfigNotice, kConfigRefusedNotice));
-
-  // After a notice no list is built and the old one stays: it is not handed to the delete
-  // command either. A link of another user is no old list of ours; BeginReplacing refuses it.
-  std::unique_ptr<ReadableFile> oldList;
-  if (!errorShown &&
-      host.Open(host.MatchFileName("zevezod.dat"), Access::kRead, Links::kOwned, oldList).ok()) {
-    RunCommandInterpreter(console, host, "/C delete zevezod.dat");
-    oldList.reset();
+  if (!opened.ok()) {
+    const OpenFailure failure =
+        DescribeOpenFailure(opened, "FILEINFO.DAT", kFileInfoNotice, kFileInfoRefusedNotice);
+    ShowNotices(failure.notice);
+    LogNotice(failure.line);
   }
-  // Looked up again: the delete command may have removed the old list.
+  opened = configFile.Open(host, "configwc.bbs", ConfigRecord::kSize, Access::kRead);
+  if (!opened.ok()) {
+    const OpenFailure failure =
+        DescribeOpenFailure(opened, "CONFIGWC.BBS", kConfigNotice, kConfigRefusedNotice);
+    ShowNotices(failure.notice);
+    LogNotice(failure.line);
+  }
+
+  // The new list stays unseen until it is complete: the old one is neither touched nor
+  // handed to the delete command before then (PutListInPlace). A link of another user is no
+  // old list of ours; BeginReplacing refuses it.
   Check(listFile.BeginReplacing(host, "zevezod.dat"));
 
   phoneLoaded = false;
-  opened = phoneFile.Open(host, "phone.dat", PhoneRecord::kSize, Access::kRead, Links::kOwned);
-  // Only a missing PHONE.DAT means no phone number; any other failure is one to report.
-  if (opened.code() != kFileNotFound) {
+  opened = phoneFile.Open(host, "phone.dat", PhoneRecord::kSize, Access::kRead);
+  // Only a missing PHONE.DAT means no phone number; any other failure is one to report, also
+  // one that came once the file was open.
+  if (opened.code() != kFileNotFound || phoneFile.IsOpen()) {
     Check(opened);
-    // An empty PHONE.DAT is what an abandoned phone entry leaves: no number, no error.
+    // An empty PHONE.DAT, as earlier versions of setphone left a given-up entry: no number,
+    // no error.
     if (!phoneFile.AtEnd()) {
       phoneLoaded = true;
       Check(phoneFile.Read(phone.bytes));
@@ -95,12 +147,19 @@ void FileList::ShowNotices(uint16_t bits) {
   errorShown = true;
 }
 
+void FileList::LogNotice(const std::string& line) {
+  std::string directory = host.BoardDirectory();
+  if (directory.ends_with('/') && line.starts_with('/')) directory.pop_back();
+  host.LogLine(directory + line);
+}
+
 void FileList::ShowSummary() {
   if (errorShown) return;
   console.ClrScr();
   while (!configFile.AtEnd()) {
     Check(configFile.Read(config.bytes));
     DecodeConfigRecord(config.bytes, config);
+    configRead = true;
     includeFlagged = config.listFlaggedFiles == 1;
     console.HighVideo();
     console.GotoXY(10, 12);
@@ -115,13 +174,27 @@ void FileList::ShowSummary() {
   }
 }
 
+void FileList::PutListInPlace() {
+  const Status installed = PutInPlace(
+      console, host, listFile.name(), "/C delete zevezod.dat",
+      [this] { return listFile.Install(); }, listInPlace,
+      listFile.name() + ": the new list was already in place when Ctrl-Break ended the run");
+  // The forms asked for went in place just before: a list that did not follows them in the
+  // report. Once the list is new, so is every form, and the list's own note says it all.
+  if (!installed.ok() && installed.code() != kNotSynced && !formFiles.empty())
+    RunError(AfterTheForms(installed));
+  Check(installed);
+  formsInPlace.reset();
+}
+
 void FileList::CloseFiles() {
   (void)configFile.Close();
   if (!versionOk) {
-    // No list was built. Where an old one is (the delete command may have removed it) it
-    // stays exactly as it was; only where there is none does the empty list take the name.
+    // No list was built. Where an old one is it stays exactly as it was; only where there is
+    // none does the empty list take the name. A pending Ctrl-Break ends the run first.
+    console.CheckBreak();
     std::unique_ptr<ReadableFile> oldList;
-    const Status opened = host.Open(listFile.name(), Access::kRead, Links::kOwned, oldList);
+    const Status opened = host.Open(listFile.name(), Access::kRead, oldList);
     if (opened.ok()) {
       listFile.Abandon();
     } else {

@@ -36,21 +36,24 @@ TEST(InMemory, NeitherFileShowsBothNoticesThenTheVersionNotice) {
   EXPECT_EQ(WindowRow(console, 11), WindowLine(15, kVersionNoticeText));
   EXPECT_EQ(console.CursorRow(), 25);
   EXPECT_EQ(console.CursorColumn(), 1);
-  // No old list: the empty one takes the name.
-  EXPECT_EQ(run.host.Get("zevezod.dat"), "");
+  // No old list: the empty one takes the name, in upper case.
+  EXPECT_EQ(run.host.Get("ZEVEZOD.DAT"), "");
 }
 
-// Every notice leaves the old list as it was and says so in the exit code; only where there
-// was no list does an empty one appear. No old list is handed to the delete command once a
-// notice stands on the screen.
+// Every notice leaves the old list as it was and says so in the exit code and in the logs;
+// only where there was no list does an empty one appear. No old list is handed to the delete
+// command, which runs only for a list that is complete.
 TEST(InMemory, NoticesKeepTheOldListAndEndWithCodeOne) {
   struct Case {
     const char* what;
     std::function<void(MemoryHost&)> board;
     int row;
     std::string notice;
-    bool deleteCommand;
+    std::string log;  // the lines for the logs
   };
+  const std::string notRebuilt = "; the list was not rebuilt\n";
+  const std::string unchecked =
+      "/srv/board: the configuration's version was not checked" + notRebuilt;
   auto present = [](const std::string& config) {
     return [config](MemoryHost& board) {
       board.Put("FILEINFO.DAT", "");
@@ -59,24 +62,33 @@ TEST(InMemory, NoticesKeepTheOldListAndEndWithCodeOne) {
   };
   const Case cases[] = {
       {"no FILEINFO.DAT", [](MemoryHost& b) { b.Put("CONFIGWC.BBS", Config("1.10 ")); }, 7,
-       kFileInfoNoticeText, false},
+       kFileInfoNoticeText, "/srv/board: FILEINFO.DAT was not found" + notRebuilt + unchecked},
       {"no CONFIGWC.BBS", [](MemoryHost& b) { b.Put("FILEINFO.DAT", ""); }, 7, kConfigNoticeText,
-       false},
+       "/srv/board: CONFIGWC.BBS was not found" + notRebuilt + unchecked},
       {"FILEINFO.DAT a directory",
        [](MemoryHost& b) {
          b.notRegular.insert("FILEINFO.DAT");
          b.Put("CONFIGWC.BBS", Config("1.10 "));
        },
-       7, kFileInfoRefusedText, false},
+       7, kFileInfoRefusedText,
+       "/srv/board/FILEINFO.DAT could not be opened: is not a regular file\n" + unchecked},
       {"CONFIGWC.BBS refused",
        [](MemoryHost& b) {
          b.Put("FILEINFO.DAT", "");
          b.Put("CONFIGWC.BBS", Config("1.10 "));
          b.Fail(HostOp::kOpen, 1, EACCES, "CONFIGWC.BBS");
        },
-       7, kConfigRefusedText, false},
-      {"empty CONFIGWC.BBS", present(""), 2, kVersionNoticeText, true},
-      {"another version", present(Config("1.11 ")), 15, kVersionNoticeText, true},
+       7, kConfigRefusedText,
+       "/srv/board/CONFIGWC.BBS could not be opened: access denied\n" + unchecked},
+      {"empty CONFIGWC.BBS", present(""), 2, kVersionNoticeText,
+       "/srv/board/CONFIGWC.BBS: no record of version \"1.10 \" (the file holds no record)" +
+           notRebuilt},
+      {"another version", present(Config("1.10")), 15, kVersionNoticeText,
+       "/srv/board/CONFIGWC.BBS: no record of version \"1.10 \" (last one: \"1.10\")" + notRebuilt},
+      {"a version of other bytes", present(Config("1.1\"\x7F\xB0\\")), 15, kVersionNoticeText,
+       "/srv/board/CONFIGWC.BBS: no record of version \"1.10 \" (last one: "
+       "\"1.1\\\"\\x7F\\xB0\\\\\")" +
+           notRebuilt},
   };
   for (const Case& c : cases) {
     for (bool oldList : {true, false}) {
@@ -88,9 +100,10 @@ TEST(InMemory, NoticesKeepTheOldListAndEndWithCodeOne) {
       board.environment["COMSPEC"] = "/bin/command";
       EXPECT_EQ(run.Run(), kNoListBuilt);
       EXPECT_EQ(WindowRow(run.console, c.row), WindowLine(15, c.notice));
-      EXPECT_EQ(board.Get(oldList ? "ZEVEZOD.DAT" : "zevezod.dat"), oldList ? kOldList : "");
+      EXPECT_EQ(board.Get("ZEVEZOD.DAT"), oldList ? kOldList : "");
       EXPECT_EQ(board.files.count("zevezod.dat") + board.files.count("ZEVEZOD.DAT"), 1u);
-      EXPECT_EQ(board.programsRun.size(), oldList && c.deleteCommand ? 1u : 0u);
+      EXPECT_EQ(board.programsRun.size(), 0u);
+      EXPECT_EQ(board.log, c.log);
     }
   }
 }
@@ -195,7 +208,8 @@ TEST(InMemory, EveryAreaPassReadsTheVersionOpenedAtTheStart) {
   Board newer = board;
   newer.files.push_back({"NEWGAME.ZIP", "01-01-93", "Another game", "", "B", 1, 10, 0});
   run.host.before = [&](MemoryHost& disk, HostOp op, const std::string& name, int nth) {
-    if (op == HostOp::kSize && name == "FILEINFO.DAT" && nth == 3)
+    // Before the second pass reads.
+    if (op == HostOp::kRead && name == "FILEINFO.DAT" && nth == 2)
       disk.Put("FILEINFO.DAT", newer.FileInfoBytes());
   };
   EXPECT_EQ(run.Run(), 0);

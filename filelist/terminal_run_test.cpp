@@ -44,13 +44,73 @@ TEST(TerminalRun, RunTimeErrorReportFollowsTheScreenOnASaneTerminal) {
   ASSERT_TRUE(WaitForFile(board.File("done")));
 
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "100\n");
-  std::vector<std::string> rows = SplitLines(terminal.Capture());
-  ASSERT_GE(rows.size(), 17u);
-  EXPECT_NE(rows[13].find("Wildcat Test Drive Version: 1.10"), std::string::npos);
-  // The window stayed the frame's inside: the report stands where the summary left the
-  // cursor, at the start of the row below it.
-  EXPECT_NE(rows[15].find("\u2551Runtime error 100 at "), std::string::npos) << rows[15];
+  // The report and the line on standard error follow the screen on lines of their own below
+  // the frame: the terminal scrolls up two rows for them, and the screen is as the run left
+  // it. The cursor waits on the line after them.
+  const std::string screen = terminal.Capture();
+  std::vector<std::string> rows = SplitLines(screen);
+  ASSERT_GE(rows.size(), 24u) << screen;
+  EXPECT_NE(rows[11].find("\u2551         Wildcat Test Drive Version: 1.10"), std::string::npos)
+      << screen;
+  EXPECT_EQ(rows[21], kFrameBottomRow) << screen;
+  EXPECT_TRUE(rows[22].starts_with("Runtime error 100 at ")) << screen;
+  EXPECT_EQ(rows[23], "filelist: CONFIGWC.BBS ends inside a record (run-time error 100)");
+  EXPECT_EQ(terminal.Cursor(), "0,24");
   ExpectTerminalSane(board.path());
+}
+
+// filelist on a pseudo-terminal named `term` in the locale of `environment`, on the sample
+// board with its first area named "Café" in code page 437; the run's byte log.
+std::string SampleRunOnTerminal(const std::string& term,
+                                std::vector<std::pair<std::string, std::string>> environment) {
+  TempDir board;
+  Board sample = SampleBoard();
+  sample.config.areaNames[0] = "Caf\x82";
+  if (!WriteBoard(sample, board.path())) return "<no board>";
+  RunOptions options = NoComspec();
+  options.environment = std::move(environment);
+  options.environment.emplace_back("TERM", term);
+  PtySession terminal(KitProgram("filelist"), board.path(), options);
+  return terminal.Wait() == 0 ? terminal.log() : "<failed>";
+}
+
+TEST(TerminalRun, TheScreenGoesOutInTheTerminalsOwnCharacterSet) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string encoding;
+    std::string cafe;    // the area name as the terminal is sent it
+    std::string corner;  // the frame's top-left corner as the terminal shows it
+  };
+  const Case cases[] = {
+      {"UTF-8", {{"LC_ALL", "C.UTF-8"}}, "utf-8", "Caf\xc3\xa9", "\u2553"},
+      {"Latin-1", Latin1Locale(), "latin-1", "Caf\xe9", "\u250c"},
+      {"C", {{"LC_ALL", "C"}}, "ascii", "Caf?", "\u250c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string log = SampleRunOnTerminal("xterm", c.environment);
+    EXPECT_NE(log.find(c.cafe), std::string::npos) << log;
+    ReplayedScreen screen = ReplayScreen(log, 80, 25, c.encoding);
+    ASSERT_TRUE(screen.ok);
+    EXPECT_TRUE(screen.rows[1].starts_with(c.corner)) << screen.rows[1];
+    EXPECT_NE(screen.rows[16].find("Finished, and thank you"), std::string::npos);
+  }
+}
+
+TEST(TerminalRun, ItsScreensTakeFewBytes) {
+  const std::vector<std::string> updates =
+      ScreenUpdates(SampleRunOnTerminal("xterm", {{"LC_ALL", "C.UTF-8"}}));
+  ASSERT_GE(updates.size(), 3u);
+  // The first draws the frame and the first notice or summary; the last, before the hand-back,
+  // the closing message.
+  const std::string& first = updates.front();
+  const std::string& last = updates[updates.size() - 2];
+  RecordProperty("first", static_cast<int>(first.size()));
+  RecordProperty("last", static_cast<int>(last.size()));
+  EXPECT_LE(first.size(), 1100u);
+  EXPECT_LE(last.size(), 150u);
+  EXPECT_NE(last.find("Finished"), std::string::npos) << last;
 }
 
 }  // namespace

@@ -1,21 +1,25 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
 // The key decoder on any byte stream with any timing. The input is a script for the byte
-// source: each byte is a data byte that arrives, except
+// source: each byte is a data byte that arrives together with the one before it, except
+//   0xFB  the byte after it arrives apart from the one before (a key typed after it, or a
+//         slow link), before any wait runs out,
 //   0xFC  a pause: a wait with a time limit times out (a wait without one goes on to the next
-//         step of the script),
+//         step of the script); the byte after a pause arrives apart,
 //   0xFD  a signal cuts the wait short,
 //   0xFE  reading fails (EIO), and the input is over,
-//   0xFF  the byte after it arrives, whatever it is (so 0xFC to 0xFF can arrive too).
-// The end of the script is the end of the input (kInputEnded). The decoder is read until it
-// fails, and then once more. Checks:
+//   0xFF  the byte after it arrives, whatever it is (so 0xFB to 0xFF can arrive too).
+// The end of the script is the end of the input (kInputEnded). Each script is decoded twice,
+// as keys in UTF-8 and as keys in a character set of single bytes. The decoder is read until
+// it fails, and then once more. Checks:
 //   - it ends, within a number of calls bounded by the script's length;
 //   - it never times out; every 0 it delivers is followed at once by a scan code of
 //     platform/key_decoder.h's table;
 //   - once the input is over it fails with the source's own failure, and again on the next
 //     call; a lone ESC just before the end is delivered first;
-//   - a byte other than ESC, 127, 8, 10, 13 and 0 that arrives while the decoder waits with
-//     nothing begun (after a pause, however long) is the very next key.
+//   - a byte other than ESC, 127, 8, 10, 13 and 0 (and, in a character set of single bytes,
+//     one of 128 or more: a meta key) that arrives while the decoder waits with nothing begun
+//     (after a pause, however long) is the very next key.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +31,7 @@
 
 namespace {
 
-constexpr uint8_t kPause = 0xFC, kSignal = 0xFD, kReadFails = 0xFE, kLiteral = 0xFF;
+constexpr uint8_t kApart = 0xFB, kPause = 0xFC, kSignal = 0xFD, kReadFails = 0xFE, kLiteral = 0xFF;
 constexpr uint8_t kEsc = 0x1B;
 
 // The second codes of the extended keys the decoder delivers: Ctrl+@, the Alt keys, the
@@ -65,15 +69,17 @@ bool IsScanCode(uint8_t code) {
   }
 }
 
-bool ComesAsItself(uint8_t byte) {
+bool ComesAsItself(uint8_t byte, KeyCharset charset) {
+  if (byte >= 0x80 && charset == KeyCharset::kSingleByte) return false;
   return byte != kEsc && byte != 127 && byte != 8 && byte != '\n' && byte != '\r' && byte != 0;
 }
 
 class ScriptedBytes : public ByteSource {
  public:
-  ScriptedBytes(const uint8_t* script, size_t size) : script_(script), size_(size) {}
+  ScriptedBytes(const uint8_t* script, size_t size, KeyCharset charset)
+      : script_(script), size_(size), charset_(charset) {}
 
-  Wait ReadByte(int waitMs, uint8_t& byte, Status& failure) override {
+  Wait ReadByte(int waitMs, Arrival& arrival, Status& failure) override {
     ++reads;
     FUZZ_CHECK(waitMs < 0 || waitMs == 0 || waitMs == kEscapeWaitMs,
                "a wait of " + std::to_string(waitMs) + " ms");
@@ -85,7 +91,12 @@ class ScriptedBytes : public ByteSource {
         break;
       }
       uint8_t step = script_[next_++];
+      if (step == kApart) {
+        apart_ = true;
+        continue;
+      }
       if (step == kPause) {
+        apart_ = true;
         if (waitMs < 0) continue;
         return Wait::kTimedOut;
       }
@@ -98,10 +109,12 @@ class ScriptedBytes : public ByteSource {
         if (next_ == size_) continue;  // nothing after it: the end of the script
         step = script_[next_++];
       }
-      byte = step;
+      arrival = {step, started_ && !apart_};
+      started_ = true;
+      apart_ = false;
       if (waitMs < 0) {
-        if (ComesAsItself(byte)) lone = byte;
-        lastWasIdleEsc_ = byte == kEsc;
+        if (ComesAsItself(step, charset_)) lone = step;
+        lastWasIdleEsc_ = step == kEsc;
       }
       return Wait::kDone;
     }
@@ -124,7 +137,10 @@ class ScriptedBytes : public ByteSource {
  private:
   const uint8_t* script_;
   size_t size_;
+  KeyCharset charset_;
   size_t next_ = 0;
+  bool started_ = false;  // a byte has arrived
+  bool apart_ = false;    // the next byte arrives apart from the last
   Status failure_;
   bool lastWasIdleEsc_ = false;
 };
@@ -133,16 +149,10 @@ bool SameStatus(const Status& a, const Status& b) {
   return a.code() == b.code() && a.cause() == b.cause() && a.subject() == b.subject();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  KeepStandardError();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ScriptedBytes source(data, size);
-  KeyDecoder decoder(source);
+// Decodes the script as keys in `charset` and checks what the decoder delivers.
+void CheckDecoding(const uint8_t* data, size_t size, KeyCharset charset) {
+  ScriptedBytes source(data, size, charset);
+  KeyDecoder decoder(source, kEscapeWaitMs, charset);
   // Each script byte gives at most two key codes (an extended key) or one interruption; the
   // end gives the failure.
   const size_t callLimit = 2 * size + 2;
@@ -189,5 +199,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Status again;
   FUZZ_CHECK(decoder.Next(key, again) == Wait::kFailed && SameStatus(again, failure),
              "the call after the failure");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  KeepStandardError();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CheckDecoding(data, size, KeyCharset::kUtf8);
+  CheckDecoding(data, size, KeyCharset::kSingleByte);
   return 0;
 }

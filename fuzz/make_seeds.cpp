@@ -125,6 +125,12 @@ std::vector<Seed> KeyDecoderSeeds() {
        "\x1b[200~pasted\x1b[201~\x1b[?25h\x1b[" + std::string(40, '9') + "~\x1b(B"},
       {"ends-in-esc", "z\x1b"s},
       {"read-fails", "ab\x1b[\xfe"s},
+      {"terminal-strings",
+       "\x1b]11;rgb:0000/0000/0000\x07\x1bP1+r636F=32\x1b\\\x1b_Gi=1\x1b\\\x1b]0;\xc3\xa9\x18"
+       "5"s},
+      {"keypad-and-csi-u", "\x1bOp\x1bOy\x1bOM\x1b[27u\x1b[98;3u\x1b[57404u\x1b[27;5;104~"s},
+      {"esc-then-keys-apart", "\x1b\xfby\x1b\xfb[A\x1b\xfb]1\x07\x1b\xc3\xa9"s},
+      {"meta-bytes", "\xe2\xb1\x9b\xa1\x1b\xe9"s},
   };
 }
 

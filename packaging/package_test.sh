@@ -16,14 +16,16 @@ version=$3
 PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 export PATH
 
+# The package's version is the latest entry of its changelog, for this version of the kit.
+package_version=$(dpkg-parsechangelog -l "$source_dir/packaging/changelog" -S Version)
+case $package_version in
+  "$version"-*) ;;
+  *) fail "the changelog's latest entry is $package_version, not one for $version" ;;
+esac
 arch=$(dpkg --print-architecture)
-deb="$work/out/board-kit_${version}_$arch.deb"
-if ! cpack --config "$build_dir/CPackConfig.cmake" -B "$work/out" -G DEB >"$work/log" 2>&1 ||
-  ! [ -f "$deb" ]; then
-  cat "$work/log" >&2
-  fail "cpack did not write board-kit_${version}_$arch.deb"
-  exit 1
-fi
+deb=$(build_package "$build_dir" "$work/out") || exit 1
+[ "$(basename "$deb")" = "board-kit_${package_version}_$arch.deb" ] ||
+  fail "cpack wrote $(basename "$deb"), not board-kit_${package_version}_$arch.deb"
 
 # The control fields.
 field() { dpkg-deb --field "$deb" "$1"; }
@@ -32,12 +34,12 @@ while read -r name want; do
   [ "$have" = "$want" ] || fail "field $name is '$have', not '$want'"
 done <<FIELDS
 Package board-kit
-Version $version
+Version $package_version
 Architecture $arch
 Section comm
 Priority optional
+Maintainer $package_maintainer
 FIELDS
-field Maintainer | grep -q '^[^<]* <[^>]*@[^>]*>$' || fail "Maintainer is no name and address"
 field Description | grep -q 'filelist' || fail "Description does not name the programs"
 depends=$(field Depends)
 for library in libc6 libstdc++6; do
@@ -45,8 +47,12 @@ for library in libc6 libstdc++6; do
     fail "Depends ($depends) does not name $library with a version"
 done
 
-# The contents: the programs and the pages under /usr, nothing else.
-files="usr/bin/filelist usr/bin/setphone usr/share/man/man1/filelist.1 usr/share/man/man1/setphone.1"
+# The contents: the programs, the compressed pages, the copyright, the changelog and the
+# lintian overrides under /usr, nothing else.
+files="usr/bin/filelist usr/bin/setphone
+  usr/share/man/man1/filelist.1.gz usr/share/man/man1/setphone.1.gz
+  usr/share/doc/board-kit/copyright usr/share/doc/board-kit/changelog.Debian.gz
+  usr/share/lintian/overrides/board-kit"
 have=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort)
 want=$(for path in $files; do echo "$path"; done | LC_ALL=C sort)
 [ "$have" = "$want" ] || fail "the package holds: $(echo $have), not: $(echo $want)"
@@ -81,7 +87,10 @@ for path in $files; do
   echo "$listed" | grep -qx "/$path" || fail "dpkg does not list /$path as the package's"
 done
 expect_kit_works "installed package" "$root/usr/bin" "$root/usr/share/man/man1" \
-  "$source_dir" "$build_dir/bin/make_board"
+  "$source_dir" "$build_dir/bin/make_board" /usr/bin
+gzip -dc "$root/usr/share/doc/board-kit/changelog.Debian.gz" |
+  cmp -s - "$source_dir/packaging/changelog" ||
+  fail "changelog.Debian.gz is not packaging/changelog"
 
 in_root --remove board-kit
 case $(package_status) in
@@ -90,9 +99,9 @@ case $(package_status) in
 esac
 left=$(installed_files "$root" | grep -v '^var/lib/dpkg/')
 [ -z "$left" ] || fail "after --remove these files are left: $(echo $left)"
-for dir in usr/bin usr/share/man/man1; do
+for dir in usr/bin usr/share/man/man1 usr/share/doc/board-kit usr/share/lintian; do
   [ ! -d "$root/$dir" ] || fail "after --remove /$dir is left behind"
 done
 
-[ "$failures" -eq 0 ] && echo "board-kit_${version}_$arch.deb: built, installed and removed"
+[ "$failures" -eq 0 ] && echo "$(basename "$deb"): built, installed and removed"
 [ "$failures" -eq 0 ]

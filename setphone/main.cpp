@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
 // setphone: stores the board's phone number in PHONE.DAT in the current directory.
+#include <string>
+
 #include "platform/host/system_host.h"
 #include "platform/keys/keyboard.h"
 #include "platform/process/command_line.h"
@@ -12,36 +14,48 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: setphone\n"
-    "       setphone -h | --help | --version\n"
+constexpr const char* kName = "setphone";
+
+// setphone's own options.
+const Option kOptions[] = {kDirectoryOption};
+
+constexpr const char* kUsageStart =
+    "Usage: setphone [OPTION]...\n"
     "\n"
-    "Asks for the board's ten-digit phone number in a masked entry field on an 80 x 25\n"
-    "screen and stores it in PHONE.DAT in the current directory, for filelist to print in\n"
-    "the header of the download list. PHONE.DAT is emptied first; Esc and Y leave it empty.\n"
-    "Keys come from the terminal, or from a pipe (every byte one key code).\n"
+    "Asks for the board's ten-digit phone number in a masked entry field on an\n"
+    "80 x 25 screen and stores it in PHONE.DAT in the current directory, for\n"
+    "filelist to print in the header of the download list. The old PHONE.DAT stays\n"
+    "until the tenth digit; Esc and Y leave it as it was. Keys come from the\n"
+    "terminal, or from a pipe (every byte one key code).\n"
+    "\n";
+
+constexpr const char* kUsageEnd =
     "\n"
-    "  -h, --help    show this help and exit\n"
-    "      --version show the version and exit\n"
+    "When PHONE.DAT exists and COMSPEC is set, \"$COMSPEC /C delete phone.dat\" is\n"
+    "run just before the new number replaces it.\n"
     "\n"
-    "When PHONE.DAT exists and COMSPEC is set, \"$COMSPEC /C delete phone.dat\" is run\n"
-    "first.\n"
-    "\n"
-    "Exit status: 0 the run reached its end; 2 a bad argument; 255 Ctrl-Break; 128+N ended\n"
-    "by signal N; any other: a run-time error, reported on standard output and explained on\n"
-    "standard error.\n"
+    "Exit status: 0 the run reached its end; 2 a bad argument; 255 Ctrl-Break;\n"
+    "128+N ended by signal N; any other: a run-time error, reported on standard\n"
+    "output and explained on standard error.\n"
     "\n"
     "See setphone(1).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CommandLine line = ReadCommandLine(argc, argv, false);
-  if (line.action != CommandLine::Action::kRun) return AnswerCommandLine(line, "setphone", kUsage);
+  const CommandLine line = ReadCommandLine(argc, argv, kOptions);
+  if (line.action != CommandLine::Action::kRun) {
+    return AnswerCommandLine(line, kName,
+                             std::string(kUsageStart) + OptionsHelp(kOptions) + kUsageEnd);
+  }
   if (!OpenStandardDescriptors()) return kTooManyOpenFiles;
+  // Decided before anything happens: a directory that cannot be used touches nothing.
+  std::string problem;
+  if (!EnterDirectories(line, problem)) return RefuseCommandLine(kName, problem);
+  SystemHost host;
+  if (!OneNamePerBoardFile(host, kName, {{"phone.dat", "the phone number"}})) return kNamesClash;
   ProgramConsole screen(KeyUse::kReadsKeys);
   SystemClock clock;
-  SystemHost host;
   std::unique_ptr<KeySource> keys = MakeStdinKeys();
   PhoneEntry program(screen.console(), *keys, clock, host);
   program.Run();

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "setphone/phone_entry.h"
 
-#include "platform/process/shell.h"
 #include "platform/runtime/halt.h"
 #include "screenutil/draw_frame.h"
 
@@ -20,7 +19,11 @@ bool IsDigitKey(uint8_t key) {
 void PhoneEntry::Run() {
   ResetPhoneBuffer();
   PreparePhoneFile();
-  if (EnterPhoneNumber()) StorePhoneNumber();
+  if (EnterPhoneNumber()) {
+    StorePhoneNumber();
+  } else {
+    phoneFile.Abandon();  // left: the old PHONE.DAT stays as it was
+  }
 }
 
 void PhoneEntry::ResetPhoneBuffer() {
@@ -30,13 +33,9 @@ void PhoneEntry::ResetPhoneBuffer() {
 }
 
 void PhoneEntry::PreparePhoneFile() {
-  // A link of another user is no old file of ours: it gets no delete command, and Create
-  // refuses it.
-  if (phoneFile.Open(host, "phone.dat", PhoneRecord::kSize, Access::kReadWrite, Links::kOwned).ok())
-    RunCommandInterpreter(console, host, "/C delete phone.dat");
-  // Looked up again: the delete command may have removed the old file. From here on
-  // PHONE.DAT exists and is empty, however the entry ends.
-  Check(phoneFile.Create(host, "phone.dat", PhoneRecord::kSize));
+  // A link of another user is no old file of ours: BeginReplacing refuses it, as it refuses
+  // anything but a regular file and an old file that may not be written.
+  Check(phoneFile.BeginReplacing(host, "phone.dat", PhoneRecord::kSize));
 }
 
 uint8_t PhoneEntry::Key() {
@@ -148,7 +147,11 @@ bool PhoneEntry::AskToLeave() {
 void PhoneEntry::StorePhoneNumber() {
   console.ClrScr();
   Check(phoneFile.Write(phoneBuffer.bytes));
-  Check(phoneFile.Close());
+  Check(phoneFile.Prepare());
+  Check(PutInPlace(
+      console, host, phoneFile.name(), "/C delete phone.dat",
+      [this] { return phoneFile.Install(); }, phoneInPlace,
+      phoneFile.name() + ": the new number was already stored when Ctrl-Break ended the run"));
   console.GotoXY(15, 10);
   console.Write("Thank you for the phone number");
   console.Write("     ");

@@ -2,17 +2,20 @@
 // SPDX-License-Identifier: MIT
 // The phone setup: one run of `setphone` in the board's directory.
 //
-// Empties PHONE.DAT, shows the framed entry screen with its prompt and the mask
-// "(   )   -    ", collects the ten digits of the board's phone number and stores them as one
-// 11-byte record. Esc asks whether to leave; leaving keeps PHONE.DAT empty.
+// Shows the framed entry screen with its prompt and the mask "(   )   -    ", collects the ten
+// digits of the board's phone number and stores them as one 11-byte record, a new PHONE.DAT
+// that takes the old one's place in one step after the tenth digit. Esc asks whether to leave;
+// leaving, like a Ctrl-Break or a failure, keeps the old PHONE.DAT exactly as it was (or none).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "board/records.h"
 #include "platform/host/files.h"
 #include "platform/host/host.h"
 #include "platform/keys/keyboard.h"
+#include "platform/process/shell.h"
 #include "platform/runtime/clock.h"
 #include "platform/screen/console.h"
 
@@ -27,13 +30,16 @@ struct PhoneEntry {
 
   // phoneBuffer := the one-blank text " " (length byte 1, a blank).
   void ResetPhoneBuffer();
-  // Leaves PHONE.DAT created anew, empty and open for writing 11-byte records; an existing one
-  // is first handed to the command interpreter's delete command.
+  // Begins the new PHONE.DAT, open for writing 11-byte records and unseen until
+  // StorePhoneNumber: a board that cannot take one says so before the screen is drawn, and
+  // the old file stays as it was meanwhile.
   void PreparePhoneFile();
   // Draws the entry screen and runs the key loop. Returns true once ten digits stand in
   // phoneBuffer, false when the operator chose to leave (the window is then cleared).
   bool EnterPhoneNumber();
-  // Writes the record, closes PHONE.DAT, shows the thank-you row, restores the full screen.
+  // Writes the record and puts the new PHONE.DAT in place (an old one first handed to the
+  // command interpreter's delete command, unless it is a symbolic link), shows the thank-you
+  // row, restores the full screen.
   void StorePhoneNumber();
 
   // The parts of EnterPhoneNumber. ShowEntryScreen clears the screen, draws the frame, the
@@ -52,8 +58,9 @@ struct PhoneEntry {
 
   // The record in memory: byte 0 the length byte (1), bytes 1 to 10 the digits.
   PhoneRecord phoneBuffer;
-  RecordFile phoneFile;
-  int16_t digitIndex = 1;  // slot (1 to 10) of the next digit; 11 when all are in
+  RecordFile phoneFile;                     // the new version of PHONE.DAT
+  std::optional<InPlaceNote> phoneInPlace;  // made once the new PHONE.DAT is in place
+  int16_t digitIndex = 1;                   // slot (1 to 10) of the next digit; 11 when all are in
   int16_t entryRow = 0;
   int16_t firstSlotColumn = 0;
   int16_t closeParenColumn = 0;

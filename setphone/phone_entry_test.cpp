@@ -65,7 +65,7 @@ class Entry : public ::testing::Test {
 
 TEST_F(Entry, TenDigitsStraightThroughAreStoredAndShownBack) {
   Run("5551234567");
-  EXPECT_EQ(host.Get("phone.dat"),
+  EXPECT_EQ(host.Get("PHONE.DAT"),
             "\x01"
             "5551234567");
   EXPECT_EQ(Row(10), WindowLine(15, "Thank you for the phone number     (555) 123-4567"));
@@ -144,11 +144,13 @@ TEST_F(Entry, OtherKeysLeaveNoTraceAndExtendedDigitsCount) {
   }
 }
 
-TEST_F(Entry, EscAndYesLeavesWithAnEmptyPhoneFile) {
+TEST_F(Entry, EscAndYesLeavesTheStoredNumberAsItWas) {
   for (const char* yes : {"Y", "y"}) {
     host.Put("PHONE.DAT", EncodePhone("5550000000"));
     Run("123" + kEsc + yes);
-    EXPECT_EQ(host.Get("PHONE.DAT"), "") << "emptied, and no record written";
+    EXPECT_EQ(host.Get("PHONE.DAT"), EncodePhone("5550000000")) << "no record written";
+    EXPECT_EQ(host.files.size(), 1u);
+    EXPECT_EQ(host.openReplacements, 0);
     for (int row = 1; row <= 21; ++row) EXPECT_EQ(Row(row), WindowLine(1)) << row;
     EXPECT_EQ(con.RowText(2)[0], '\xD6') << "the frame stays";
     EXPECT_EQ(con.WindowLeft(), 2) << "the window stays the inside";
@@ -193,7 +195,7 @@ TEST_F(Entry, ExitQuestionAnswers) {
 
 TEST_F(Entry, ResumedEntryEndsWithTheFullNumberInWhite) {
   Run("12345" + kEsc + "N" + "67890");
-  EXPECT_EQ(host.Get("phone.dat"),
+  EXPECT_EQ(host.Get("PHONE.DAT"),
             "\x01"
             "1234567890");
   EXPECT_EQ(Row(10), WindowLine(15, "Thank you for the phone number     (123) 456-7890"));

@@ -23,9 +23,9 @@ RunOptions Keys(const std::string& keys) {
 
 TEST(CommandLine, AnsweredWithoutTouchingTheBoard) {
   const AnsweredCommandLine lines[] = {
-      {"setphone", "-h", 0, "Usage: setphone\n", ""},
-      {"setphone", "--help", 0, "Usage: setphone\n", ""},
-      {"setphone", "--version", 0, "setphone " KIT_VERSION "\n", ""},
+      {"setphone", "-h", 0, "Usage: setphone [OPTION]...\n", ""},
+      {"setphone", "--help", 0, "Usage: setphone [OPTION]...\n", ""},
+      {"setphone", "--version", 0, "setphone (board kit) " KIT_VERSION "\nCopyright (C) ", ""},
       {"setphone", "-q", 2, "", "setphone: unknown option '-q'\nTry 'setphone --help'.\n"},
       {"setphone", "5551234567", 2, "",
        "setphone: unexpected argument '5551234567'\nTry 'setphone --help'.\n"},
@@ -33,11 +33,37 @@ TEST(CommandLine, AnsweredWithoutTouchingTheBoard) {
   for (const AnsweredCommandLine& line : lines) ExpectAnswered(line);
 }
 
+TEST(CommandLine, HelpFitsSeventyNineColumnsAndVersionIsInTheGnuForm) {
+  ExpectHelpAndVersion("setphone", {"  -C, --directory=DIR "});
+}
+
+// -C DIR stores the number in DIR's PHONE.DAT, as cron or a script gives it, without a cd; a
+// directory that is not there is refused before anything happens.
+TEST(CommandLine, DirectoryOptionWorksInTheBoardDirectory) {
+  TempDir top;
+  ASSERT_EQ(mkdir(top.File("board").c_str(), 0777), 0);
+  RunOptions options = Keys("5551234567");
+  options.arguments = {"-C", "board"};
+  RunResult run = RunProgram(KitProgram("setphone"), top.path(), options);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(ReadFileBytes(top.File("board/PHONE.DAT")),
+            "\x01"
+            "5551234567");
+  EXPECT_EQ(top.Entries(), std::vector<std::string>{"board"});
+
+  options.arguments = {"--directory=nowhere"};
+  run = RunProgram(KitProgram("setphone"), top.path(), options);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "setphone: --directory nowhere: not found\n");
+  EXPECT_EQ(top.Entries(), std::vector<std::string>{"board"});
+}
+
 TEST(PipedKeys, TenDigitsMakeTheRecord) {
   TempDir board;
   RunResult run = RunProgram(KitProgram("setphone"), board.path(), Keys("5551234567"));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
             "\x01"
             "5551234567");
   EXPECT_EQ(TranscriptLine(run.output, 12),
@@ -56,44 +82,81 @@ TEST(PipedKeys, TheListBuilderPrintsTheStoredNumber) {
   RunOptions options;
   options.unset = {"COMSPEC"};
   ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
-  std::string list = ReadFileBytes(board.File("zevezod.dat"));
+  std::string list = ReadFileBytes(board.File("ZEVEZOD.DAT"));
   std::string phoneLine =
       "\xBA" + std::string(16, ' ') + "Phone: (555) 014-2368" + std::string(40, ' ') + "\xBA\r\n";
   EXPECT_NE(list.find(phoneLine), std::string::npos) << list;
 }
 
-TEST(PipedKeys, ExistingFileIsEmptiedEvenWhenTheEntryIsLeft) {
-  TempDir board;
-  ASSERT_TRUE(WriteBytes(board.File("PHONE.DAT"), EncodePhone("5559999999")));
-  RunResult run = RunProgram(KitProgram("setphone"), board.path(), Keys("12\x1bY"));
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(board.Entries(), std::vector<std::string>{"PHONE.DAT"}) << "replaced under its name";
-  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), "");
+// Giving up, or input that ends before the tenth digit (setphone </dev/null), leaves the stored
+// number exactly as it was, or no file where there was none.
+TEST(PipedKeys, GivingUpLeavesTheStoredNumberAsItWas) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"Esc and Y", "12\x1bY", 0},
+      {"no keys at all", "", 100},
+      {"keys that end before the tenth digit", "555", 100},
+  };
+  for (const Case& c : cases) {
+    for (bool stored : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (stored ? ", a stored number" : ", no number yet"));
+      TempDir board;
+      if (stored) {
+        ASSERT_TRUE(WriteBytes(board.File("PHONE.DAT"), EncodePhone("5559999999")));
+      }
+      const std::vector<std::string> before = Snapshot(board);
+      RunResult run = RunProgram(KitProgram("setphone"), board.path(), Keys(c.keys));
+      EXPECT_EQ(run.exitCode, c.exitCode);
+      EXPECT_EQ(Snapshot(board), before);
+      if (c.exitCode == 100) {
+        EXPECT_NE(run.output.find("Runtime error 100 at "), std::string::npos) << run.output;
+        EXPECT_EQ(run.errors, "setphone: standard input ended (run-time error 100)\n");
+      }
+    }
+  }
 }
 
-TEST(PipedKeys, InputEndingBeforeTheTenthDigitIsErrorHundred) {
-  TempDir board;
-  RunResult run = RunProgram(KitProgram("setphone"), board.path(), Keys("555"));
-  EXPECT_EQ(run.exitCode, 100);
-  EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 100 at ")) << run.output;
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")), "");
-}
-
-TEST(PipedKeys, CommandInterpreterDeletesAnOldFileFirst) {
+// The board's delete command for an old PHONE.DAT runs only once the ten digits are in, just
+// before the new file takes the old one's place, and never against a symbolic link.
+TEST(PipedKeys, TheDeleteCommandRunsOnlyJustBeforeTheNewNumberReplacesTheOld) {
   TempDir board;
   RunOptions options = Keys("5550001111");
   options.unset.clear();
-  options.environment = {{"COMSPEC", WriteRecordingInterpreter(board, "rm -f phone.dat")}};
+  options.environment = {{"COMSPEC", WriteRecordingInterpreter(board, "rm -f PHONE.DAT")}};
   RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(FileExists(board.File("calls.txt"))) << "no old file, no command";
 
+  // Given up: the command is not run, the number stays.
+  options.input = "12\x1bY";
+  run = RunProgram(KitProgram("setphone"), board.path(), options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(FileExists(board.File("calls.txt"))) << "no number, no command";
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone("5550001111"));
+
+  options.input = "5550002222";
   run = RunProgram(KitProgram("setphone"), board.path(), options);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFileBytes(board.File("calls.txt")), "[/C][delete][phone.dat]\n");
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
-            "\x01"
-            "5550001111");
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone("5550002222"));
+
+  // A PHONE.DAT that is a link: the file it points to gets the number, the link stays, and the
+  // command, which would delete the link, is not run.
+  ASSERT_EQ(unlink(board.File("calls.txt").c_str()), 0);
+  ASSERT_EQ(rename(board.File("PHONE.DAT").c_str(), board.File("number").c_str()), 0);
+  ASSERT_EQ(symlink("number", board.File("PHONE.DAT").c_str()), 0);
+  options.input = "5550003333";
+  run = RunProgram(KitProgram("setphone"), board.path(), options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(FileExists(board.File("calls.txt")));
+  struct stat info;
+  ASSERT_EQ(lstat(board.File("PHONE.DAT").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+  EXPECT_EQ(ReadFileBytes(board.File("number")), EncodePhone("5550003333"));
 }
 
 // The ways a run can fail on the board's side, each reported with its cause and none leaving a
@@ -105,7 +168,7 @@ TEST(PipedKeys, FailuresAreReportedWithTheirCause) {
     std::function<void(const TempDir&, RunOptions&)> prepare;
     int exitCode;
     std::string errors;
-    std::string phone;  // PHONE.DAT afterwards (as "phone.dat", or the file a link points to)
+    std::string phone;  // PHONE.DAT afterwards (or the file a link points to)
   };
   const std::string record =
       "\x01"
@@ -114,13 +177,13 @@ TEST(PipedKeys, FailuresAreReportedWithTheirCause) {
       {"standard output closed", [](const TempDir&, RunOptions& o) { o.outputClosed = true; }, 0,
        "", record},
       {"a file-size limit", [](const TempDir&, RunOptions& o) { o.fileSizeLimit = 5; }, 101,
-       "setphone: phone.dat: the file-size limit was reached (run-time error 101)\n",
-       record.substr(0, 5)},
+       "setphone: PHONE.DAT: the file-size limit was reached (run-time error 101)\n", "<missing>"},
       {"PHONE.DAT a directory",
        [](const TempDir& d, RunOptions&) { mkdir(d.File("PHONE.DAT").c_str(), 0777); }, 5,
-       "setphone: PHONE.DAT: is not a regular file (run-time error 5)\n", "<missing>"},
+       "setphone: PHONE.DAT: is not a regular file (run-time error 5)\n",
+       ""},  // the directory, left as it was, reads as no bytes
       {"keys run out", [](const TempDir&, RunOptions& o) { o.input = "555"; }, 100,
-       "setphone: standard input ended (run-time error 100)\n", ""},
+       "setphone: standard input ended (run-time error 100)\n", "<missing>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,7 +193,7 @@ TEST(PipedKeys, FailuresAreReportedWithTheirCause) {
     RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.errors, c.errors);
-    EXPECT_EQ(ReadFileBytes(board.File("phone.dat")), c.phone);
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), c.phone);
   }
 }
 
@@ -166,11 +229,14 @@ bool ShowsTheEntryScreen(const std::string& screen, const std::string& mask) {
          rows[23] == kFrameBottomRow;
 }
 
-// setphone in a real 80 x 25 terminal, its exit code and the terminal modes written to files
-// when it ends.
+const std::string kStoredNumber = EncodePhone("5559876543");
+
+// setphone in a real 80 x 25 terminal on a board with a stored number, its exit code and the
+// terminal modes written to files when it ends.
 class TypedKeys : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(WriteBytes(board_.File("PHONE.DAT"), kStoredNumber));
     terminal_ = std::make_unique<TmuxSession>(
         board_.path(), "unset COMSPEC; " + KitProgram("setphone") + kRecordTheEnd);
     ASSERT_TRUE(terminal_->started());
@@ -182,7 +248,8 @@ class TypedKeys : public ::testing::Test {
   void ExpectEnded(int exitCode, const std::string& phone) {
     ASSERT_TRUE(Ended());
     EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), std::to_string(exitCode) + "\n");
-    EXPECT_EQ(ReadFileBytes(board_.File("phone.dat")), phone);
+    EXPECT_EQ(ReadFileBytes(board_.File("PHONE.DAT")), phone);
+    EXPECT_FALSE(FileExists(board_.File("phone.dat"))) << "replaced under its own name";
     ExpectTerminalSane(board_.path());
   }
   // Row `row` of the screen (1-based), as captured.
@@ -242,15 +309,24 @@ TEST_F(TypedKeys, EscWithAPauseThenYesLeaves) {
   ASSERT_NE(screen.find("DO YOU STILL WISH TO EXIT [Y/N]?"), std::string::npos) << screen;
   usleep(300000);
   terminal_->SendKeys({"y"});
-  ExpectEnded(0, "");
+  ExpectEnded(0, kStoredNumber);
   EXPECT_EQ(ScreenRow(10).find("PREPARING"), std::string::npos) << "the inside is cleared";
 }
 
-TEST_F(TypedKeys, CtrlCEndsWithExitCode255) {
+// While the entry is open the stored number stays, for a list built meanwhile too; Ctrl-C
+// ends the entry and leaves it as it was.
+TEST_F(TypedKeys, TheStoredNumberStaysDuringTheEntryAndAfterCtrlC) {
   terminal_->SendKeys({"-l", "55"});
   terminal_->WaitFor("(55 )");
+  BoardConfig config;
+  config.areaCount = 0;
+  ASSERT_TRUE(WriteBytes(board_.File("CONFIGWC.BBS"), EncodeConfig(config)));
+  ASSERT_TRUE(WriteBytes(board_.File("FILEINFO.DAT"), ""));
+  ASSERT_EQ(RunProgram(KitProgram("filelist"), board_.path(), NoComspec()).exitCode, 0);
+  EXPECT_NE(ReadFileBytes(board_.File("ZEVEZOD.DAT")).find("Phone: (555) 987-6543"),
+            std::string::npos);
   terminal_->SendKeys({"C-c"});
-  ExpectEnded(255, "");
+  ExpectEnded(255, kStoredNumber);
   EXPECT_NE(ScreenRow(12).find("(55^C"), std::string::npos) << ScreenRow(12);
 }
 
@@ -266,7 +342,7 @@ TEST(TypedKeysWithScreenToAFile, TheEntryShowsOnTheTerminalAndTheFileGetsTheFina
   terminal.SendKeys({"-l", "1234567"});
   ASSERT_TRUE(WaitForFile(board.File("done")));
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "0\n");
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
             "\x01"
             "5551234567");
   std::string transcript = ReadFileBytes(board.File("screen.txt"));
@@ -322,9 +398,11 @@ pid_t TwoDigitsTyped(TmuxSession& terminal, const TempDir& board) {
   return std::stoi(ReadFileBytes(board.File("pid.txt")));
 }
 
+// ... and leaves the stored number as it was: a closed terminal (SIGHUP) too.
 TEST(Signals, OneThatEndsTheRunHandsTheTerminalBackAsItWas) {
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGSEGV}) {
     TempDir board;
+    ASSERT_TRUE(WriteBytes(board.File("PHONE.DAT"), kStoredNumber));
     TmuxSession terminal(board.path(),
                          "unset COMSPEC; ulimit -c 0; stty -g > before.txt; "
                          "sh -c 'echo $$ > pid.txt; exec " +
@@ -337,6 +415,7 @@ TEST(Signals, OneThatEndsTheRunHandsTheTerminalBackAsItWas) {
     EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), std::to_string(128 + sig) + "\n");
     EXPECT_EQ(ReadFileBytes(board.File("after.txt")), ReadFileBytes(board.File("before.txt")))
         << strsignal(sig);
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), kStoredNumber) << strsignal(sig);
     ExpectTerminalSane(board.path());
   }
 }
@@ -364,7 +443,7 @@ TEST(Signals, AStopFromOutsideHandsTheTerminalBackUntilTheContinue) {
   terminal.SendKeys({"-l", "34567890"});
   ASSERT_TRUE(WaitForFile(board.File("done")));
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "0\n");
-  EXPECT_EQ(ReadFileBytes(board.File("phone.dat")),
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
             "\x01"
             "1234567890");
   ExpectTerminalSane(board.path());

@@ -18,6 +18,7 @@ class FakeClock : public Clock {
   TimeRecord time;
   int timeReads = 0;           // GetTime calls so far
   long sleptMilliseconds = 0;  // total of every Sleep asked for
+  int utcOffsetMinutes = 0;    // the local time zone's offset from UTC, whatever the moment
 
   FakeClock() = default;
   FakeClock(const DateRecord& shownDate, const TimeRecord& shownTime)
@@ -39,6 +40,7 @@ class FakeClock : public Clock {
   void Sleep(int milliseconds) override {
     if (milliseconds > 0) sleptMilliseconds += milliseconds;
   }
+  int UtcOffsetMinutes(const DateRecord&, const TimeRecord&) override { return utcOffsetMinutes; }
 
  private:
   std::optional<TimeRecord> laterTime_;

@@ -114,6 +114,18 @@ void MemoryHost::Shrink(const std::string& name, size_t size) {
   if (found != files.end() && found->second->size() > size) found->second->resize(size);
 }
 
+const char* HostOpName(HostOp op) {
+  // By the kinds' order in the enumeration.
+  static constexpr const char* kNames[] = {"open",  "read",  "size", "create", "write",
+                                           "close", "begin", "sync", "rename", "look"};
+  return kNames[static_cast<int>(op)];
+}
+
+int MemoryHost::Count(HostOp op) const {
+  auto found = counts_.find(op);
+  return found == counts_.end() ? 0 : found->second;
+}
+
 void MemoryHost::Fail(HostOp op, int nth, int err, const std::string& file) {
   faults_.push_back({op, nth, err, file});
 }
@@ -130,15 +142,14 @@ Status MemoryHost::Operation(HostOp op, const std::string& file) {
   return {};
 }
 
-std::string MemoryHost::MatchFileName(std::string_view lowerName) {
+std::vector<std::string> MemoryHost::BoardNames() {
   std::vector<std::string> names;
   for (const auto& [name, bytes] : files) names.push_back(name);
   names.insert(names.end(), notRegular.begin(), notRegular.end());
-  return MatchAmong(lowerName, names);
+  return names;
 }
 
-Status MemoryHost::Open(const std::string& name, Access, Links,
-                        std::unique_ptr<ReadableFile>& file) {
+Status MemoryHost::Open(const std::string& name, Access, std::unique_ptr<ReadableFile>& file) {
   Status fault = Operation(HostOp::kOpen, name);
   if (!fault.ok()) return fault;
   if (notRegular.count(name)) return kNotRegularFile;
@@ -175,4 +186,14 @@ void MemoryHost::RunProgram(const std::string& path, const std::vector<std::stri
   call.insert(call.end(), arguments.begin(), arguments.end());
   programsRun.push_back(call);
   if (onProgram) onProgram(*this, call);
+}
+
+bool MemoryHost::IsPlainFile(const std::string& name) {
+  if (!Operation(HostOp::kLook, name).ok()) return false;
+  return files.count(name) && !symbolicLinks.count(name) && !notRegular.count(name);
+}
+
+void MemoryHost::LogLine(std::string_view line) {
+  log += line;
+  log += '\n';
 }

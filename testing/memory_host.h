@@ -7,13 +7,15 @@
 // reads the bytes of the version it opened, as an operating system's open file does: Shrink
 // changes that version where it stands (its readers see the file end earlier), Put gives the name a
 // new version (readers of the old one go on reading it). A name in `notRegular` is a directory, a
-// pipe or a device: it exists but never opens.
+// pipe or a device: it exists but never opens. A name in `symbolicLinks` is a symbolic link
+// whose target's bytes stand under its name: it opens and is replaced like a file, but
+// IsPlainFile does not take it for one.
 //
 // The board may change under a run: see `before`.
 //
 // Faults: Fail(op, nth, errno) makes the nth operation of that kind (counted from 1 since the
 // host was made, over every file, or over one file's when `file` is given) fail with the
-// status of that errno.
+// status of that errno. Count tells how many of each kind were made (testing/fault_sweep.h).
 #pragma once
 
 #include <functional>
@@ -35,7 +37,16 @@ enum class HostOp {
   kBegin,   // BeginReplacement
   kSync,    // the write-out to the disk, Replacement::Prepare
   kRename,  // the step of Replacement::Install that puts the new version in place
+  kLook,    // IsPlainFile; a failed look finds no plain file
 };
+
+// Every kind, in the order above.
+inline constexpr HostOp kHostOps[] = {
+    HostOp::kOpen,  HostOp::kRead,  HostOp::kSize, HostOp::kCreate, HostOp::kWrite,
+    HostOp::kClose, HostOp::kBegin, HostOp::kSync, HostOp::kRename, HostOp::kLook,
+};
+// The operation's name in messages: "open", "read" ...
+const char* HostOpName(HostOp op);
 
 class MemoryHost : public Host {
  public:
@@ -44,6 +55,10 @@ class MemoryHost : public Host {
   // The board directory. Only the names in it (and in notRegular) exist.
   std::map<std::string, std::shared_ptr<Bytes>> files;
   std::set<std::string> notRegular;
+  std::set<std::string> symbolicLinks;
+  std::string directory = "/srv/board";  // BoardDirectory
+  // What the run wrote for the logs, a line each, with its line end.
+  std::string log;
   std::map<std::string, std::string> environment;
   // Each program run: its path, then its arguments.
   std::vector<std::vector<std::string>> programsRun;
@@ -64,14 +79,18 @@ class MemoryHost : public Host {
   void Shrink(const std::string& name, size_t size);
 
   void Fail(HostOp op, int nth, int err, const std::string& file = "");
+  // How many operations of kind `op` were made so far.
+  int Count(HostOp op) const;
 
-  std::string MatchFileName(std::string_view lowerName) override;
-  Status Open(const std::string& name, Access access, Links links,
-              std::unique_ptr<ReadableFile>& file) override;
+  std::vector<std::string> BoardNames() override;
+  Status Open(const std::string& name, Access access, std::unique_ptr<ReadableFile>& file) override;
   Status Create(const std::string& name, std::unique_ptr<WritableFile>& file) override;
   Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) override;
   std::string Environment(const char* name) override;
   void RunProgram(const std::string& path, const std::vector<std::string>& arguments) override;
+  bool IsPlainFile(const std::string& name) override;
+  std::string BoardDirectory() override { return directory; }
+  void LogLine(std::string_view line) override;
 
   // Counts the operation and returns the fault planned for it, if any. For the host's files.
   Status Operation(HostOp op, const std::string& file);

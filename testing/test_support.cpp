@@ -6,15 +6,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +102,53 @@ void ReadAll(std::vector<int> fds, std::vector<std::string*> into) {
   }
 }
 
+// In a child just forked to run `program` as RunProgram does: the limits, the directory, the
+// environment and the preloaded clock of `options`, then the program. Never returns.
+[[noreturn]] void ExecProgram(const std::string& program, const std::string& dir,
+                              const RunOptions& options) {
+  signal(SIGPIPE, SIG_DFL);
+  if (options.fileSizeLimit > 0) {
+    rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                 static_cast<rlim_t>(options.fileSizeLimit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
+  alarm(options.timeoutSeconds);
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  for (const auto& name : options.unset) unsetenv(name.c_str());
+  for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+  if (!options.faketime.empty()) {
+    // The library itself, not the faketime wrapper, whose own semaphore in /dev/shm, named
+    // by its process id, stays behind when the wrapper is killed and then stops a later
+    // wrapper that gets the same id.
+    setenv("LD_PRELOAD", KIT_LIBFAKETIME, 1);
+    setenv("FAKETIME", ("@" + options.faketime).c_str(), 1);
+  }
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : options.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+// The exit code of a child that has ended with `status`, or 128 + its signal.
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// What a child run under libfaketime leaves behind when it does not end normally.
+void CleanFaketime(const RunOptions& options, pid_t child) {
+  if (options.faketime.empty()) return;
+  // The library names a semaphore and a shared memory object after the process and removes
+  // them only at a normal exit; left behind by a run-time error's _exit, they would stop the
+  // next preloaded program that happened to get the same process id.
+  const std::string id = std::to_string(child);
+  shm_unlink(("/faketime_shm_" + id).c_str());
+  sem_unlink(("/faketime_sem_" + id).c_str());
+}
+
 }  // namespace
 
 RunResult RunProgram(const std::string& program, const std::string& dir,
@@ -115,7 +167,6 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   pid_t child = fork();
   if (options.readerGone) close(out[0]);
   if (child == 0) {
-    signal(SIGPIPE, SIG_DFL);
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
@@ -126,28 +177,7 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
       close(file);
     }
     if (options.outputClosed) close(STDOUT_FILENO);
-    if (options.fileSizeLimit > 0) {
-      rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
-                   static_cast<rlim_t>(options.fileSizeLimit)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-    }
-    alarm(options.timeoutSeconds);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    for (const auto& name : options.unset) unsetenv(name.c_str());
-    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
-    if (!options.faketime.empty()) {
-      // The library itself, not the faketime wrapper, whose own semaphore in /dev/shm, named
-      // by its process id, stays behind when the wrapper is killed and then stops a later
-      // wrapper that gets the same id.
-      setenv("LD_PRELOAD", KIT_LIBFAKETIME, 1);
-      setenv("FAKETIME", ("@" + options.faketime).c_str(), 1);
-    }
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : options.arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    ExecProgram(program, dir, options);
   }
   close(in[0]);
   close(out[1]);
@@ -161,16 +191,8 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
-  if (!options.faketime.empty()) {
-    // The library names a semaphore and a shared memory object after the process and removes
-    // them only at a normal exit; left behind by a run-time error's _exit, they would stop the
-    // next preloaded program that happened to get the same process id.
-    const std::string id = std::to_string(child);
-    shm_unlink(("/faketime_shm_" + id).c_str());
-    sem_unlink(("/faketime_sem_" + id).c_str());
-  }
+  result.exitCode = ExitCodeOf(status);
+  CleanFaketime(options, child);
   return result;
 }
 
@@ -187,12 +209,16 @@ RunOptions WithComspec(const std::string& comspec) {
 }
 
 void ExpectAnswered(const AnsweredCommandLine& line) {
-  SCOPED_TRACE(std::string(line.program) + " " + line.argument);
+  std::string trace = std::string(line.program) + " " + line.argument;
+  for (const std::string& name : line.alsoNamed) trace += ", also " + name;
+  SCOPED_TRACE(trace);
   TempDir board;
   ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
   ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), "the published list\r\n"));
+  for (const std::string& name : line.alsoNamed)
+    ASSERT_TRUE(WriteBytes(board.File(name), "another name\r\n"));
   RunOptions options = WithComspec(WriteRecordingInterpreter(board));
-  options.arguments = {line.argument};
+  if (!line.argument.empty()) options.arguments = {line.argument};
   const std::vector<std::string> before = Snapshot(board);
   RunResult run = RunProgram(KitProgram(line.program), board.path(), options);
   EXPECT_EQ(run.exitCode, line.exitCode);
@@ -207,23 +233,93 @@ void ExpectAnswered(const AnsweredCommandLine& line) {
   EXPECT_EQ(Snapshot(board), before) << "the board directory is byte for byte as it was";
 }
 
-bool WaitUntilWriting(pid_t pid, const std::string& dir) {
+void ExpectHelpAndVersion(const char* program, const std::vector<std::string>& options) {
+  SCOPED_TRACE(program);
+  TempDir board;
+  RunOptions run = NoComspec();
+  run.arguments = {"--help"};
+  RunResult help = RunProgram(KitProgram(program), board.path(), run);
+  EXPECT_EQ(help.exitCode, 0);
+  const std::vector<std::string> lines = SplitLines(help.output);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "See " + std::string(program) + "(1).") << "where to read more";
+  std::vector<std::string> all = options;
+  all.insert(all.end(), {"  -h, --help ", "      --version "});
+  for (const std::string& option : all)
+    EXPECT_NE(help.output.find("\n" + option), std::string::npos) << option;
+
+  run.arguments = {"--version"};
+  RunResult version = RunProgram(KitProgram(program), board.path(), run);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.output,
+            std::string(program) +
+                " (board kit) " KIT_VERSION
+                "\n"
+                "Copyright (C) 2026 the board kit authors\n"
+                "License MIT: the MIT License <https://spdx.org/licenses/MIT.html>.\n"
+                "This is free software: you are free to change and redistribute it.\n"
+                "There is NO WARRANTY, to the extent permitted by law.\n");
+  EXPECT_EQ(board.Entries(), std::vector<std::string>{});
+}
+
+namespace {
+
+// How far process `pid` has written a file of `dir` that has no name yet (a new version of a
+// list); -1 when it has none open, or has not written to it yet.
+long long UnnamedWritePosition(pid_t pid, const std::string& dir) {
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  for (int i = 0; i < 1000; ++i) {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
-      std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
-      // An unnamed file shows as "DIR/#INODE (deleted)".
-      if (!target.starts_with(dir + "/#") || !target.ends_with(" (deleted)")) continue;
-      std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
-                         entry.path().filename().string());
-      std::string key;
-      long long position = 0;
-      if (info >> key >> position && key == "pos:" && position > 0) return true;
-    }
-    usleep(10000);
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+    std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+    // An unnamed file shows as "DIR/#INODE (deleted)".
+    if (!target.starts_with(dir + "/#") || !target.ends_with(" (deleted)")) continue;
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
+                       entry.path().filename().string());
+    std::string key;
+    long long position = 0;
+    if (info >> key >> position && key == "pos:" && position > 0) return position;
+  }
+  return -1;
+}
+
+// Waits until process `pid` has stopped; false when it ended instead.
+bool WaitUntilStopped(pid_t pid) {
+  for (int i = 0; i < 100000; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    // The state follows the parenthesised name.
+    size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) return false;
+    const char state = line[close + 2];
+    if (state == 'T' || state == 't') return true;
+    if (state == 'Z' || state == 'X') return false;
+    usleep(100);
   }
   return false;
+}
+
+}  // namespace
+
+bool StopWhileWriting(pid_t pid, const std::string& dir, long long before) {
+  for (int i = 0; i < 10000; ++i) {
+    if (kill(pid, SIGSTOP) != 0 || !WaitUntilStopped(pid)) return false;
+    const long long position = UnnamedWritePosition(pid, dir);
+    if (position > 0 && position < before) return true;
+    kill(pid, SIGCONT);
+    if (position >= before) return false;
+    usleep(1000);
+  }
+  return false;
+}
+
+bool PlantLink(const std::string& target, const std::string& name, uid_t owner) {
+  return symlink(target.c_str(), name.c_str()) == 0 && lchown(name.c_str(), owner, owner) == 0;
+}
+
+bool SecondNameOfLink(const std::string& link, const std::string& name) {
+  return linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), 0) == 0;
 }
 
 std::string WriteRecordingInterpreter(const TempDir& dir, const std::string& then) {
@@ -366,6 +462,20 @@ void TmuxSession::Resize(int columns, int rows) {
   Tmux("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+bool TmuxSession::WaitUntilRead(double seconds) {
+  std::string tty = Tmux("display-message -p -t 0 '#{pane_tty}'");
+  while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  int pending = -1;
+  for (double waited = 0; waited <= seconds; waited += 0.002) {
+    if (ioctl(fd, FIONREAD, &pending) != 0 || pending == 0) break;
+    usleep(2000);
+  }
+  close(fd);
+  return pending == 0;
+}
+
 std::string FrameWindowRow(const std::string& output, int row) {
   const std::string bar = "\u2551";  // the frame's vertical line
   std::string line = TranscriptLine(output, row + 2);
@@ -449,4 +559,143 @@ ForkedRun RunForked(const std::function<int()>& body,
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.exitCode = 128 + WTERMSIG(status);
   return run;
+}
+
+std::vector<std::pair<std::string, std::string>> Latin1Locale() {
+  return {{"LOCPATH", KIT_TEST_LOCALES}, {"LC_ALL", "en_US.ISO-8859-1"}};
+}
+
+PtySession::PtySession(const std::string& program, const std::string& dir,
+                       const RunOptions& options, int columns, int rows)
+    : options_(options) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  std::fflush(nullptr);
+  child_ = fork();
+  if (child_ == 0) {
+    close(master_);
+    // A session of its own with this terminal as its controlling terminal, as a login has.
+    if (login_tty(slave_) != 0) _exit(126);
+    ExecProgram(program, dir, options);
+  }
+}
+
+PtySession::~PtySession() {
+  if (child_ > 0 && exitCode_ < 0) {
+    kill(child_, SIGKILL);
+    int status;
+    waitpid(child_, &status, 0);
+    CleanFaketime(options_, child_);
+  }
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+}
+
+void PtySession::Type(const std::string& bytes) {
+  if (WriteFully(master_, bytes.data(), bytes.size()).ok()) return;
+  ADD_FAILURE() << "could not type on the terminal";
+}
+
+bool PtySession::ReadOutput(int waitMs) {
+  pollfd wanted{master_, POLLIN, 0};
+  int ready = poll(&wanted, 1, waitMs);
+  if (ready <= 0) return ready == 0 || errno == EINTR;
+  char buffer[65536];
+  ssize_t n = read(master_, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  log_.append(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+bool PtySession::WaitForOutput(const std::string& text, int count, double seconds) {
+  auto seen = [&] {
+    int found = 0;
+    for (size_t at = log_.find(text); at != std::string::npos; at = log_.find(text, at + 1))
+      ++found;
+    return found >= count;
+  };
+  for (double waited = 0; !seen() && waited <= seconds; waited += 0.02) {
+    if (!ReadOutput(20)) break;
+  }
+  return seen();
+}
+
+bool PtySession::WaitUntilRead(double seconds) {
+  for (double waited = 0; waited <= seconds; waited += 0.005) {
+    if (PendingInput() == 0) return true;
+    ReadOutput(5);
+  }
+  return false;
+}
+
+bool PtySession::WaitUntilRaw(double seconds) {
+  for (double waited = 0; waited <= seconds; waited += 0.005) {
+    termios modes;
+    if (tcgetattr(slave_, &modes) == 0 && !(modes.c_lflag & ECHO)) return true;
+    ReadOutput(5);
+  }
+  return false;
+}
+
+void PtySession::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+int PtySession::Wait(double seconds) {
+  if (exitCode_ >= 0 || child_ <= 0) return exitCode_;
+  for (double waited = 0; waited <= seconds; waited += 0.02) {
+    int status = 0;
+    if (waitpid(child_, &status, WNOHANG) == child_) {
+      exitCode_ = ExitCodeOf(status);
+      CleanFaketime(options_, child_);
+      // What it sent just before it ended is still to be read; the terminal stays open here,
+      // so the end of what it sent is where nothing more comes.
+      while (ReadOutput(50)) {
+        pollfd wanted{master_, POLLIN, 0};
+        if (poll(&wanted, 1, 0) <= 0) break;
+      }
+      return exitCode_;
+    }
+    ReadOutput(20);
+  }
+  return -1;
+}
+
+int PtySession::PendingInput() const {
+  int pending = 0;
+  return ioctl(slave_, FIONREAD, &pending) == 0 ? pending : -1;
+}
+
+std::vector<std::string> ScreenUpdates(const std::string& log) {
+  const std::string shown = "\x1b[?25h";
+  std::vector<std::string> updates = SplitLines(log, shown);
+  for (size_t i = 0; i + 1 < updates.size() || (i < updates.size() && log.ends_with(shown)); ++i)
+    updates[i] += shown;
+  return updates;
+}
+
+ReplayedScreen ReplayScreen(const std::string& bytes, int columns, int rows,
+                            const std::string& encoding) {
+  ReplayedScreen screen;
+  TempDir work;
+  if (!WriteBytes(work.File("log"), bytes)) return screen;
+  std::string command = "/usr/bin/python3 " KIT_TESTING_DIR "/replay_screen.py " +
+                        Quote(work.File("log")) + " " + std::to_string(columns) + " " +
+                        std::to_string(rows) + " " + Quote(encoding);
+  std::vector<std::string> lines = SplitLines(::Capture(command));
+  if (lines.size() != 2 * static_cast<size_t>(rows) + 1) return screen;
+  screen.rows.assign(lines.begin(), lines.begin() + rows);
+  if (std::sscanf(lines[rows].c_str(), "cursor %d %d", &screen.cursorColumn, &screen.cursorRow) !=
+      2)
+    return screen;
+  for (int row = 0; row < rows; ++row)
+    screen.looks.push_back(SplitLines(lines[rows + 1 + row], " "));
+  screen.ok = true;
+  return screen;
 }

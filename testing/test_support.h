@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <utility>
@@ -89,22 +90,41 @@ RunOptions WithComspec(const std::string& comspec);
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const RunOptions& options = {});
 
-// A command line that a program answers without doing its work: `program` given the one
-// argument `argument` in a board directory with a published list and a stand-in command
-// interpreter. Expected: the exit code, the start of standard output, the whole of standard
-// error, and the board directory byte for byte as it was (the interpreter never called).
+// A run that a program ends without doing its work, for a command line it answers or a board
+// it refuses: `program` given the one argument `argument` (none when it is empty) in a board
+// directory with a published list, a stand-in command interpreter and, besides, a small file
+// under each of `alsoNamed`. Expected: the exit code, the start of standard output, the whole
+// of standard error, and the board directory byte for byte as it was (the interpreter never
+// called).
 struct AnsweredCommandLine {
   const char* program;
   std::string argument;
   int exitCode;
   std::string output;
   std::string errors;
+  std::vector<std::string> alsoNamed = {};
 };
 void ExpectAnswered(const AnsweredCommandLine& line);
+// Expectations on `program`'s --help and --version, as well-kept tools give them: the help
+// lists `options` (each as it begins its line) and -h, --help and --version, no line longer
+// than 79 columns, the last saying where to read more; the version is the GNU form, with
+// the copyright, the licence and the absence of warranty.
+void ExpectHelpAndVersion(const char* program, const std::vector<std::string>& options);
 
-// Waits up to ten seconds until process `pid` has written the first bytes of a file in
-// `dir` that has no name yet (a new version of a list); returns whether it did.
-bool WaitUntilWriting(pid_t pid, const std::string& dir);
+// Stops process `pid` (SIGSTOP) at a moment when it has written the first bytes, and fewer
+// than `before`, of a file in `dir` that has no name yet (a new version of a list, surely not
+// yet in place); looks for such a moment, stopping the process each time, for about ten
+// seconds. Returns whether it came: the process is then stopped until a SIGCONT, and otherwise
+// running.
+bool StopWhileWriting(pid_t pid, const std::string& dir, long long before = LLONG_MAX);
+
+// Makes `name` a symbolic link to `target` that belongs to `owner` (root may give one to
+// anyone, and so play another user's part). Returns whether it could.
+bool PlantLink(const std::string& target, const std::string& name, uid_t owner);
+// Makes `name` a second name of the symbolic link `link` itself, not of the file it points to:
+// what anyone may do with any link where hard links are not protected (a test as root may do
+// it anywhere). Returns whether it could.
+bool SecondNameOfLink(const std::string& link, const std::string& name);
 
 // Writes an executable stand-in for the command interpreter into `dir` and returns its path.
 // Each call appends its arguments, each in brackets, and a line end to calls.txt in the
@@ -188,9 +208,79 @@ class TmuxSession {
   std::string Cursor();
   // Gives the window a new size, as an operator dragging its corner does.
   void Resize(int columns, int rows);
+  // Waits until the program in the window has read every key sent so far; returns whether it
+  // did within `seconds`.
+  bool WaitUntilRead(double seconds = 10);
 
  private:
   std::string Tmux(const std::string& arguments);
   std::string socket_;
   bool started_ = false;
 };
+
+// The environment of a locale whose character set is Latin-1 (ISO-8859-1): LOCPATH and
+// LC_ALL naming one the build makes for the tests, so that none need be installed.
+std::vector<std::pair<std::string, std::string>> Latin1Locale();
+
+// A real program on a pseudo-terminal of its own, for what a terminal receives byte by byte.
+// The program runs in `dir` as RunProgram runs it (the arguments, environment, clock and
+// timeout of `options`), with the terminal as its standard input, output and error and as its
+// controlling terminal; everything it sends is kept in order. The terminal outlives the
+// program, so what it left unread can still be looked at.
+class PtySession {
+ public:
+  PtySession(const std::string& program, const std::string& dir, const RunOptions& options = {},
+             int columns = 80, int rows = 25);
+  ~PtySession();  // a program still running is killed
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  bool started() const { return child_ > 0; }
+  // Types `bytes` on the keyboard, in one piece, as a terminal sends a key or a paste.
+  void Type(const std::string& bytes);
+  // Reads what the program sends until the log holds `text` `count` times, for up to
+  // `seconds`; returns whether it did.
+  bool WaitForOutput(const std::string& text, int count = 1, double seconds = 10);
+  // Waits until the program has read every byte typed so far; returns whether it did.
+  bool WaitUntilRead(double seconds = 10);
+  // Waits until the program has put its terminal in raw mode (no echo), so that what is
+  // typed from then on goes to it one key at a time; returns whether it did.
+  bool WaitUntilRaw(double seconds = 10);
+  // Gives the terminal a new size; the program gets SIGWINCH.
+  void Resize(int columns, int rows);
+  // Waits for the program to end, reading what it sends: its exit code, 128 + the signal that
+  // ended it, or -1 when it was still running after `seconds`.
+  int Wait(double seconds = 30);
+  // The bytes typed that the program never read.
+  int PendingInput() const;
+  // Everything the program has sent so far.
+  const std::string& log() const { return log_; }
+  pid_t pid() const { return child_; }
+
+ private:
+  // Adds to the log what the program sends within `waitMs`; false once nothing more can come.
+  bool ReadOutput(int waitMs);
+  int master_ = -1, slave_ = -1;
+  pid_t child_ = -1;
+  int exitCode_ = -1;
+  RunOptions options_;
+  std::string log_;
+};
+
+// The screen updates in a terminal's byte log, in order: each ends where the cursor is shown
+// again (ESC [ ? 25 h); what follows the last is the last piece.
+std::vector<std::string> ScreenUpdates(const std::string& log);
+
+// What a terminal shows after it has received `bytes`: the bytes decoded from `encoding` (a
+// Python codec name: "utf-8", "latin-1", "ascii") and replayed by pyte, a terminal emulator
+// of /usr/bin/python3, on a screen of `columns` x `rows`.
+struct ReplayedScreen {
+  bool ok = false;                // the replay ran
+  std::vector<std::string> rows;  // each row's characters in UTF-8, trailing blanks kept
+  // Each cell's look, row by row: "foreground/background/bold/blink" as pyte names them
+  // (e.g. "default/default/0/0", "brightred/blue/1/0").
+  std::vector<std::vector<std::string>> looks;
+  int cursorColumn = 0, cursorRow = 0;  // counted from 1
+};
+ReplayedScreen ReplayScreen(const std::string& bytes, int columns = 80, int rows = 25,
+                            const std::string& encoding = "utf-8");

@@ -1,35 +1,90 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the board kit authors
 # SPDX-License-Identifier: MIT
-# Makes sure the packages the build and the tests need are installed. As root it installs
-# what is missing with apt-get; otherwise it names the command to run and stops.
+# Makes sure the Debian packages a task needs are installed. As root it installs what is
+# missing with apt-get; otherwise it names the command to run and stops.
+#
+#   check_deps.sh [GROUP...]     the packages of each GROUP; without one, build
+#
+#   build    the two programs and their manual pages: make, make install
+#   package  what make package needs besides: make package asks for build package
+#   test     what the tests need besides: make test asks for build package test
+#   clang    Debian's clang 16 and its runtime libraries (libFuzzer and the sanitizers
+#            among them): make fuzz, and make sanitize with clang
+#
+# A package a task needs goes in its group: need_command when one of its commands shows it
+# is there, need_file for a file of it, need_package for the package itself.
 missing=""
 need_command() { command -v "$1" >/dev/null 2>&1 || missing="$missing $2"; }
 need_file() { [ -e "$1" ] || missing="$missing $2"; }
 need_package() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed' || missing="$missing $1"
 }
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)
 
-need_command cmake cmake
-need_command g++ g++
-need_command make make
-need_command tmux tmux
-# Tests that need a fixed clock preload libfaketime into the program themselves.
-need_file "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)/faketime/libfaketime.so.1" libfaketime
-# One test holds the sources to clang-format's layout.
-need_command clang-format clang-format
-need_file /usr/include/gtest/gtest.h libgtest-dev
-# The manual pages' test formats them with groff. The package is built by cpack, which picks
-# the programs out of its files with file and has dpkg-shlibdeps work out their dependencies.
-need_command groff groff-base
-need_command dpkg-shlibdeps dpkg-dev
-need_command file file
-# With the argument "clang" (make fuzz, and make sanitize with clang): Debian's clang 16 and
-# its runtime libraries, libFuzzer and the sanitizers among them. make test needs neither.
-if [ "${1:-}" = clang ]; then
-  need_command clang++-16 clang-16
-  need_package libclang-rt-16-dev
-fi
+for group in "${@:-build}"; do
+  case $group in
+    build)
+      need_command cmake cmake
+      need_command g++ g++
+      need_command make make
+      # What a terminal can do comes from terminfo, through ncurses' tinfo library and its
+      # header.
+      need_file /usr/include/term.h libncurses-dev
+      # filelist's other forms of the list: zlib deflates the ZIP archive, RapidJSON (headers
+      # only) writes the JSON document.
+      need_file /usr/include/zlib.h zlib1g-dev
+      need_file /usr/include/rapidjson/writer.h rapidjson-dev
+      ;;
+    package)
+      # cpack picks the programs out of the package's files with file and has
+      # dpkg-shlibdeps work out their dependencies.
+      need_command dpkg-shlibdeps dpkg-dev
+      need_command file file
+      ;;
+    test)
+      need_file /usr/include/gtest/gtest.h libgtest-dev
+      need_command tmux tmux
+      # Tests that need a fixed clock preload libfaketime into the program themselves.
+      need_file "/usr/lib/$multiarch/faketime/libfaketime.so.1" libfaketime
+      # One test holds the sources to clang-format's layout.
+      need_command clang-format clang-format
+      # The manual pages' test formats them with groff.
+      need_command groff groff-base
+      # The licence of every file, the package and the hardening of the programs.
+      need_command reuse reuse
+      need_command lintian lintian
+      need_command hardening-check devscripts
+      # The tests of the new list's access control list set and read ACLs with setfacl and
+      # getfacl, and play another user's part with setpriv.
+      need_command setfacl acl
+      need_command setpriv util-linux
+      # The terminal tests compile a terminfo entry with tic, make a Latin-1 locale with
+      # localedef from the locales package's sources, and replay what the programs send in
+      # pyte.
+      need_command tic ncurses-bin
+      need_command localedef libc-bin
+      need_file /usr/share/i18n/locales/en_US locales
+      /usr/bin/python3 -c 'import pyte' >/dev/null 2>&1 || missing="$missing python3-pyte"
+      # The list's other forms read back as the world reads them: tidy and html5lib (through
+      # Debian's own Python) check the page, headless Chromium loads it, unzip tests the
+      # archive.
+      need_command tidy tidy
+      need_file /usr/bin/python3 python3
+      need_package python3-html5lib
+      need_command chromium chromium
+      need_command unzip unzip
+      ;;
+    clang)
+      need_command clang++-16 clang-16
+      need_package libclang-rt-16-dev
+      ;;
+    *)
+      echo "check_deps.sh: no group $group (build, package, test, clang)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 [ -z "$missing" ] && exit 0
 

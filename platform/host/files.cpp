@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/host/files.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -9,7 +10,23 @@ namespace {
 // How much of a file one view holds: a whole number of pages, enough that views are few, and
 // small enough to stay in the processor's cache while its records are looked at.
 constexpr size_t kViewLength = 256 * 1024;
-constexpr size_t kWriteBuffer = 256 * 1024;
+
+// The last two steps of a new version of the board file `name`, for the record files and the
+// list alike. A version that failed to be made durable, or that was put in place or failed to
+// be, is done with: it goes.
+Status PrepareNewVersion(std::unique_ptr<Replacement>& version, const std::string& name) {
+  if (!version) return kNotOpen.About(name);
+  Status prepared = version->Prepare().About(name);
+  if (!prepared.ok()) version.reset();
+  return prepared;
+}
+
+Status InstallNewVersion(std::unique_ptr<Replacement>& version, const std::string& name) {
+  if (!version) return kNotOpen.About(name);
+  Status installed = version->Install().About(name);
+  version.reset();
+  return installed;
+}
 
 }  // namespace
 
@@ -19,21 +36,20 @@ RecordFile::~RecordFile() {
   (void)Close();
 }
 
-Status RecordFile::Open(Host& host, std::string_view lowerName, size_t recordSize, Access access,
-                        Links links) {
+Status RecordFile::Open(Host& host, std::string_view lowerName, size_t recordSize, Access access) {
   (void)Close();
   name_ = host.MatchFileName(lowerName);
   recordSize_ = recordSize;
-  Status opened = host.Open(name_, access, links, reader_);
+  Status opened = host.Open(name_, access, reader_);
   if (!opened.ok()) return Named(opened);
-  return Rewind();
+  return Rewind(End::kTakenAnew);
 }
 
-Status RecordFile::Rewind() {
+Status RecordFile::Rewind(End end) {
   if (!reader_) return Named(kNotOpen);
   viewAt_ = viewEnd_ = nullptr;
   position_ = 0;
-  return Named(reader_->Size(size_));
+  return end == End::kKept ? Status() : Named(reader_->Size(size_));
 }
 
 Status RecordFile::NextView(const uint8_t*& record) {
@@ -50,8 +66,17 @@ Status RecordFile::NextView(const uint8_t*& record) {
   }
   const uint8_t* bytes = nullptr;
   size_t got = 0;
-  Status viewed = reader_->View(position_ + held, kViewLength, bytes, got);
+  const uint64_t offset = position_ + held;
+  Status viewed = reader_->View(offset, kViewLength, bytes, got);
   if (!viewed.ok()) return Named(viewed);
+  // The reader sees the file up to the end it took, no further: bytes appended since wait
+  // for the next reader, and fewer bytes than that end promised mean the file was cut.
+  const uint64_t promised = offset < size_ ? std::min<uint64_t>(size_ - offset, kViewLength) : 0;
+  if (got < promised) {
+    viewAt_ = viewEnd_ = nullptr;
+    return Named(kFileChanged);
+  }
+  got = static_cast<size_t>(promised);
   size_t rest = recordSize_ - held;
   if (got < rest) {
     viewAt_ = viewEnd_ = nullptr;
@@ -77,12 +102,12 @@ Status RecordFile::Read(uint8_t* record) {
   return result;
 }
 
-Status RecordFile::Create(Host& host, std::string_view lowerName, size_t recordSize) {
+Status RecordFile::BeginReplacing(Host& host, std::string_view lowerName, size_t recordSize) {
   (void)Close();
   name_ = host.MatchFileName(lowerName);
   recordSize_ = recordSize;
   size_ = position_ = 0;
-  return Named(host.Create(name_, writer_));
+  return Named(host.BeginReplacement(name_, writer_));
 }
 
 Status RecordFile::Write(const uint8_t* record) {
@@ -92,22 +117,36 @@ Status RecordFile::Write(const uint8_t* record) {
   return Named(written);
 }
 
+Status RecordFile::Prepare() {
+  return PrepareNewVersion(writer_, name_);
+}
+
+Status RecordFile::Install() {
+  return InstallNewVersion(writer_, name_);
+}
+
+void RecordFile::Abandon() {
+  writer_.reset();
+}
+
 Status RecordFile::Close() {
   reader_.reset();
   viewAt_ = viewEnd_ = nullptr;
-  if (!writer_) return {};
-  Status closed = writer_->Close();
-  writer_.reset();
-  return Named(closed);
+  Abandon();
+  return {};
 }
 
 // ---- TextFile ----
 
-TextFile::TextFile() : buffer_(new char[kWriteBuffer]) {}
+TextFile::TextFile(size_t bufferSize) : buffer_(new char[bufferSize]), size_(bufferSize) {}
 
 Status TextFile::BeginReplacing(Host& host, std::string_view lowerName) {
+  return BeginReplacingNamed(host, host.MatchFileName(lowerName));
+}
+
+Status TextFile::BeginReplacingNamed(Host& host, std::string name) {
   Abandon();
-  name_ = host.MatchFileName(lowerName);
+  name_ = std::move(name);
   failure_ = {};
   used_ = 0;
   return Named(host.BeginReplacement(name_, replacement_));
@@ -123,9 +162,11 @@ Status TextFile::WriteOut() {
 Status TextFile::Put(const char* data, size_t size) {
   if (!replacement_) return Named(kNotOpen);
   if (!failure_.ok()) return failure_;
+  // A whole buffer's worth with nothing waiting before it needs no copy.
+  if (used_ == 0 && size >= size_) return failure_ = Named(replacement_->Write(data, size));
   while (size > 0) {
-    if (used_ == kWriteBuffer && !WriteOut().ok()) return failure_;
-    size_t n = kWriteBuffer - used_ < size ? kWriteBuffer - used_ : size;
+    if (used_ == size_ && !WriteOut().ok()) return failure_;
+    size_t n = size_ - used_ < size ? size_ - used_ : size;
     std::memcpy(buffer_.get() + used_, data, n);
     used_ += n;
     data += n;
@@ -153,17 +194,14 @@ Status TextFile::Commit() {
 
 Status TextFile::Prepare() {
   if (!replacement_) return Named(kNotOpen);
-  Status result = WriteOut();
-  if (result.ok()) result = Named(replacement_->Prepare());
-  if (!result.ok()) replacement_.reset();
-  return result;
+  Status written = WriteOut();
+  if (written.ok()) return PrepareNewVersion(replacement_, name_);
+  replacement_.reset();
+  return written;
 }
 
 Status TextFile::Install() {
-  if (!replacement_) return Named(kNotOpen);
-  Status result = Named(replacement_->Install());
-  replacement_.reset();
-  return result;
+  return InstallNewVersion(replacement_, name_);
 }
 
 void TextFile::Abandon() {

@@ -4,8 +4,8 @@
 // both reached through the Host (platform/host.h).
 //
 // Every operation returns a Status about the file as it is named in the board directory;
-// kShortRead is a record read that found less than a whole record, kShortWrite a write that
-// stored fewer bytes than asked.
+// kShortRead is a record read that found less than a whole record (kFileChanged one that found
+// the file shorter than it was), kShortWrite a write that stored fewer bytes than asked.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +16,24 @@
 
 #include "platform/host/host.h"
 
-// A file of fixed-size records, read one record at a time from the start, or written one
-// record at a time. Records are read in place from views of the file (ReadableFile::View), a
-// stretch of it at a time, so streaming a large file costs few calls of the host and no copy
-// of a record.
+// A file that became shorter than the end its reader took: the board rewrote it in place, or
+// cut it, while it was being read.
+inline const Status kFileChanged{kShortRead, " changed during the run: it became shorter"};
+
+// Where a rewound record file ends (RecordFile::Rewind).
+enum class End {
+  kKept,      // where it was taken last: every pass reads the same records
+  kTakenAnew  // at the file's size as it is now
+};
+
+// A file of fixed-size records, read one record at a time from the start, or written as a new
+// version of the file one record at a time. Records are read in place from views of the file
+// (ReadableFile::View), a stretch of it at a time, so streaming a large file costs few calls of
+// the host and no copy of a record.
+//
+// A reader sees the file up to the end it took: records appended after it are not read, and a
+// file found shorter than that end fails with kFileChanged. A record rewritten in place is
+// read as it stands when it is read.
 class RecordFile {
  public:
   RecordFile() = default;
@@ -27,15 +41,17 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // Opens the existing board file `lowerName` (matched by Host::MatchFileName) at record 0.
-  Status Open(Host& host, std::string_view lowerName, size_t recordSize, Access access,
-              Links links = Links::kAny);
-  // Back to record 0 of the file already open, its size taken anew: every pass sees the file
-  // as it is when the pass begins, and one version of it, however the board renames files
-  // around it.
-  Status Rewind();
-  // True when the read position has reached the file's size as it was at the open or the
-  // last rewind. A trailing piece shorter than a record is not the end.
+  // Opens the existing board file `lowerName` (matched by Host::MatchFileName) at record 0,
+  // its end taken at its size.
+  Status Open(Host& host, std::string_view lowerName, size_t recordSize, Access access);
+  // Back to record 0 of the file already open, with its end kept or taken anew. The file stays
+  // the one that was opened, however the board renames files around it.
+  Status Rewind(End end = End::kKept);
+  // Whether the file is open for reading: also after an Open whose file opened and whose
+  // size then could not be taken.
+  bool IsOpen() const { return reader_ != nullptr; }
+  // True when the read position has reached the file's end (Open, Rewind). A trailing piece
+  // shorter than a record is not the end.
   bool AtEnd() const { return position_ >= size_; }
   // Reads the next record, exactly recordSize bytes, into `record`. kShortRead when the file
   // ends inside the record.
@@ -64,13 +80,23 @@ class RecordFile {
     return {};
   }
 
-  // Creates the board file `lowerName` empty (truncating an existing one) for writing records.
-  Status Create(Host& host, std::string_view lowerName, size_t recordSize);
-  // Writes one record of recordSize bytes.
+  // Begins a new version of the board file `lowerName` (Host::BeginReplacement) for writing
+  // records; the old file stays exactly as it was until Install.
+  Status BeginReplacing(Host& host, std::string_view lowerName, size_t recordSize);
+  // Writes one record of recordSize bytes into the new version.
   Status Write(const uint8_t* record);
+  // Makes the new version durable (Replacement::Prepare), then puts it in place of the old
+  // file (Replacement::Install). After a failure of either the old file is as it was.
+  Status Prepare();
+  Status Install();
+  // Discards the new version, if any: the old file stays exactly as it was.
+  void Abandon();
 
-  // Closes the file; closing a file that is not open does nothing.
+  // Closes the file and discards a new version not put in place; closing a file that is not
+  // open does nothing.
   Status Close();
+  // The file's name as it stands in the board directory (after Open or BeginReplacing).
+  const std::string& name() const { return name_; }
 
  private:
   // Hands out the record that begins at the end of the view, in the next view or pieced
@@ -81,8 +107,8 @@ class RecordFile {
   std::string name_;
   size_t recordSize_ = 0;
   std::unique_ptr<ReadableFile> reader_;
-  std::unique_ptr<WritableFile> writer_;
-  uint64_t size_ = 0;
+  std::unique_ptr<Replacement> writer_;
+  uint64_t size_ = 0;  // the end the reader took
   uint64_t position_ = 0;
   // The part of the current view not yet handed out.
   const uint8_t* viewAt_ = nullptr;
@@ -96,13 +122,19 @@ class RecordFile {
 // version of the board file that takes the old one's place in one step (Host::Replacement).
 class TextFile {
  public:
-  TextFile();
+  // The size of the download list's own write buffer.
+  static constexpr size_t kListBuffer = 256 * 1024;
+  // Writes reach the host `bufferSize` bytes at a time.
+  explicit TextFile(size_t bufferSize = kListBuffer);
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
   // Begins a new version of the board file `lowerName`; until Commit the old one is as it
   // was, and a run that ends any other way leaves it so.
   Status BeginReplacing(Host& host, std::string_view lowerName);
+  // The same for the file `name` exactly as it is named, a path relative to the board
+  // directory or an absolute one, with no matching of case: a file the operator named.
+  Status BeginReplacingNamed(Host& host, std::string name);
 
   Status Write(char character);
   Status Write(std::string_view text);
@@ -130,5 +162,6 @@ class TextFile {
   std::unique_ptr<Replacement> replacement_;
   Status failure_;  // the first failed write; later writes report it again
   std::unique_ptr<char[]> buffer_;
+  size_t size_;
   size_t used_ = 0;
 };

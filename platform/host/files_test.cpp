@@ -7,12 +7,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/host/system_host.h"
@@ -72,13 +74,17 @@ class BoardDirectory : public ::testing::Test {
   char previous_[4096];
 };
 
-TEST_F(BoardDirectory, NamesMatchWithoutRegardToCaseLowerCaseFirst) {
-  EXPECT_EQ(host_.MatchFileName("fileinfo.dat"), "fileinfo.dat") << "nothing there: the name";
-  ASSERT_TRUE(WriteBytes("FileInfo.DAT", ""));
-  ASSERT_TRUE(WriteBytes("FILEINFO.DAT", ""));
-  EXPECT_EQ(host_.MatchFileName("fileinfo.dat"), "FILEINFO.DAT") << "the first in byte order";
-  ASSERT_TRUE(WriteBytes("fileinfo.dat", ""));
-  EXPECT_EQ(host_.MatchFileName("fileinfo.dat"), "fileinfo.dat");
+TEST_F(BoardDirectory, NamesMatchWithoutRegardToCaseAndANewFileIsUpperCase) {
+  EXPECT_EQ(host_.MatchFileName("zevezod.dat"), "ZEVEZOD.DAT") << "nothing there: a new file";
+  ASSERT_TRUE(WriteBytes("ZevezoD.dat", ""));
+  EXPECT_EQ(host_.MatchFileName("zevezod.dat"), "ZevezoD.dat") << "a file keeps its own name";
+  // Two names for one file: refused before a run (OneNamePerBoardFile); should the second
+  // appear during one, the first in byte order.
+  ASSERT_TRUE(WriteBytes("ZEVEZOD.DAT", ""));
+  EXPECT_EQ(host_.MatchFileName("zevezod.dat"), "ZEVEZOD.DAT");
+  EXPECT_EQ(NamesAmong("zevezod.dat", host_.BoardNames()),
+            (std::vector<std::string>{"ZEVEZOD.DAT", "ZevezoD.dat"}));
+  EXPECT_EQ(host_.MatchFileName("www/list.txt"), "www/list.txt") << "a path is no board name";
 }
 
 TEST_F(BoardDirectory, RecordsAreReadWholeAndAFragmentIsErrorHundred) {
@@ -142,8 +148,8 @@ TEST_F(BoardDirectory, RecordsSplitAcrossBufferRefillsComeOutWhole) {
 }
 
 // The board cutting its database short under a reader ends the pass with the error of a file
-// that ends inside a record.
-TEST_F(BoardDirectory, AFileCutShortUnderTheReaderEndsInsideARecord) {
+// that changed, not a short list.
+TEST_F(BoardDirectory, AFileCutShortUnderTheReaderIsAFileThatChanged) {
   const int count = 20000;  // more than one view
   ASSERT_TRUE(WriteBytes("data", std::string(162 * count, 'r')));
   RecordFile file;
@@ -154,7 +160,8 @@ TEST_F(BoardDirectory, AFileCutShortUnderTheReaderEndsInsideARecord) {
   int records = 1;
   Status result;
   while (!file.AtEnd() && (result = file.Read(record)).ok()) ++records;
-  EXPECT_EQ(result.code(), kShortRead);
+  EXPECT_EQ(FailureLine("filelist", result),
+            "filelist: data changed during the run: it became shorter (run-time error 100)");
   EXPECT_LT(records, count);
 }
 
@@ -175,8 +182,7 @@ TEST_F(BoardDirectory, OnlyRegularFilesOpenAndNothingWaits) {
   for (const char* name : {"fifo", "device"}) {
     SCOPED_TRACE(name);
     std::unique_ptr<ReadableFile> reader;
-    EXPECT_EQ(host_.Open(name, Access::kRead, Links::kAny, reader).cause(),
-              kNotRegularFile.cause());
+    EXPECT_EQ(host_.Open(name, Access::kRead, reader).cause(), kNotRegularFile.cause());
     std::unique_ptr<WritableFile> writer;
     EXPECT_EQ(host_.Create(name, writer).cause(), kNotRegularFile.cause());
     std::unique_ptr<Replacement> replacement;
@@ -187,14 +193,31 @@ TEST_F(BoardDirectory, OnlyRegularFilesOpenAndNothingWaits) {
   EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
 }
 
-TEST_F(BoardDirectory, CreatedRecordFileIsTruncatedAndWritten) {
+TEST_F(BoardDirectory, ARecordFilesNewVersionTakesTheOldOnesPlaceOnlyWhenInstalled) {
   ASSERT_TRUE(WriteBytes("phone.dat", "old contents"));
   RecordFile file;
-  ASSERT_TRUE(file.Create(host_, "phone.dat", 4).ok());
-  EXPECT_EQ(ReadFileBytes("phone.dat"), "");
+  ASSERT_TRUE(file.BeginReplacing(host_, "phone.dat", 4).ok());
   ASSERT_TRUE(file.Write(reinterpret_cast<const uint8_t*>("wxyz")).ok());
-  ASSERT_TRUE(file.Close().ok());
+  ASSERT_TRUE(file.Prepare().ok());
+  EXPECT_EQ(ReadFileBytes("phone.dat"), "old contents") << "untouched until it is installed";
+  EXPECT_EQ(board_.Entries(), std::vector<std::string>{"phone.dat"}) << "nothing beside it";
+  ASSERT_TRUE(file.Install().ok());
   EXPECT_EQ(ReadFileBytes("phone.dat"), "wxyz");
+
+  ASSERT_TRUE(file.BeginReplacing(host_, "phone.dat", 4).ok());
+  ASSERT_TRUE(file.Write(reinterpret_cast<const uint8_t*>("abcd")).ok());
+  file.Abandon();
+  EXPECT_EQ(ReadFileBytes("phone.dat"), "wxyz");
+  EXPECT_EQ(board_.Entries(), std::vector<std::string>{"phone.dat"});
+}
+
+// The look before the board's delete command: only a regular file of its own name counts.
+TEST_F(BoardDirectory, OnlyARegularFileIsAPlainFile) {
+  ASSERT_TRUE(WriteBytes("list", "x"));
+  ASSERT_EQ(symlink("list", "link"), 0);
+  ASSERT_EQ(mkdir("directory", 0777), 0);
+  EXPECT_TRUE(host_.IsPlainFile("list"));
+  for (const char* name : {"link", "directory", "missing"}) EXPECT_FALSE(host_.IsPlainFile(name));
 }
 
 TEST_F(BoardDirectory, NewVersionHasNoNameUntilCommittedAndKeepsThePermissions) {
@@ -262,18 +285,36 @@ TEST_F(BoardDirectory, ANamedNewVersionIsRemovedOnEveryWayOut) {
   EXPECT_EQ(ReadFileBytes("zevezod.dat"), "new");
 }
 
-TEST_F(BoardDirectory, UnfinishedFilesOfDeadRunsAreRemoved) {
-  // A process that has surely ended, and one that lives: this test.
-  pid_t dead = fork();
-  if (dead == 0) _exit(0);
-  ASSERT_GT(dead, 0);
-  waitpid(dead, nullptr, 0);
-  const std::string deadRuns = ".zevezod.dat." + std::to_string(dead) + "-0.tmp";
-  const std::string living = ".zevezod.dat." + std::to_string(getppid()) + "-3.tmp";
+// An unfinished file is a leftover only when no run holds a lock on it: a process id names a
+// process only on its own machine and in its own PID namespace.
+TEST_F(BoardDirectory, OnlyUnlockedUnfinishedFilesAreRemoved) {
+  // Both named after a process that is surely not there; a run of another PID namespace, or
+  // of another machine sharing the directory, still holds the second.
+  const std::string left = ".zevezod.dat.2147483000-0.tmp";
+  const std::string live = ".zevezod.dat.2147483001-0.tmp";
   const std::string unrelated = ".zevezod.dat.notes";
-  for (const std::string& name : {deadRuns, living, unrelated}) ASSERT_TRUE(WriteBytes(name, "x"));
+  for (const std::string& name : {left, live, unrelated}) ASSERT_TRUE(WriteBytes(name, "x"));
+  const int held = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
   ASSERT_TRUE(Replace("zevezod.dat", "new").ok());
-  EXPECT_EQ(board_.Entries(), (std::vector<std::string>{living, unrelated, "zevezod.dat"}));
+  EXPECT_EQ(board_.Entries(), (std::vector<std::string>{live, unrelated, "zevezod.dat"}));
+
+  // A run's own unfinished file is locked while it has a name, against every other run (here
+  // a child process of this one, the other run).
+  SystemHost named(false);
+  std::unique_ptr<Replacement> running;
+  ASSERT_TRUE(named.BeginReplacement("zevezod.dat", running).ok());
+  close(held);
+  ForkedRun other = RunForked([&] { return Replace("zevezod.dat", "newer").ok() ? 0 : 1; },
+                              [] { return std::string(); });
+  EXPECT_EQ(other.exitCode, 0);
+  EXPECT_EQ(ReadFileBytes("zevezod.dat"), "newer");
+  const std::string mine = ".zevezod.dat." + std::to_string(getpid()) + "-0.tmp";
+  EXPECT_EQ(board_.Entries(), (std::vector<std::string>{mine, unrelated, "zevezod.dat"}));
+  ASSERT_TRUE(running->Write("newest", 6).ok());
+  ASSERT_TRUE(running->Commit().ok());
+  EXPECT_EQ(ReadFileBytes("zevezod.dat"), "newest");
 }
 
 // A list published through a link: the file it points to is replaced, the link stays.
@@ -314,9 +355,7 @@ TEST_F(BoardDirectory, LinksOfOtherUsersAreNotFollowedAndOwnersAreKept) {
   std::unique_ptr<WritableFile> writer;
   EXPECT_EQ(host_.Create("phone.dat", writer).cause(), kForeignLink.cause());
   std::unique_ptr<ReadableFile> reader;
-  EXPECT_EQ(host_.Open("phone.dat", Access::kRead, Links::kOwned, reader).cause(),
-            kForeignLink.cause());
-  EXPECT_TRUE(host_.Open("phone.dat", Access::kRead, Links::kAny, reader).ok());
+  EXPECT_EQ(host_.Open("phone.dat", Access::kRead, reader).cause(), kForeignLink.cause());
   EXPECT_EQ(ReadFileBytes("target"), "precious");
 
   // Root's own link is followed, and the list keeps the owner, group and mode it had.
@@ -332,38 +371,113 @@ TEST_F(BoardDirectory, LinksOfOtherUsersAreNotFollowedAndOwnersAreKept) {
   EXPECT_EQ(ReadFileBytes("target"), "new");
 }
 
+// Every symbolic link met on the way to a file is examined under the same rule, by every
+// operation of the host: the name itself, a link a link points to, a directory on the way. What
+// a refused way aims at stays as it was.
+TEST_F(BoardDirectory, EveryLinkOnTheWayIsExamined) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another user";
+  const uid_t stranger = 4242;
+  struct Case {
+    const char* what;
+    std::function<bool()> plant;  // makes "name" lead to "aim/file"
+    const Status* refused;        // null: followed
+    std::string link;             // the link refused
+  };
+  const Case cases[] = {
+      {"own links all the way",
+       [] { return symlink("way/file", "name") == 0 && symlink("aim", "way") == 0; }, nullptr, ""},
+      {"a chain of own links",
+       [] { return symlink("second", "name") == 0 && symlink("aim/file", "second") == 0; }, nullptr,
+       ""},
+      {"a second name of an own link",
+       [] { return symlink("aim/file", "first") == 0 && SecondNameOfLink("first", "name"); },
+       &kSharedLink, "name"},
+      {"a second name of an own link on the way",
+       [] {
+         return symlink("aim", "first") == 0 && SecondNameOfLink("first", "way") &&
+                symlink("way/file", "name") == 0;
+       },
+       &kSharedLink, "way"},
+      {"another user's link on the way",
+       [&] { return symlink("way/file", "name") == 0 && PlantLink("aim", "way", stranger); },
+       &kForeignLink, "way"},
+      {"another user's link a link points to",
+       [&] { return symlink("second", "name") == 0 && PlantLink("aim/file", "second", stranger); },
+       &kForeignLink, "second"},
+  };
+  const std::function<Status()> operations[] = {
+      [&] {
+        std::unique_ptr<ReadableFile> reader;
+        return host_.Open("name", Access::kRead, reader);
+      },
+      [&] {
+        std::unique_ptr<WritableFile> writer;
+        Status status = host_.Create("name", writer);
+        if (status.ok()) status = writer->Write("new", 3);
+        return status.ok() ? writer->Close() : status;
+      },
+      [&] { return Replace("name", "new"); },
+  };
+  for (const Case& c : cases) {
+    for (size_t op = 0; op < std::size(operations); ++op) {
+      SCOPED_TRACE(std::string(c.what) + ", operation " + std::to_string(op));
+      TempDir fresh;
+      ASSERT_EQ(chdir(fresh.path().c_str()), 0);
+      ASSERT_EQ(mkdir("aim", 0755), 0);
+      ASSERT_TRUE(WriteBytes("aim/file", "aimed at"));
+      ASSERT_TRUE(c.plant());
+      Status status = operations[op]();
+      if (c.refused) {
+        EXPECT_EQ(status.cause(), c.refused->cause());
+        EXPECT_EQ(status.subject(), c.link);
+        EXPECT_EQ(ReadFileBytes("aim/file"), "aimed at");
+      } else {
+        EXPECT_TRUE(status.ok()) << status.cause();
+        EXPECT_EQ(ReadFileBytes("aim/file"), op == 0 ? "aimed at" : "new");
+      }
+      ASSERT_EQ(chdir(board_.path().c_str()), 0);
+    }
+  }
+}
+
 // ---- On the in-memory host ----
 
-TEST(RecordFileInMemory, EachPassSeesTheSizeTheFileHasWhenItBegins) {
+// Every pass reads the records that were there when the end was taken, as they stand when
+// they are read: appended ones wait, a file found shorter is a file that changed.
+TEST(RecordFileInMemory, EveryPassReadsUpToTheEndTaken) {
   MemoryHost host;
   host.Put("data", std::string(30, 'r'));  // ten records of three bytes
   RecordFile file;
   ASSERT_TRUE(file.Open(host, "data", 3, Access::kRead).ok());
   uint8_t record[3];
-  auto pass = [&](int& records) {
-    records = 0;
+  auto pass = [&](std::string& seen) {
+    seen.clear();
     Status result;
-    while (!file.AtEnd() && (result = file.Read(record)).ok()) ++records;
+    while (!file.AtEnd() && (result = file.Read(record)).ok())
+      seen.append(reinterpret_cast<char*>(record), 3);
     return result;
   };
-  int records = 0;
-  EXPECT_TRUE(pass(records).ok());
-  EXPECT_EQ(records, 10);
+  std::string seen;
+  ASSERT_TRUE(pass(seen).ok());
+  EXPECT_EQ(seen, std::string(30, 'r'));
 
-  // Cut between two passes: the next one ends earlier, cleanly.
+  // Appended and rewritten in place between two passes: the next reads the ten records as they
+  // now are, and none of the new ones.
+  host.files["data"]->replace(0, 3, "new");
+  host.files["data"]->append(6, 'a');
+  ASSERT_TRUE(file.Rewind().ok());
+  ASSERT_TRUE(pass(seen).ok());
+  EXPECT_EQ(seen, "new" + std::string(27, 'r'));
+
+  // Taken anew, the end takes in what was appended.
+  ASSERT_TRUE(file.Rewind(End::kTakenAnew).ok());
+  ASSERT_TRUE(pass(seen).ok());
+  EXPECT_EQ(seen.size(), 36u);
+
+  // Cut between two passes, even at a record's edge: the file changed.
   host.Shrink("data", 12);
   ASSERT_TRUE(file.Rewind().ok());
-  EXPECT_TRUE(pass(records).ok());
-  EXPECT_EQ(records, 4);
-
-  // Cut inside a pass, after its size was taken: the pass meets the end inside a record.
-  host.files["data"]->append(18, 'r');
-  host.before = [](MemoryHost& board, HostOp op, const std::string& name, int) {
-    if (op == HostOp::kRead) board.Shrink(name, 4);
-  };
-  ASSERT_TRUE(file.Rewind().ok());
-  EXPECT_EQ(pass(records).code(), kShortRead);
-  EXPECT_EQ(records, 1);
+  EXPECT_EQ(pass(seen).cause(), kFileChanged.cause());
 }
 
 TEST(TextFileInMemory, AFailedWriteIsReportedAgainAndLeavesTheOldFile) {

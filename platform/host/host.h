@@ -6,11 +6,12 @@
 // (testing/memory_host.h) that can hold a board as bytes and fail any chosen operation.
 //
 // Names are given as they stand in the board directory, without a path; MatchFileName finds
-// the name under which the board keeps a file.
+// the name under which the board keeps a file, or the one a new file gets.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,9 +20,17 @@
 #include "platform/runtime/error.h"
 
 // The rule by which a board file's name is found among the names of the board directory
-// (Host::MatchFileName): `lowerName` itself when it is among `names`, else the first of
-// `names` in byte order that equals it without regard to ASCII case, else `lowerName`.
+// (Host::MatchFileName): the one name of `names` that equals `lowerName` without regard to
+// ASCII case; when there is none, the name a new file gets, `lowerName` in upper case, as the
+// board's DOS file system records every name. Two or more such names are refused before a
+// run begins (OneNamePerBoardFile); should a second appear during a run, the first of them in
+// byte order is taken. A path (a name with a slash) names no file of the board directory and
+// is given back as it is.
 std::string MatchAmong(std::string_view lowerName, const std::vector<std::string>& names);
+
+// Every name of `names` that equals `lowerName` without regard to ASCII case, in byte order.
+std::vector<std::string> NamesAmong(std::string_view lowerName,
+                                    const std::vector<std::string>& names);
 
 // A file opened for reading, a stretch of it at a time.
 class ReadableFile {
@@ -70,47 +79,95 @@ class Replacement {
 
 enum class Access { kRead, kReadWrite };
 
-// Which symbolic links an open follows. A board directory may be writable by others; a link
-// planted there must not turn a run (often by root) onto a file of someone else's choosing.
-enum class Links {
-  kAny,   // every link, as for any file that is only read
-  kOwned  // only links that belong to the user running the program or to root; a link of
-          // another user fails with kForeignLink
-};
-
+// The link rule. A board directory may be writable by others, and a link planted there (or in
+// any directory on the way to a file) must not turn a run, often root's, onto a file of
+// someone else's choosing. So every symbolic link met while a board file's name is resolved,
+// component by component, whether it is the name itself, a link a link points to or a
+// directory on the way, is followed only when it belongs to the user running the program or
+// to root, and has a single name: a second name, a hard link to the link, can be made by
+// anyone who may write a directory on the same file system, so the owner of such a link says
+// nothing about who put it there. A link of another user fails with kForeignLink, one of more
+// names with kSharedLink, about the link as it was met ("ZEVEZOD.DAT", "pub"). The rule holds
+// for every file the host opens, creates or replaces.
+//
+// What a name resolves to must be a regular file: a directory, a device, a pipe or a socket is
+// refused with kNotRegularFile from a look at it that opens nothing (O_PATH), so that no open
+// with side effects (a tape that rewinds, a terminal) is ever made, and nothing waits.
 class Host {
  public:
   virtual ~Host() = default;
 
+  // The names in the board directory, in any order.
+  virtual std::vector<std::string> BoardNames() = 0;
+
   // The board names its files in any case (FILEINFO.DAT) while the programs ask for them in
   // lower case ("fileinfo.dat"). Returns the name under which `lowerName` stands in the board
-  // directory: the lower-case name itself when it exists, else the first name (in byte
-  // order) that equals it without regard to ASCII case, else `lowerName`.
-  virtual std::string MatchFileName(std::string_view lowerName) = 0;
+  // directory, or the one a new file gets (MatchAmong).
+  std::string MatchFileName(std::string_view lowerName) {
+    return MatchAmong(lowerName, BoardNames());
+  }
 
   // Opens the existing file `name` for reading, asking for write access too with
-  // Access::kReadWrite (the file is still only read). Only a regular file opens (anything
-  // else fails with kNotRegularFile), and the open never waits for a device or a pipe's
-  // writer.
-  virtual Status Open(const std::string& name, Access access, Links links,
+  // Access::kReadWrite (the file is still only read), under the link rule. Only a regular file
+  // opens.
+  virtual Status Open(const std::string& name, Access access,
                       std::unique_ptr<ReadableFile>& file) = 0;
 
-  // Creates `name` empty for writing, truncating an existing regular file; follows only owned
-  // links (Links::kOwned). Anything but a regular file fails with kNotRegularFile.
+  // Creates `name` empty for writing, truncating an existing regular file, under the link
+  // rule. Anything but a regular file fails with kNotRegularFile.
   virtual Status Create(const std::string& name, std::unique_ptr<WritableFile>& file) = 0;
 
   // Begins a new version of `name` (see Replacement). When `name` is a symbolic link the file
-  // it points to is the one replaced, and the link stays; only owned links are followed. Fails
-  // as a plain create would when the old file exists and may not be written, and for anything
-  // but a regular file. The new file gets the old one's permission bits (those of a new file
-  // when there is none), and its owner and group where the process may set them.
+  // it points to is the one replaced, and the link stays; links are followed under the link
+  // rule. Fails as a plain create would when the old file exists and may not be written, and
+  // for anything but a regular file; a failure to make the new file in its directory is
+  // reported about the directory. The new file gets the old one's permission bits (never a
+  // set-user-ID, set-group-ID or sticky bit) and POSIX access ACL (those of a new file when
+  // there is none), and its owner and group where the process may set them; where what could
+  // not be kept would leave it more open than the old one, it fails with kMoreOpen. Once put in
+  // place, a directory that could not be synced is InPlaceButNotSynced.
   virtual Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) = 0;
 
   // The value of environment variable `name`; unset reads as empty.
   virtual std::string Environment(const char* name) = 0;
 
   // Runs the program at `path` with `arguments` after its name, directly and never through
-  // a shell, and waits for it to end. Whether it could be started and how it ended are not
-  // examined. The caller hands the terminal over first (Console::ReleaseDevice).
+  // a shell, and waits for it to end. A `path` without a slash is looked up in PATH as a shell
+  // does, except that entries naming the current directory (empty ones, "." and every relative
+  // one) are skipped: the board directory may be writable by others, and a program planted
+  // there must not run. Whether it could be started and how it ended are not examined. The
+  // caller hands the terminal over first (Console::ReleaseDevice).
   virtual void RunProgram(const std::string& path, const std::vector<std::string>& arguments) = 0;
+
+  // Whether `name` is a regular file of the board directory itself: neither missing nor a
+  // symbolic link (which is not followed) nor anything else. A name that cannot be looked at
+  // is none.
+  virtual bool IsPlainFile(const std::string& name) = 0;
+
+  // The board directory's path, as messages name it.
+  virtual std::string BoardDirectory() = 0;
+
+  // One line for the operator's logs (standard error, after the program's name), `line`
+  // without its line end. Nothing is reported back: a log that cannot be written is no
+  // reason to end a run.
+  virtual void LogLine(std::string_view line) = 0;
 };
+
+// A board file as the programs ask for it, and what it holds, for reports: {"zevezod.dat",
+// "the list"}.
+struct BoardFile {
+  std::string_view lowerName;
+  std::string_view holds;
+};
+
+// The exit code of a run that found two names for one board file and did nothing else
+// (EX_CONFIG of sysexits.h: the board directory is not in order).
+constexpr int kNamesClash = 78;
+
+// One name per board file: for each of `files` that two or more names of the board directory
+// stand for without regard to case, one line on standard error, "PROGRAM: ZEVEZOD.DAT and
+// zevezod.dat both name the list; remove one". Returns true when there was none. A program
+// calls it first, before it draws, writes or runs anything, and ends with kNamesClash when it
+// returns false: which of the names is meant is not guessed.
+bool OneNamePerBoardFile(Host& host, std::string_view program,
+                         std::initializer_list<BoardFile> files);

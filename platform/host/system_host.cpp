@@ -5,14 +5,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "platform/runtime/descriptors.h"
@@ -22,8 +26,13 @@ extern char** environ;
 
 namespace {
 
-// More hops than any sensible chain of links; the kernel's own limit for a path is 40.
-constexpr int kMostLinkHops = 16;
+// The kernel's own limit of symbolic links in the resolution of one path.
+constexpr int kMostLinks = 40;
+
+// Where the POSIX access ACL of a file is kept.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+constexpr std::string_view kCannotMakeHere = ": a new file cannot be made in this directory";
 
 Status LastError() {
   return StatusFromErrno(errno);
@@ -32,9 +41,7 @@ Status LastError() {
 class Descriptor {
  public:
   explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
+  ~Descriptor() { reset(); }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
@@ -42,6 +49,10 @@ class Descriptor {
     int fd = fd_;
     fd_ = -1;
     return fd;
+  }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
   }
 
  private:
@@ -60,49 +71,129 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Follows `name` through symbolic links to the path of the file they end at (or of the name
-// a new file would take, for a link that points nowhere). With Links::kOwned a link that
-// belongs to neither this user nor root stops the walk. Each link is looked at through a
-// descriptor of its own, so its owner and its target are read from the same link even while
-// someone renames others over it; the caller opens the end with O_NOFOLLOW, so a link put
-// there afterwards is refused rather than followed.
-Status FollowLinks(const std::string& name, Links links, std::string& path) {
-  path = name;
-  for (int hop = 0; hop < kMostLinkHops; ++hop) {
-    Descriptor link(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (link.get() < 0) return errno == ENOENT ? Status() : LastError();
-    struct stat info;
-    if (fstat(link.get(), &info) != 0) return LastError();
-    if (!S_ISLNK(info.st_mode)) return {};
-    if (links == Links::kOwned && info.st_uid != geteuid() && info.st_uid != 0) return kForeignLink;
-    char target[PATH_MAX];
-    ssize_t n = readlinkat(link.get(), "", target, sizeof target - 1);
-    if (n < 0) return LastError();
-    target[n] = 0;
-    path = target[0] == '/' ? std::string(target) : DirectoryOf(path) + "/" + target;
+// The components of `path`, without the empty ones and ".".
+std::deque<std::string> Components(std::string_view path) {
+  std::deque<std::string> parts;
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t end = path.find('/', at);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(at, end - at);
+    if (!part.empty() && part != ".") parts.emplace_back(part);
+    at = end + 1;
   }
-  return StatusFromErrno(ELOOP);
+  return parts;
 }
 
-// Opens `path`, the end of FollowLinks, and insists on a regular file.
-Status OpenRegular(const std::string& path, int flags, mode_t mode, int& fd) {
-  // Never waits: a pipe without a writer or a device opens, or fails, at once.
-  fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
-  if (fd < 0) return LastError();
+// `part` in `directory`, a directory as walked: "" is the board directory.
+std::string Joined(const std::string& directory, const std::string& part) {
+  if (directory.empty()) return part;
+  return directory.back() == '/' ? directory + part : directory + "/" + part;
+}
+
+// `directory` as walked, as an absolute path for a report.
+std::string Absolute(const std::string& directory) {
+  if (!directory.empty() && directory[0] == '/') return directory;
+  char board[PATH_MAX];
+  if (!getcwd(board, sizeof board)) return directory.empty() ? "." : directory;
+  return directory.empty() ? std::string(board) : Joined(board, directory);
+}
+
+// The link rule (host.h), for a link whose own status is `link`.
+Status MayFollow(const struct stat& link) {
+  if (link.st_uid != geteuid() && link.st_uid != 0) return kForeignLink;
+  if (link.st_nlink != 1) return kSharedLink;
+  return {};
+}
+
+// Where a board file's name leads: the directory that holds the file, and the file's own name
+// in it.
+struct Place {
+  Descriptor directory;       // O_PATH
+  std::string directoryPath;  // as walked: "" is the board directory
+  std::string base;
+  Descriptor look;      // O_PATH of the file itself; none when there is no such file
+  struct stat info {};  // the file's, when there is one
+
+  bool exists() const { return look.get() >= 0; }
+  bool regular() const { return !exists() || S_ISREG(info.st_mode); }
+  // A failure to make a new file there, about the directory.
+  Status InDirectory(const Status& cause) const {
+    return Because(kCannotMakeHere, cause).About(Absolute(directoryPath));
+  }
+};
+
+// Resolves `name` one component at a time, from the board directory (or the root for an
+// absolute path), under the link rule. A missing last component is the name a new file takes;
+// a failure is about the component where it happened.
+Status Resolve(const std::string& name, Place& place) {
+  std::deque<std::string> rest = Components(name);
+  std::string at = !name.empty() && name[0] == '/' ? "/" : "";
+  Descriptor directory(open(at.empty() ? "." : "/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() < 0) return LastError();
+  if (rest.empty()) return kNotRegularFile.About(name);
+  int links = 0;
+  while (!rest.empty()) {
+    std::string part = std::move(rest.front());
+    rest.pop_front();
+    const std::string path = Joined(at, part);
+    Descriptor next(openat(directory.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0 && !(errno == ENOENT && rest.empty())) return LastError().About(path);
+    struct stat info {};
+    if (next.get() >= 0 && fstat(next.get(), &info) != 0) return LastError().About(path);
+    if (next.get() >= 0 && S_ISLNK(info.st_mode)) {
+      Status may = MayFollow(info);
+      if (!may.ok()) return may.About(path);
+      if (++links > kMostLinks) return StatusFromErrno(ELOOP).About(name);
+      char target[PATH_MAX];
+      ssize_t n = readlinkat(next.get(), "", target, sizeof target - 1);
+      if (n < 0) return LastError().About(path);
+      target[n] = 0;
+      std::deque<std::string> more = Components(target);
+      // A link to a directory itself ("/", ".") names no file.
+      if (more.empty() && rest.empty()) return kNotRegularFile.About(path);
+      rest.insert(rest.begin(), more.begin(), more.end());
+      if (target[0] == '/') {
+        directory.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (directory.get() < 0) return LastError();
+        at.assign(1, '/');  // (not = "/": a false alarm of g++ 12's -Wrestrict)
+      }
+      continue;
+    }
+    if (rest.empty()) {
+      place.base = part;
+      place.info = info;
+      place.look.reset(next.release());
+      break;
+    }
+    if (!S_ISDIR(info.st_mode)) return StatusFromErrno(ENOTDIR).About(path);
+    directory.reset(next.release());
+    at = path;
+  }
+  place.directory.reset(directory.release());
+  place.directoryPath = at;
+  return {};
+}
+
+// Opens the file of `place` in its directory with `flags`, never following a link and never
+// waiting for a device or a pipe's writer, and insists on a regular file.
+Status OpenIn(const Place& place, int flags, mode_t mode, Descriptor& file) {
+  file.reset(openat(place.directory.get(), place.base.c_str(),
+                    flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+  if (file.get() < 0) return LastError();
   struct stat info;
   Status status;
-  if (fstat(fd, &info) != 0) {
+  if (fstat(file.get(), &info) != 0) {
     status = LastError();
   } else if (!S_ISREG(info.st_mode)) {
     status = kNotRegularFile;
   }
   if (!status.ok()) {
-    close(fd);
-    fd = -1;
+    file.reset();
     return status;
   }
   // Reads and writes of the board's files may wait for the disk like any others.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
   return {};
 }
 
@@ -174,16 +265,16 @@ class SystemWritableFile : public WritableFile {
 };
 
 // The name an unfinished new version of `base` takes: hidden, and telling which process
-// made it, so that a later run can tell a dead run's file from a living one's.
+// made it, so that two runs never pick the same one.
 std::string UnfinishedName(const std::string& base, int attempt) {
   char suffix[48];
   std::snprintf(suffix, sizeof suffix, ".%ld-%d.tmp", static_cast<long>(getpid()), attempt);
   return "." + base + suffix;
 }
 
-// The process that made an unfinished file named `entry` for `base`; 0 when the name is not
-// of that form.
-pid_t UnfinishedOwner(const char* entry, const std::string& base) {
+// The process id in `entry` when it is the name of an unfinished version of `base`,
+// ".BASE.PID-N.tmp"; 0 when it is not.
+long UnfinishedOwner(const char* entry, const std::string& base) {
   std::string prefix = "." + base + ".";
   if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return 0;
   const char* at = entry + prefix.size();
@@ -192,12 +283,18 @@ pid_t UnfinishedOwner(const char* entry, const std::string& base) {
   if (end == at || pid <= 0 || *end != '-') return 0;
   at = end + 1;
   std::strtol(at, &end, 10);
-  if (end == at || std::strcmp(end, ".tmp") != 0) return 0;
-  return static_cast<pid_t>(pid);
+  return end != at && std::strcmp(end, ".tmp") == 0 ? pid : 0;
 }
 
-// Removes from `directory` the unfinished versions of `base` whose process is gone.
-void RemoveDeadRunsFiles(int directory, const std::string& base) {
+// Whether `fd` and the entry `name` of `directory` are the same file.
+bool IsNamed(int fd, int directory, const char* name) {
+  struct stat file, named;
+  return fstat(fd, &file) == 0 && fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         file.st_dev == named.st_dev && file.st_ino == named.st_ino;
+}
+
+// Removes from `directory` the unfinished versions of `base` that no run holds a lock on.
+void RemoveLeftovers(int directory, const std::string& base) {
   int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
   DIR* dir = fdopendir(listing);
@@ -206,22 +303,46 @@ void RemoveDeadRunsFiles(int directory, const std::string& base) {
     return;
   }
   while (dirent* entry = readdir(dir)) {
-    pid_t owner = UnfinishedOwner(entry->d_name, base);
+    // This process's own are never another run's leftovers; and where the file system's locks
+    // belong to processes rather than to open files (NFS), its own lock would not keep it out.
+    const long owner = UnfinishedOwner(entry->d_name, base);
     if (owner == 0 || owner == getpid()) continue;
-    // A process that still lives may be writing it: only a vanished one's file goes.
-    if (kill(owner, 0) == 0 || errno != ESRCH) continue;
-    unlinkat(directory, entry->d_name, 0);
+    // Looked at before it is opened: a pipe or a device planted under such a name stays shut.
+    struct stat info;
+    if (fstatat(directory, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode))
+      continue;
+    Descriptor file(openat(directory, entry->d_name,
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    // A run that is writing it holds a lock on it, whatever machine or PID namespace it runs
+    // in; where the file system has no locks, nothing is taken for a leftover.
+    if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // Removed while this lock holds, and only while the name is still that file's.
+    if (IsNamed(file.get(), directory, entry->d_name)) unlinkat(directory, entry->d_name, 0);
   }
   closedir(dir);
 }
 
+// Locks the new file `fd`, just made as `name` in `directory`, and tells whether the name is
+// still its own: a run looking for leftovers in the instant between the create and the lock
+// may have taken it for one and removed it.
+bool LockedUnderItsName(int fd, int directory, const std::string& name) {
+  // Where the file system has no locks, no run takes an unlocked file for a leftover either.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+  return IsNamed(fd, directory, name.c_str());
+}
+
 class SystemReplacement : public Replacement {
  public:
-  // `fd` is the new file: unnamed, or named `unfinishedName` in `directory`.
-  SystemReplacement(int directory, int fd, std::string base, std::string directoryPath,
+  // `fd` is the new file: unnamed, or named `unfinishedName` in `directory`; `lock` is a
+  // second descriptor of it that keeps its lock from the moment it has a name until it is put
+  // in place.
+  SystemReplacement(int directory, int fd, int lock, std::string base, std::string directoryPath,
                     std::string unfinishedName)
       : directory_(directory),
         fd_(fd),
+        lock_(lock),
         base_(std::move(base)),
         directoryPath_(std::move(directoryPath)),
         unfinishedName_(std::move(unfinishedName)) {
@@ -230,8 +351,11 @@ class SystemReplacement : public Replacement {
   ~SystemReplacement() override {
     if (fd_ >= 0) close(fd_);
     if (!unfinishedName_.empty()) unlinkat(directory_, unfinishedName_.c_str(), 0);
+    if (lock_ >= 0) close(lock_);
     close(directory_);
   }
+
+  int fd() const { return fd_; }
 
   Status Write(const char* data, size_t size) override {
     if (fd_ < 0) return kNotOpen;
@@ -258,8 +382,10 @@ class SystemReplacement : public Replacement {
       return LastError();
     unfinishedName_.clear();
     unfinished_.Clear();
-    // The rename itself must survive a power loss, or the old list could come back.
-    if (fsync(directory_) != 0 && errno != EINVAL) return LastError();
+    close(lock_);
+    lock_ = -1;
+    // The rename itself must survive a power loss, or the old version could come back.
+    if (fsync(directory_) != 0 && errno != EINVAL) return InPlaceButNotSynced(LastError());
     return {};
   }
 
@@ -269,7 +395,8 @@ class SystemReplacement : public Replacement {
     unfinished_.Set(path.c_str());
   }
 
-  // Links the unnamed file into the directory under an unfinished name.
+  // Links the unnamed file, locked since it was made, into the directory under an unfinished
+  // name.
   Status GiveName() {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
@@ -290,6 +417,7 @@ class SystemReplacement : public Replacement {
 
   int directory_;
   int fd_;
+  int lock_;
   bool prepared_ = false;  // written out and made durable
   std::string base_;
   std::string directoryPath_;
@@ -297,100 +425,195 @@ class SystemReplacement : public Replacement {
   UnfinishedFile unfinished_;
 };
 
-// Creates the new version's file in `directory`: unnamed where the file system allows it,
-// else under an unfinished name, which `unfinishedName` receives.
-Status CreateNewVersion(int directory, const std::string& base, bool unnamed, int& fd,
-                        std::string& unfinishedName) {
+// The permissions of a new version that replaces no file, less the umask: a list, page or
+// archive that others may read and only its owner write.
+constexpr mode_t kNewFileMode = 0644;
+
+// Creates the new version's file in `directory` with `mode`, locked: unnamed where the file
+// system allows it, else under an unfinished name, which `unfinishedName` receives. `lock` is
+// a second descriptor of it, which holds the lock while `fd` is closed.
+Status CreateNewVersion(int directory, const std::string& base, bool unnamed, mode_t mode,
+                        Descriptor& fd, Descriptor& lock, std::string& unfinishedName) {
   if (unnamed) {
-    fd = openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) return {};
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return LastError();
+    fd.reset(openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (fd.get() >= 0) (void)flock(fd.get(), LOCK_EX | LOCK_NB);
+    if (fd.get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+      return LastError();
   }
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unfinishedName = UnfinishedName(base, attempt);
-    fd = openat(directory, unfinishedName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return {};
-    if (errno != EEXIST) break;
+  for (int attempt = 0; fd.get() < 0 && attempt < 100; ++attempt) {
+    std::string name = UnfinishedName(base, attempt);
+    Descriptor made(openat(directory, name.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (made.get() < 0 && errno != EEXIST) return LastError();
+    if (made.get() < 0 || !LockedUnderItsName(made.get(), directory, name)) continue;
+    fd.reset(made.release());
+    unfinishedName = name;
   }
-  unfinishedName.clear();
-  return LastError();
+  if (fd.get() < 0) return StatusFromErrno(EEXIST);
+  lock.reset(fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  if (lock.get() < 0) {
+    Status failed = LastError();
+    if (!unfinishedName.empty()) unlinkat(directory, unfinishedName.c_str(), 0);
+    unfinishedName.clear();
+    return failed;
+  }
+  return {};
+}
+
+// Carries the POSIX access ACL of `from` to `to`: the same entries, or none beyond the
+// permission bits where `from` has none. Where the file system keeps no ACLs nothing changes.
+Status CopyAccessAcl(int from, int to) {
+  constexpr std::string_view kNotKept = ": the old file's access control list could not be kept";
+  ssize_t size = fgetxattr(from, kAccessAcl, nullptr, 0);
+  std::vector<char> acl(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size > 0) size = fgetxattr(from, kAccessAcl, acl.data(), acl.size());
+  if (size >= 0) {
+    if (fsetxattr(to, kAccessAcl, acl.data(), static_cast<size_t>(size), 0) == 0) return {};
+    return Because(kNotKept, LastError());
+  }
+  if (errno == ENOTSUP) return {};
+  if (errno != ENODATA) return Because(kNotKept, LastError());
+  // The old file's rights are its permission bits alone; entries the new one took from the
+  // directory's default ACL would add to them.
+  if (fremovexattr(to, kAccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP) return {};
+  return Because(kNotKept, LastError());
+}
+
+// Whether the new version `now` lets more users at it than the old one `old` did: a
+// permission bit the old one lacked, or a group of its own given more than the old file gave
+// others. (Its owner may differ only by being this user, who could write the old one.)
+bool MoreOpen(const struct stat& now, const struct stat& old) {
+  const mode_t was = old.st_mode & 0777, is = now.st_mode & 07777;
+  if (is & ~was) return true;
+  return now.st_gid != old.st_gid && ((is >> 3) & 07 & ~(was & 07)) != 0;
+}
+
+// Gives the new version `fd` what a truncated old file would have kept: the owner and group of
+// `old` (open as `oldFd`) where this process may set them, its permission bits and its access
+// ACL. Fails where what could not be kept leaves the new version more open than the old one.
+Status KeepAccess(int fd, const struct stat& old, int oldFd) {
+  // The owner first: changing it may clear permission bits. Someone else's file keeps at least
+  // its group where this user may.
+  if (fchown(fd, old.st_uid, old.st_gid) != 0)
+    (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  // The permission bits alone: a set-user-ID bit the old file had (say a program hard-linked
+  // in its place) has no business on a text file written by root.
+  (void)fchmod(fd, old.st_mode & 0777);
+  Status acl = CopyAccessAcl(oldFd, fd);
+  if (!acl.ok()) return acl;
+  struct stat now;
+  if (fstat(fd, &now) != 0) return LastError();
+  return MoreOpen(now, old) ? kMoreOpen : Status();
+}
+
+// The program that the command name `command` (without a slash) stands for: the first
+// executable regular file of that name in a PATH entry that is an absolute directory. Empty
+// when there is none.
+std::string FindInPath(const std::string& command) {
+  std::string path;
+  if (const char* value = std::getenv("PATH")) {
+    path = value;
+  } else {
+    path.resize(confstr(_CS_PATH, nullptr, 0));
+    if (!path.empty()) path.resize(confstr(_CS_PATH, path.data(), path.size()) - 1);
+  }
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t end = path.find(':', at);
+    if (end == std::string::npos) end = path.size();
+    std::string entry = path.substr(at, end - at);
+    at = end + 1;
+    // An empty entry and "." are the current directory, and every relative one lies in it.
+    if (entry.empty() || entry[0] != '/') continue;
+    std::string candidate = Joined(entry, command);
+    struct stat info;
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        faccessat(AT_FDCWD, candidate.c_str(), X_OK, AT_EACCESS) == 0)
+      return candidate;
+  }
+  return {};
 }
 
 }  // namespace
 
-std::string SystemHost::MatchFileName(std::string_view lowerName) {
+std::vector<std::string> SystemHost::BoardNames() {
   std::vector<std::string> names;
   if (DIR* dir = opendir(".")) {
-    while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+    while (dirent* entry = readdir(dir)) {
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        names.emplace_back(entry->d_name);
+    }
     closedir(dir);
   }
-  return MatchAmong(lowerName, names);
+  return names;
 }
 
-Status SystemHost::Open(const std::string& name, Access access, Links links,
+Status SystemHost::Open(const std::string& name, Access access,
                         std::unique_ptr<ReadableFile>& file) {
-  std::string path;
-  Status followed = FollowLinks(name, links, path);
-  if (!followed.ok()) return followed;
-  int fd = -1;
-  Status opened = OpenRegular(path, access == Access::kReadWrite ? O_RDWR : O_RDONLY, 0, fd);
+  Place place;
+  Status resolved = Resolve(name, place);
+  if (!resolved.ok()) return resolved;
+  if (!place.exists()) return StatusFromErrno(ENOENT);
+  if (!place.regular()) return kNotRegularFile;
+  Descriptor fd;
+  Status opened = OpenIn(place, access == Access::kReadWrite ? O_RDWR : O_RDONLY, 0, fd);
   if (!opened.ok()) return opened;
-  file = std::make_unique<SystemReadableFile>(fd);
+  file = std::make_unique<SystemReadableFile>(fd.release());
   return {};
 }
 
 Status SystemHost::Create(const std::string& name, std::unique_ptr<WritableFile>& file) {
-  std::string path;
-  Status followed = FollowLinks(name, Links::kOwned, path);
-  if (!followed.ok()) return followed;
-  // Looked at before the open, which would truncate or block on whatever it found.
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return kNotRegularFile;
-  int fd = -1;
-  Status opened = OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC, 0666, fd);
-  if (!opened.ok()) return opened;
-  file = std::make_unique<SystemWritableFile>(fd);
+  Place place;
+  Status resolved = Resolve(name, place);
+  if (!resolved.ok()) return resolved;
+  // Refused from the look: an open would truncate or block on whatever it found.
+  if (!place.regular()) return kNotRegularFile;
+  Descriptor fd;
+  Status opened = OpenIn(place, O_WRONLY | O_CREAT | O_TRUNC, 0666, fd);
+  if (!opened.ok()) return place.exists() ? opened : place.InDirectory(opened);
+  file = std::make_unique<SystemWritableFile>(fd.release());
   return {};
 }
 
 Status SystemHost::BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) {
-  std::string path;
-  Status followed = FollowLinks(name, Links::kOwned, path);
-  if (!followed.ok()) return followed;
-  struct stat old;
-  bool exists = lstat(path.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) return kNotRegularFile;
-  if (exists) {
-    // Refuse where a plain create would: an old list that may not be written stays.
-    int probe = -1;
-    Status writable = OpenRegular(path, O_WRONLY, 0, probe);
+  Place place;
+  Status resolved = Resolve(name, place);
+  if (!resolved.ok()) return resolved;
+  if (!place.regular()) return kNotRegularFile;
+  Descriptor old;
+  struct stat oldInfo {};
+  if (place.exists()) {
+    // Refuse where a plain create would: an old file that may not be written stays.
+    Status writable = OpenIn(place, O_WRONLY, 0, old);
     if (!writable.ok()) return writable;
-    close(probe);
+    if (fstat(old.get(), &oldInfo) != 0) return LastError();
   }
 
-  std::string directoryPath = DirectoryOf(path), base = BaseOf(path);
-  Descriptor directory(open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() < 0) return LastError();
-  RemoveDeadRunsFiles(directory.get(), base);
-  if (DirectoryOf(name) != directoryPath) {
+  Descriptor directory(openat(place.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() < 0) return place.InDirectory(LastError());
+  RemoveLeftovers(directory.get(), place.base);
+  struct stat here, board;
+  if (fstat(directory.get(), &here) == 0 && stat(DirectoryOf(name).c_str(), &board) == 0 &&
+      (here.st_dev != board.st_dev || here.st_ino != board.st_ino)) {
     // Earlier runs that replaced the link itself left theirs beside it.
-    Descriptor board(open(DirectoryOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (board.get() >= 0) RemoveDeadRunsFiles(board.get(), BaseOf(name));
+    Descriptor beside(open(DirectoryOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (beside.get() >= 0) RemoveLeftovers(beside.get(), BaseOf(name));
   }
 
-  int fd = -1;
+  Descriptor fd, lock;
   std::string unfinishedName;
-  Status created = CreateNewVersion(directory.get(), base, unnamedNewVersions_, fd, unfinishedName);
-  if (!created.ok()) return created;
-  if (exists) {
-    // What a truncated old list would have kept. The owner first: changing it may clear
-    // permission bits. Someone else's file keeps at least its group where this user may.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0)
-      (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    (void)fchmod(fd, old.st_mode & 07777);
+  Status created = CreateNewVersion(directory.get(), place.base, unnamedNewVersions_, kNewFileMode,
+                                    fd, lock, unfinishedName);
+  if (!created.ok()) return place.InDirectory(created);
+  auto replacement = std::make_unique<SystemReplacement>(
+      directory.release(), fd.release(), lock.release(), place.base,
+      place.directoryPath.empty() ? "." : place.directoryPath, unfinishedName);
+  if (place.exists()) {
+    // A failure discards the new version with the replacement: nothing is left behind.
+    Status kept = KeepAccess(replacement->fd(), oldInfo, old.get());
+    if (!kept.ok()) return kept;
   }
-  file = std::make_unique<SystemReplacement>(directory.release(), fd, base, directoryPath,
-                                             unfinishedName);
+  file = std::move(replacement);
   return {};
 }
 
@@ -400,6 +623,8 @@ std::string SystemHost::Environment(const char* name) {
 }
 
 void SystemHost::RunProgram(const std::string& path, const std::vector<std::string>& arguments) {
+  const std::string program = path.find('/') == std::string::npos ? FindInPath(path) : path;
+  if (program.empty()) return;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& word : arguments) argv.push_back(const_cast<char*>(word.c_str()));
@@ -412,11 +637,29 @@ void SystemHost::RunProgram(const std::string& path, const std::vector<std::stri
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  if (posix_spawn(&child, path.c_str(), nullptr, &attributes, argv.data(), environ) == 0) {
+  if (posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ) == 0) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
   posix_spawnattr_destroy(&attributes);
   ResumeSignalHandlers();
+}
+
+bool SystemHost::IsPlainFile(const std::string& name) {
+  struct stat info;
+  return lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string SystemHost::BoardDirectory() {
+  char path[PATH_MAX];
+  return getcwd(path, sizeof path) ? std::string(path) : std::string(".");
+}
+
+void SystemHost::LogLine(std::string_view line) {
+  std::string text = program_invocation_short_name;
+  text += ": ";
+  text += line;
+  text += '\n';
+  (void)WriteFully(STDERR_FILENO, text.data(), text.size());
 }

@@ -12,23 +12,35 @@ class SystemHost : public Host {
   // systems without unnamed files get; that form can then be tried anywhere.
   explicit SystemHost(bool unnamedNewVersions = true) : unnamedNewVersions_(unnamedNewVersions) {}
 
-  std::string MatchFileName(std::string_view lowerName) override;
-  Status Open(const std::string& name, Access access, Links links,
-              std::unique_ptr<ReadableFile>& file) override;
+  std::vector<std::string> BoardNames() override;
+  // Names are resolved one component at a time from the board directory, each symbolic link
+  // looked at through a descriptor of its own (so its owner, its link count and its target
+  // are read from the same link even while someone renames others over it) and each
+  // directory held open while the next component is looked up in it, so that nothing on the
+  // way can be swapped for a link after it was examined; the file itself is opened in the
+  // directory it was found in, never following a link.
+  Status Open(const std::string& name, Access access, std::unique_ptr<ReadableFile>& file) override;
   Status Create(const std::string& name, std::unique_ptr<WritableFile>& file) override;
   // The new version is a file without a name in the old file's directory (O_TMPFILE), given a
   // name only by Install, just before it is renamed over the old one, so a killed run or a
   // power loss leaves nothing behind. Where the file system refuses such files, it is a
   // hidden file named ".NAME.PID-N.tmp" beside the old one, removed on every way out a
-  // process can take itself. Unfinished files of that form whose process is gone (a run
-  // killed in the instant between the two steps of Install, or a named one killed by SIGKILL)
-  // are removed first, from the board directory and from the old file's.
+  // process can take itself. While it has a name, the run that makes it holds a lock on it
+  // (flock); unfinished files of that form that no one holds a lock on (a run killed in the
+  // instant between the two steps of Install, or a named one killed by SIGKILL) are removed
+  // first, from the board directory and from the old file's. A process id names a process
+  // only on its own machine and in its own PID namespace; a lock is seen by every run that
+  // shares the file.
   Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) override;
   std::string Environment(const char* name) override;
   // The child gets the dispositions this program found at start-up for the signals it
   // handles or ignores; this program ignores Ctrl-C and Ctrl-\ while it waits, as system()
-  // does.
+  // does. PATH unset reads as the system's default path (confstr _CS_PATH).
   void RunProgram(const std::string& path, const std::vector<std::string>& arguments) override;
+  bool IsPlainFile(const std::string& name) override;
+  // The current directory; "." when it cannot be told.
+  std::string BoardDirectory() override;
+  void LogLine(std::string_view line) override;
 
  private:
   bool unnamedNewVersions_;

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/signals.h"
 #include "testing/test_support.h"
+#include "tools/board_writer.h"
 
 namespace {
 
@@ -62,6 +66,56 @@ TEST(RunProgram, AChildProgramStartsWithTheDispositionsFoundAtStartUp) {
         std::exit(AChildGetsTheSignalsFoundAtStartUp() ? 0 : 1);
       },
       testing::ExitedWithCode(0), "found");
+}
+
+// Writes an executable shell script `path` that appends `mark` and a line end to `record`.
+void WriteMarker(const std::string& path, const std::string& mark, const std::string& record) {
+  ASSERT_TRUE(WriteBytes(path, "#!/bin/sh\necho " + mark + " >> '" + record + "'\n"));
+  ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+}
+
+// A command without a slash is looked up in PATH as a shell does, except in the current
+// directory, the board's, where anyone may have planted it: empty entries, "." and every
+// relative entry are passed over, and so is a file that may not be run.
+TEST(RunProgram, ACommandWithoutASlashIsLookedUpInPathButNeverInTheBoard) {
+  TempDir board, bin, plain;
+  const std::string record = board.File("ran.txt");
+  ASSERT_EQ(mkdir(board.File("relative").c_str(), 0755), 0);
+  for (const char* planted : {"tool", "relative/tool", "sh"})
+    WriteMarker(board.File(planted), "board", record);
+  WriteMarker(bin.File("tool"), "PATH", record);
+  ASSERT_TRUE(WriteBytes(plain.File("tool"), "#!/bin/sh\necho not runnable >> ran.txt\n"));
+  struct Case {
+    const char* path;  // PATH; null: unset
+    std::string command;
+    std::vector<std::string> arguments;
+    std::string ran;
+  };
+  const std::string found = ":.:relative::" + plain.path() + ":" + bin.path();
+  const Case cases[] = {
+      {found.c_str(), "tool", {}, "PATH\n"},
+      {".:relative:", "tool", {}, "<missing>"},
+      // The system's default path: a shell, but never the one in the board.
+      {nullptr, "sh", {"-c", "echo default >> ran.txt"}, "default\n"},
+  };
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(board.path().c_str()), 0);
+  const char* pathWas = std::getenv("PATH");
+  const std::string savedPath = pathWas ? pathWas : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path ? c.path : "PATH unset");
+    unlink(record.c_str());
+    if (c.path) {
+      setenv("PATH", c.path, 1);
+    } else {
+      unsetenv("PATH");
+    }
+    SystemHost().RunProgram(c.command, c.arguments);
+    EXPECT_EQ(ReadFileBytes(record), c.ran);
+  }
+  if (pathWas) setenv("PATH", savedPath.c_str(), 1);
+  ASSERT_EQ(chdir(previous), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/keys/key_decoder.h"
 
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -154,17 +155,136 @@ bool OnlyModifiers(std::string_view text) {
   return true;
 }
 
-// The scan code of a complete escape sequence, 0 when it is not a key.
-uint8_t Decode(std::string_view sequence) {
-  if (sequence.size() == 2) return AltScan(sequence[1]);
+// What a complete escape sequence gives: a key code, an extended key, or nothing.
+struct Key {
+  uint8_t code = 0;
+  bool extended = false;
+  bool none() const { return code == 0; }
+};
+Key Plain(uint8_t code) {
+  return {code, false};
+}
+Key Extended(uint8_t scan) {
+  return {scan, true};
+}
+
+// The keypad's keys in application mode, by the final letter of their SS3 sequence.
+Key KeypadKey(char final) {
+  if (final >= 'p' && final <= 'y') return Plain(static_cast<uint8_t>('0' + (final - 'p')));
+  constexpr std::string_view kFinals = "nkmjoXlM", kKeys = ".+-*/=,\r";
+  const size_t at = kFinals.find(final);
+  return at == kFinals.npos ? Key{} : Plain(static_cast<uint8_t>(kKeys[at]));
+}
+
+// The numbers of a parameter string "1;2:3", field by field and each field's parts; an empty
+// part is -1. False when the string holds anything but digits and separators, or a number
+// beyond any key's.
+bool ParseFields(std::string_view params, std::vector<std::vector<long>>& fields) {
+  fields.assign(1, std::vector<long>(1, -1));
+  for (char c : params) {
+    if (c == ';') {
+      fields.emplace_back(1, -1);
+    } else if (c == ':') {
+      fields.back().push_back(-1);
+    } else if (IsDigit(c)) {
+      long& part = fields.back().back();
+      part = (part < 0 ? 0 : part * 10) + (c - '0');
+      if (part > 0x10FFFF) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The CSI u modifier bits (the field's value less 1). Caps Lock and Num Lock change nothing.
+constexpr long kShift = 1, kAlt = 2, kCtrl = 4, kSuperHyperMeta = 8 | 16 | 32;
+
+// The keypad's codes in the CSI u form.
+constexpr long kKeypad0 = 57399, kKeypadLast = 57426;
+
+// A key of the CSI u and modifyOtherKeys forms: `code` the key's code, `shifted` its shifted
+// character when the terminal names it (-1 otherwise), `modifiers` the modifier bits.
+Key OtherKey(long code, long shifted, long modifiers) {
+  if (modifiers & kSuperHyperMeta) return {};
+  if ((modifiers & kAlt) && (modifiers & kCtrl)) return {};
+  if (code >= kKeypad0 && code <= kKeypadLast) {
+    static constexpr char kKeypad[] = "0123456789./*-+\r=,";
+    static constexpr uint8_t kKeypadScans[] = {kLeft, kRight, kUp,  kDown,   kPgUp,
+                                               kPgDn, kHome,  kEnd, kInsert, kDelete};
+    const long index = code - kKeypad0;
+    if (index >= 18) return Extended(kKeypadScans[index - 18]);
+    code = kKeypad[index];  // as the main keyboard's key, modifiers and all
+  }
+  if (code == 8) code = 127;  // Backspace, however the terminal numbers it
+  if (code > 127 || (code < 32 && code != 27 && code != 13 && code != 9) || code < 0) return {};
+  char c = static_cast<char>(code);
+  if (modifiers & kAlt) {
+    uint8_t scan = AltScan(c);
+    return scan ? Extended(scan) : Key{};
+  }
+  if (modifiers & kCtrl) {
+    if (c >= 'a' && c <= 'z') return Plain(static_cast<uint8_t>(c - 'a' + 1));
+    if (c >= 'A' && c <= 'Z') return Plain(static_cast<uint8_t>(c - 'A' + 1));
+    switch (c) {
+      case '@':
+      case '2':
+        return Extended(kCtrlAt);
+      case '[':
+        return Plain(27);
+      case '\\':
+        return Plain(28);
+      case ']':
+        return Plain(29);
+      case '^':
+      case '6':
+        return Plain(30);
+      case '_':
+      case '-':
+        return Plain(31);
+      case 127:
+        return Plain(127);  // Ctrl+Backspace
+      case '\r':
+        return Plain('\n');  // Ctrl+Enter
+      default:
+        return {};
+    }
+  }
+  if (modifiers & kShift) {
+    if (shifted >= 32 && shifted < 127) return Plain(static_cast<uint8_t>(shifted));
+    if (c >= 'a' && c <= 'z') return Plain(static_cast<uint8_t>(c - 'a' + 'A'));
+  }
+  if (c == 127) return Plain(8);
+  return Plain(static_cast<uint8_t>(c));
+}
+
+// A CSI u sequence's fields (key[:shifted[:base]] ; modifiers[:event] ; text): its key.
+Key CsiUKey(const std::vector<std::vector<long>>& fields) {
+  const long code = fields[0][0];
+  const long shifted = fields[0].size() > 1 ? fields[0][1] : -1;
+  long modifiers = 0;
+  if (fields.size() > 1) {
+    if (fields[1][0] > 1) modifiers = fields[1][0] - 1;
+    if (fields[1].size() > 1 && fields[1][1] == 3) return {};  // the key's release
+  }
+  return code < 0 ? Key{} : OtherKey(code, shifted, modifiers);
+}
+
+// The key of a complete escape sequence; none when it is not a key.
+Key Decode(std::string_view sequence) {
+  if (sequence.size() == 2) {
+    uint8_t scan = AltScan(sequence[1]);
+    return scan ? Extended(scan) : Key{};
+  }
   char introducer = sequence[1];
   char final = sequence.back();
   std::string_view params = sequence.substr(2, sequence.size() - 3);
   if (introducer == '[' && sequence.size() == 4 && sequence[2] == '[') {
     // The Linux console's F1..F5.
-    return final >= 'A' && final <= 'E' ? static_cast<uint8_t>(kF1 + (final - 'A')) : 0;
+    return final >= 'A' && final <= 'E' ? Extended(static_cast<uint8_t>(kF1 + (final - 'A')))
+                                        : Key{};
   }
-  if (introducer != '[' && introducer != 'O') return 0;
+  if (introducer != '[' && introducer != 'O') return {};
   if (LetterKey(final) != 0) {
     // No parameter, or "1" with modifiers after it; SS3 keys also come with a bare modifier
     // (ESC O 5 A) from older terminals. Anything else with such a final letter is a report
@@ -173,26 +293,57 @@ uint8_t Decode(std::string_view sequence) {
                  (params.starts_with("1;") && OnlyModifiers(params.substr(2)));
     bool bareModifier =
         introducer == 'O' && OnlyModifiers(params) && params.find(';') == params.npos;
-    return plain || bareModifier ? LetterKey(final) : 0;
+    return plain || bareModifier ? Extended(LetterKey(final)) : Key{};
   }
+  if (introducer == 'O') {
+    bool bareModifier = OnlyModifiers(params) && params.find(';') == params.npos;
+    return bareModifier ? KeypadKey(final) : Key{};
+  }
+  std::vector<std::vector<long>> fields;
+  if (final == 'u') return ParseFields(params, fields) ? CsiUKey(fields) : Key{};
+  // xterm's modifyOtherKeys: 27 ; modifiers ; key.
+  if (final == '~' && ParseFields(params, fields) && fields.size() == 3 && fields[0][0] == 27 &&
+      fields[1][0] >= 1 && fields[2][0] >= 0)
+    return OtherKey(fields[2][0], -1, fields[1][0] - 1);
   // VT220 keys end in "~"; rxvt marks Shift, Ctrl and Ctrl+Shift by "$", "^" and "@".
-  if (introducer == '[' && (final == '~' || final == '$' || final == '^' || final == '@')) {
+  if (final == '~' || final == '$' || final == '^' || final == '@') {
     size_t digits = 0;
     int n = 0;
     while (digits < params.size() && IsDigit(params[digits]) && digits < 3)
       n = n * 10 + (params[digits++] - '0');
-    if (digits == 0) return 0;
+    if (digits == 0) return {};
     std::string_view rest = params.substr(digits);
-    if (!rest.empty() && (rest[0] != ';' || !OnlyModifiers(rest))) return 0;
-    return NumberedKey(n);
+    if (!rest.empty() && (rest[0] != ';' || !OnlyModifiers(rest))) return {};
+    uint8_t scan = NumberedKey(n);
+    return scan ? Extended(scan) : Key{};
   }
+  return {};
+}
+
+// Whether `c`, after an ESC, begins a terminal's string: OSC, DCS, SOS, PM or APC.
+bool IsStringIntroducer(char c) {
+  return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_';
+}
+
+// Whether `c`, after an ESC, may begin a longer sequence.
+bool BeginsSequence(char c) {
+  return c == '[' || c == 'O' || IsStringIntroducer(c);
+}
+
+// How many more bytes a UTF-8 character that begins with `lead` has.
+int Utf8BytesAfter(uint8_t lead) {
+  if (lead >= 0xC0 && lead < 0xE0) return 1;
+  if (lead >= 0xE0 && lead < 0xF0) return 2;
+  if (lead >= 0xF0 && lead < 0xF8) return 3;
   return 0;
 }
 
+constexpr uint8_t kBel = 0x07, kCan = 0x18, kSub = 0x1A, kStringTerminator = 0x9C;
+
 }  // namespace
 
-KeyDecoder::KeyDecoder(ByteSource& input, int escapeWaitMs)
-    : input_(input), escapeWaitMs_(escapeWaitMs) {}
+KeyDecoder::KeyDecoder(ByteSource& input, int escapeWaitMs, KeyCharset charset)
+    : input_(input), escapeWaitMs_(escapeWaitMs), charset_(charset) {}
 
 Wait KeyDecoder::Next(uint8_t& key, Status& failure) {
   while (ready_.empty()) {
@@ -204,10 +355,11 @@ Wait KeyDecoder::Next(uint8_t& key, Status& failure) {
       }
       break;
     }
-    uint8_t byte;
+    Arrival arrival;
     Status readFailure;
     // Inside a sequence the next byte either comes at once or the sequence is over.
-    Wait result = input_.ReadByte(state_ == State::kGround ? -1 : escapeWaitMs_, byte, readFailure);
+    Wait result =
+        input_.ReadByte(state_ == State::kGround ? -1 : escapeWaitMs_, arrival, readFailure);
     if (result == Wait::kTimedOut) {
       Expire();
       continue;
@@ -217,17 +369,17 @@ Wait KeyDecoder::Next(uint8_t& key, Status& failure) {
       end_ = readFailure;
       continue;
     }
-    Feed(byte);
+    Feed(arrival);
     // A 10 sent together with the 13 is the other half of the same Enter. Only what is
     // already there is looked at: Enter is never held back.
-    while (byte == '\r') {
-      result = input_.ReadByte(0, byte, readFailure);
+    while (arrival.byte == '\r' && state_ == State::kGround) {
+      result = input_.ReadByte(0, arrival, readFailure);
       if (result != Wait::kDone) {
         // An interruption is left to the break check that comes before every key read.
         if (result == Wait::kFailed) end_ = readFailure;
         break;
       }
-      if (byte != '\n') Feed(byte);
+      if (arrival.byte != '\n' || !arrival.together) Feed(arrival);
     }
   }
   key = static_cast<uint8_t>(ready_.front());
@@ -240,22 +392,32 @@ void KeyDecoder::DeliverExtended(uint8_t scan) {
   Deliver(scan);
 }
 
-void KeyDecoder::Feed(uint8_t byte) {
+void KeyDecoder::Feed(Arrival arrival) {
   switch (state_) {
     case State::kGround:
-      return FeedGround(byte);
+      return FeedGround(arrival.byte);
     case State::kEscape:
-      return FeedEscape(byte);
+      return FeedEscape(arrival);
+    case State::kEscapeApart:
+      return FeedEscapeApart(arrival);
     case State::kEscapeEscape:
-      return FeedEscapeEscape(byte);
+      return FeedEscapeEscape(arrival);
     case State::kIntroducer:
     case State::kParameters:
-      return FeedControlSequence(byte);
+      return FeedControlSequence(arrival);
     case State::kLinuxFunctionKey:
-      return FeedLinuxFunctionKey(byte);
+      return FeedLinuxFunctionKey(arrival);
     case State::kEscapeIntermediate:
     case State::kIntermediates:
-      return FeedIntermediates(byte);
+      return FeedIntermediates(arrival);
+    case State::kStringIntroducer:
+      return FeedStringIntroducer(arrival);
+    case State::kString:
+      return FeedString(arrival.byte);
+    case State::kStringEscape:
+      return FeedStringEscape(arrival);
+    case State::kAltCharacter:
+      return FeedAltCharacter(arrival);
   }
 }
 
@@ -273,12 +435,35 @@ void KeyDecoder::FeedGround(uint8_t byte) {
     case 0:
       return DeliverExtended(kCtrlAt);
     default:
+      if (byte >= 0x80 && charset_ == KeyCharset::kSingleByte) {
+        // A meta key: Alt and the key of the lower seven bits.
+        if (uint8_t scan = AltScan(static_cast<char>(byte & 0x7F))) DeliverExtended(scan);
+        return;
+      }
       return Deliver(byte);
   }
 }
 
-void KeyDecoder::FeedEscape(uint8_t byte) {
+void KeyDecoder::FeedEscape(Arrival arrival) {
+  const uint8_t byte = arrival.byte;
   const char c = static_cast<char>(byte);
+  if (!arrival.together) {
+    // A person's next key after Esc, however fast; or a sequence a slow link split after its
+    // ESC, which the byte after this one tells.
+    if (BeginsSequence(c)) {
+      Append(byte);
+      state_ = State::kEscapeApart;
+      return;
+    }
+    return EndBefore(arrival);
+  }
+  if (byte >= 0x80) {
+    // Alt with a character that is not ASCII: no PC key. Its other UTF-8 bytes go with it.
+    Reset();
+    characterBytesDue_ = charset_ == KeyCharset::kUtf8 ? Utf8BytesAfter(byte) : 0;
+    if (characterBytesDue_ > 0) state_ = State::kAltCharacter;
+    return;
+  }
   if (IsControlOrHigh(byte)) {
     // Alt+Esc, or Alt on a key that sends a sequence, is told by what comes next; Alt+
     // Backspace, Alt+Enter and Alt+Tab are complete.
@@ -289,13 +474,15 @@ void KeyDecoder::FeedEscape(uint8_t byte) {
       Reset();
       DeliverExtended(scan);
     } else {
-      EndBefore(byte);
+      EndBefore(arrival);
     }
     return;
   }
   Append(byte);
   if (c == '[' || c == 'O') {
     state_ = State::kIntroducer;
+  } else if (IsStringIntroducer(c)) {
+    state_ = State::kStringIntroducer;
   } else if (byte < 0x30) {
     state_ = State::kEscapeIntermediate;
   } else {
@@ -303,22 +490,34 @@ void KeyDecoder::FeedEscape(uint8_t byte) {
   }
 }
 
-void KeyDecoder::FeedEscapeEscape(uint8_t byte) {
-  const char c = static_cast<char>(byte);
-  if (c == '[' || c == 'O') {
+void KeyDecoder::FeedEscapeApart(Arrival arrival) {
+  if (arrival.together) {
+    // The rest of the sequence came in one piece: the ESC was only delayed.
+    const char introducer = sequence_[1];
+    state_ = introducer == '[' || introducer == 'O' ? State::kIntroducer : State::kStringIntroducer;
+    return Feed(arrival);
+  }
+  EndBefore(arrival);
+}
+
+void KeyDecoder::FeedEscapeEscape(Arrival arrival) {
+  const char c = static_cast<char>(arrival.byte);
+  if (arrival.together && (c == '[' || c == 'O')) {
     // Alt on a key that sends a sequence: the sequence alone tells the key.
     sequence_[1] = c;
     state_ = State::kIntroducer;
     return;
   }
   Finish();  // Alt+Esc; the byte is a key of its own
-  Feed(byte);
+  Feed(arrival);
 }
 
-void KeyDecoder::FeedControlSequence(uint8_t byte) {
-  if (IsControlOrHigh(byte)) return EndBefore(byte);
-  const bool csi = sequence_[1] == '[';
+void KeyDecoder::FeedControlSequence(Arrival arrival) {
+  const uint8_t byte = arrival.byte;
   const bool first = state_ == State::kIntroducer;
+  // ESC [ and ESC O are Alt keys unless the rest comes in the same piece.
+  if (IsControlOrHigh(byte) || (first && !arrival.together)) return EndBefore(arrival);
+  const bool csi = sequence_[1] == '[';
   Append(byte);
   state_ = State::kParameters;
   if (csi && first && byte == '[') {
@@ -333,22 +532,63 @@ void KeyDecoder::FeedControlSequence(uint8_t byte) {
   }
 }
 
-void KeyDecoder::FeedLinuxFunctionKey(uint8_t byte) {
-  if (IsControlOrHigh(byte)) return EndBefore(byte);
-  Append(byte);
+void KeyDecoder::FeedLinuxFunctionKey(Arrival arrival) {
+  if (IsControlOrHigh(arrival.byte)) return EndBefore(arrival);
+  Append(arrival.byte);
   Finish();
 }
 
-void KeyDecoder::FeedIntermediates(uint8_t byte) {
-  if (IsControlOrHigh(byte)) return EndBefore(byte);
+void KeyDecoder::FeedIntermediates(Arrival arrival) {
+  const uint8_t byte = arrival.byte;
+  const bool first = state_ == State::kEscapeIntermediate;
+  if (IsControlOrHigh(byte) || (first && !arrival.together)) return EndBefore(arrival);
   Append(byte);
   state_ = State::kIntermediates;
   if (byte >= 0x30) Finish();  // the final byte after intermediates
 }
 
-void KeyDecoder::EndBefore(uint8_t byte) {
+void KeyDecoder::FeedStringIntroducer(Arrival arrival) {
+  // ESC ] and the like are Alt keys unless more comes in the same piece: a string, which
+  // begins with a printable character (ESC ] ESC is Alt+] and another key).
+  if (!arrival.together || IsControlOrHigh(arrival.byte)) return EndBefore(arrival);
+  Reset();
+  state_ = State::kString;
+  FeedString(arrival.byte);
+}
+
+void KeyDecoder::FeedString(uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = State::kStringEscape;
+  } else if (byte == kBel || byte == kCan || byte == kSub ||
+             (byte == kStringTerminator && charset_ == KeyCharset::kSingleByte)) {
+    Reset();  // the string is over; none of it is a key
+  }
+  // Every other byte is the string's, a UTF-8 one's bytes of 128 and more among them.
+}
+
+void KeyDecoder::FeedStringEscape(Arrival arrival) {
+  Reset();
+  if (arrival.byte == '\\') return;  // ST: the string is over
+  // A new sequence cuts the string off; a stray ESC goes with the string.
+  if (arrival.together) {
+    Append(kEsc);
+    state_ = State::kEscape;
+  }
+  Feed(arrival);
+}
+
+void KeyDecoder::FeedAltCharacter(Arrival arrival) {
+  if (arrival.byte >= 0x80 && arrival.byte < 0xC0) {
+    if (--characterBytesDue_ == 0) Reset();
+    return;
+  }
+  Reset();
+  Feed(arrival);
+}
+
+void KeyDecoder::EndBefore(Arrival arrival) {
   Expire();
-  Feed(byte);  // an ESC starts the next sequence
+  Feed(arrival);  // an ESC starts the next sequence
 }
 
 void KeyDecoder::Expire() {
@@ -358,24 +598,39 @@ void KeyDecoder::Expire() {
     case State::kEscape:
       Reset();
       return Deliver(kEsc);
+    case State::kEscapeApart: {
+      // Esc, and the key typed after it.
+      const uint8_t key = static_cast<uint8_t>(sequence_[1]);
+      Reset();
+      Deliver(kEsc);
+      return FeedGround(key);
+    }
     case State::kEscapeEscape:
     case State::kIntroducer:
     case State::kEscapeIntermediate:
+    case State::kStringIntroducer:
       // ESC and one byte that might have opened a longer sequence: ESC ESC is Alt+Esc, ESC O
-      // Alt+O, ESC [ Alt+[, ESC , Alt+,.
+      // Alt+O, ESC [ Alt+[, ESC , Alt+,, ESC ] Alt+].
       return Finish();
     case State::kParameters:
     case State::kLinuxFunctionKey:
     case State::kIntermediates:
+    case State::kString:
+    case State::kStringEscape:
+    case State::kAltCharacter:
       // A sequence cut short is as unknown as a wrong one.
       return Reset();
   }
 }
 
 void KeyDecoder::Finish() {
-  uint8_t scan = overlong_ ? 0 : Decode(sequence_);
+  Key key = overlong_ ? Key{} : Decode(sequence_);
   Reset();
-  if (scan != 0) DeliverExtended(scan);
+  if (key.extended) {
+    DeliverExtended(key.code);
+  } else if (!key.none()) {
+    Deliver(key.code);
+  }
 }
 
 void KeyDecoder::Append(uint8_t byte) {
@@ -392,4 +647,5 @@ void KeyDecoder::Reset() {
   state_ = State::kGround;
   sequence_.clear();
   overlong_ = false;
+  characterBytesDue_ = 0;
 }

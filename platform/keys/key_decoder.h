@@ -15,36 +15,59 @@
 //     rxvt forms (ESC [ 7 ~, ESC [ 8 ~, ESC [ 2 ^, ESC [ a, ESC O a ...) and the Linux
 //     console's ESC [ [ A .. ESC [ [ E. Shift, Ctrl and Alt on these keys are not told
 //     apart: a modified key gives the plain key's code.
-//   Alt with a letter or digit (ESC followed at once by the key): 0 and the PC Alt scan code
-//     (Alt+Q..P 16..25, Alt+A..L 30..38, Alt+Z..M 44..50, Alt+1..9 120..128, Alt+0 129),
-//     upper and lower case alike.
+//   The keypad in application mode, as with NumLock on a PC: ESC O p .. ESC O y the digits
+//     "0" to "9", ESC O n ".", ESC O k "+", ESC O m "-", ESC O j "*", ESC O o "/", ESC O X
+//     "=", ESC O l ",", ESC O M Enter.
+//   The key forms of modern terminals: xterm's modifyOtherKeys (ESC [ 27 ; m ; k ~) and the
+//     CSI u form (ESC [ k u, ESC [ k ; m u, with alternates and an event type after ":"),
+//     k being the key's character code (27 Esc, 127 Backspace, 13 Enter, 9 Tab) or one of
+//     the keypad's codes (57399 .. 57426), m 1 + Shift 1 + Alt 2 + Ctrl 4. They give the PC
+//     key: ESC [ 27 u Esc, ESC [ 127 u Backspace, ESC [ 53 u "5", ESC [ 57404 u (keypad 5)
+//     "5", ESC [ 98 ; 3 u Alt+B 0,48, ESC [ 27 ; 5 ; 104 ~ Ctrl+H 8; the keypad's arrows and
+//     editing keys their scan codes. A key's release, Super, Hyper and Meta, and Ctrl with
+//     Alt give no key.
+//   Alt with a letter or digit (ESC and the key, arriving together): 0 and the PC Alt scan
+//     code (Alt+Q..P 16..25, Alt+A..L 30..38, Alt+Z..M 44..50, Alt+1..9 120..128, Alt+0
+//     129), upper and lower case alike.
 //   Alt with any other key a PC gives an Alt scan code for, sent the same way: Alt+Esc 0,1
 //     (ESC ESC), Alt+Backspace 0,14 (ESC 127, ESC 8), Alt+Enter 0,28 (ESC 13, ESC 10, and
 //     ESC 13 10 as one key), Alt+Tab 0,165 (ESC 9), and the punctuation keys of the main
 //     block: Alt+[ 0,26  Alt+] 0,27  Alt+; 0,39  Alt+' 0,40  Alt+` 0,41  Alt+\ 0,43
 //     Alt+, 0,51  Alt+. 0,52  Alt+/ 0,53  Alt+- 0,130  Alt+= 0,131.
 //     Some of these bytes can also begin a longer sequence after an ESC: [ and O introduce
-//     one, and ' , - . / are the intermediate bytes of one. Those are Alt keys only when
-//     nothing follows within the escape wait (ESC [ alone is Alt+[, ESC O alone is Alt+O,
-//     ESC , alone is Alt+,); followed at once by more, they start a sequence as below.
-//     ESC ESC followed at once by [ or O is Alt on a key that sends a sequence (some
+//     one, ] P X ^ and _ a terminal's string, and ' , - . / are the intermediate bytes of
+//     one. Those are Alt keys only when nothing arrives together with them (ESC [ alone is
+//     Alt+[, ESC O alone is Alt+O, ESC P alone Alt+P, ESC , alone is Alt+,); with more
+//     arriving together, they start a sequence as below.
+//     ESC ESC with [ or O arriving together is Alt on a key that sends a sequence (some
 //     terminals send Alt+Up as ESC ESC [ A); as Alt on such a key gives the plain key's code,
 //     the first ESC changes nothing: ESC ESC [ A is Up, ESC ESC [ alone is Alt+[. ESC ESC
-//     followed by anything else, or by nothing within the wait, is Alt+Esc, and what follows
-//     is a key of its own.
+//     followed by anything else, or by nothing arriving together, is Alt+Esc, and what
+//     follows is a key of its own.
 //     Any other printable character after an ESC (the shifted punctuation ! @ # and so on,
-//     which keyboards put on different keys) gives no key.
-//   Esc: 27 when nothing follows the ESC within the escape wait, or when what follows cannot
-//     continue an escape sequence and makes none of the Alt keys above (any other control
-//     byte, a byte of 128 or more); that byte is then a key of its own.
+//     which keyboards put on different keys), and any character that is not ASCII (ESC and
+//     the UTF-8 bytes of an "é", or its single byte), gives no key.
+//   On a terminal whose character set is not UTF-8, a byte of 128 or more is Alt with the key
+//     of its lower seven bits, as a meta key sends it (226, "b" + 128, is Alt+B 0,48); one
+//     that makes no Alt key gives no key.
+//   Esc: 27 when nothing follows the ESC within the escape wait, or when what follows it
+//     arrives apart from it (a person's next key, however fast), or cannot continue an
+//     escape sequence and makes none of the Alt keys above (any other control byte); that
+//     byte is then a key of its own. A sequence a slow link splits after its ESC is still
+//     one key where that can be told: ESC, then [ A arriving together within the wait, is
+//     Up; ESC, then a lone [ is Esc and "[".
 //   Backspace: 8 for the byte 127 as for 8.  Enter: 13 for 13, for a 10 on its own, and for
-//     13 followed at once by 10 (one key, not two).
+//     13 with 10 arriving together (one key, not two).
 //   NUL (Ctrl+@): 0,3, as the PC gives Ctrl+2, so that a 0 always starts an extended key.
 //   Every other byte: itself.
 // An escape sequence the decoder does not know, and one that is malformed, is read up to and
 // including its final byte (ECMA-48: bytes 0x20-0x3F between the introducer and a final
 // byte 0x40-0x7E) and dropped; none of its bytes reach the caller. A sequence cut short by
-// the escape wait, by the end of input or by a control byte is dropped the same way.
+// the escape wait, by the end of input or by a control byte is dropped the same way. A
+// terminal's string (OSC ESC ], DCS ESC P, SOS ESC X, PM ESC ^ and APC ESC _: the replies
+// to a colour or capability query another program sent) is read up to and including the BEL
+// or ST (ESC \) that ends it, or the CAN or SUB that cuts it off, and dropped whole; one
+// cut short by the escape wait or the end of input is dropped as far as it came.
 #pragma once
 
 #include <cstdint>
@@ -54,8 +77,13 @@
 
 // How long the decoder waits after an ESC, and between the bytes of a sequence, before it
 // takes what it has as complete. Terminals send a sequence in one piece, far faster than
-// anyone types a second key.
-constexpr int kEscapeWaitMs = 50;
+// anyone types a second key; a slow link may split it, and one that delays its pieces by
+// more than this splits it into keys.
+constexpr int kEscapeWaitMs = 100;
+
+// Bytes that come within this many milliseconds of the one before them came together with it,
+// as the pieces of one write do. Nobody types two keys this fast.
+constexpr int kTogetherMs = 10;
 
 // How a wait for a byte or a key ended.
 enum class Wait {
@@ -65,19 +93,33 @@ enum class Wait {
   kFailed,       // the input ended (kInputEnded) or reading failed: see the Status
 };
 
+// A byte as it came from the terminal.
+struct Arrival {
+  uint8_t byte = 0;
+  // It came together with the byte before it: in the same read, or within kTogetherMs. A
+  // terminal sends a key's sequence, or an Alt key's ESC and key, in one piece; a person's
+  // next key comes apart, however fast it is typed.
+  bool together = false;
+};
+
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
   // Waits at most `waitMs` milliseconds for the next byte (as long as it takes when
-  // `waitMs` is negative; only for what is already there when it is 0) and stores it in
-  // `byte`; on kFailed, `failure` says why.
-  virtual Wait ReadByte(int waitMs, uint8_t& byte, Status& failure) = 0;
+  // `waitMs` is negative; only for what is already there when it is 0) and stores it, and
+  // how it came, in `arrival`; on kFailed, `failure` says why.
+  virtual Wait ReadByte(int waitMs, Arrival& arrival, Status& failure) = 0;
 };
+
+// What the terminal's keys are in: UTF-8, or a character set of single bytes, where a
+// terminal's meta key sets the eighth bit.
+enum class KeyCharset { kUtf8, kSingleByte };
 
 class KeyDecoder {
  public:
   // `input` must outlive the decoder. `escapeWaitMs` is the wait described at kEscapeWaitMs.
-  explicit KeyDecoder(ByteSource& input, int escapeWaitMs = kEscapeWaitMs);
+  explicit KeyDecoder(ByteSource& input, int escapeWaitMs = kEscapeWaitMs,
+                      KeyCharset charset = KeyCharset::kUtf8);
 
   // Stores the next key code in `key` and returns kDone; an extended key takes two calls.
   // Returns kInterrupted when the source was interrupted: a sequence half read is kept and
@@ -92,24 +134,34 @@ class KeyDecoder {
   enum class State {
     kGround,              // between keys
     kEscape,              // ESC: Esc, or the start of an Alt key or of a sequence
+    kEscapeApart,         // ESC, then apart from it a byte that may begin a sequence
     kEscapeEscape,        // ESC ESC: Alt+Esc, or Alt on a key that sends a sequence
     kIntroducer,          // ESC [ or ESC O: Alt+[ or Alt+O, or the start of CSI or SS3
     kParameters,          // CSI or SS3 with parameter bytes, waiting for the final byte
     kLinuxFunctionKey,    // ESC [ [: one more byte names a Linux console function key
     kEscapeIntermediate,  // ESC and an intermediate byte: Alt+, and the like, or a sequence
     kIntermediates,       // ESC and intermediate bytes, waiting for the final byte
+    kStringIntroducer,    // ESC ] P X ^ or _: Alt+] and the like, or a terminal's string
+    kString,              // inside a terminal's string, waiting for its end
+    kStringEscape,        // an ESC inside a string: the ST that ends it, or a new sequence
+    kAltCharacter,        // ESC and a UTF-8 character: the rest of its bytes, no key
   };
 
   // The byte just read, in the current state.
-  void Feed(uint8_t byte);
+  void Feed(Arrival arrival);
   void FeedGround(uint8_t byte);
-  void FeedEscape(uint8_t byte);
-  void FeedEscapeEscape(uint8_t byte);
-  void FeedControlSequence(uint8_t byte);
-  void FeedLinuxFunctionKey(uint8_t byte);
-  void FeedIntermediates(uint8_t byte);
+  void FeedEscape(Arrival arrival);
+  void FeedEscapeApart(Arrival arrival);
+  void FeedEscapeEscape(Arrival arrival);
+  void FeedControlSequence(Arrival arrival);
+  void FeedLinuxFunctionKey(Arrival arrival);
+  void FeedIntermediates(Arrival arrival);
+  void FeedStringIntroducer(Arrival arrival);
+  void FeedString(uint8_t byte);
+  void FeedStringEscape(Arrival arrival);
+  void FeedAltCharacter(Arrival arrival);
   // A byte that no sequence can hold: what came before it is over, and it is a key of its own.
-  void EndBefore(uint8_t byte);
+  void EndBefore(Arrival arrival);
   // Nothing more came within the escape wait, or the input ended: what has been read is all.
   void Expire();
   // The sequence is complete: its key, if it names one, is delivered.
@@ -122,9 +174,11 @@ class KeyDecoder {
 
   ByteSource& input_;
   int escapeWaitMs_;
+  KeyCharset charset_;
   State state_ = State::kGround;
-  std::string sequence_;   // the escape sequence read so far, from its ESC on
-  bool overlong_ = false;  // bytes of `sequence_` were dropped: it is no key
-  std::string ready_;      // decoded codes not yet handed out, oldest first
-  Status end_;             // once the input has ended or failed: why
+  std::string sequence_;       // the escape sequence read so far, from its ESC on
+  bool overlong_ = false;      // bytes of `sequence_` were dropped: it is no key
+  int characterBytesDue_ = 0;  // in kAltCharacter: the UTF-8 bytes still to come
+  std::string ready_;          // decoded codes not yet handed out, oldest first
+  Status end_;                 // once the input has ended or failed: why
 };

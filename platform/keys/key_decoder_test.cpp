@@ -15,35 +15,55 @@ namespace {
 
 using namespace std::string_literals;
 
-// Bytes as a terminal sends them: each burst arrives in one piece, and between two bursts lies
-// a pause longer than any wait, so a bounded wait at the end of a burst runs out. After the
-// last burst the input ends with `end`.
+// A piece of what a terminal sends: bytes that arrive in one piece, after a pause. The
+// default pause is longer than any wait, so a bounded wait before the piece runs out.
+struct Burst {
+  static constexpr int kLongPause = 1 << 30;
+  Burst(const char* text) : bytes(text) {}
+  Burst(std::string text, int pause = kLongPause) : bytes(std::move(text)), pauseMs(pause) {}
+  std::string bytes;
+  int pauseMs = kLongPause;
+};
+
+// `bytes` arriving `pauseMs` after what came before them.
+Burst After(int pauseMs, std::string bytes) {
+  return Burst(std::move(bytes), pauseMs);
+}
+
+// Bytes as a terminal sends them, burst by burst, on a clock of its own: a bounded wait
+// that ends before the next burst's pause is over runs out (and the pause goes on), one that
+// lasts longer gets the burst's first byte. The first byte of a burst comes apart from the
+// one before it, the others together with it. After the last burst the input ends with
+// `end`.
 class BurstBytes : public ByteSource {
  public:
-  explicit BurstBytes(std::vector<std::string> bursts, Status end = kInputEnded)
+  explicit BurstBytes(std::vector<Burst> bursts, Status end = kInputEnded)
       : bursts_(std::move(bursts)), end_(end) {}
 
-  Wait ReadByte(int waitMs, uint8_t& byte, Status& failure) override {
+  Wait ReadByte(int waitMs, Arrival& arrival, Status& failure) override {
     waits.push_back(waitMs);
     if (interruptBefore == delivered_) {
       interruptBefore = -1;
       return Wait::kInterrupted;
     }
-    while (burst_ < bursts_.size() && at_ == bursts_[burst_].size()) {
-      if (burst_ + 1 == bursts_.size()) break;
-      if (waitMs >= 0 && !paused_) {
-        paused_ = true;
+    if (burst_ < bursts_.size() && at_ == bursts_[burst_].bytes.size() &&
+        burst_ + 1 < bursts_.size()) {
+      // Between two bursts: the pause before the next one.
+      const int pause = bursts_[burst_ + 1].pauseMs - waited_;
+      if (waitMs >= 0 && waitMs < pause) {
+        waited_ += waitMs;
         return Wait::kTimedOut;
       }
       ++burst_;
       at_ = 0;
-      paused_ = false;
+      waited_ = 0;
     }
-    if (burst_ == bursts_.size() || at_ == bursts_[burst_].size()) {
+    if (burst_ == bursts_.size() || at_ == bursts_[burst_].bytes.size()) {
       failure = end_;
       return Wait::kFailed;
     }
-    byte = static_cast<uint8_t>(bursts_[burst_][at_++]);
+    arrival = {static_cast<uint8_t>(bursts_[burst_].bytes[at_]), at_ > 0};
+    ++at_;
     ++delivered_;
     return Wait::kDone;
   }
@@ -52,10 +72,10 @@ class BurstBytes : public ByteSource {
   int interruptBefore = -1;  // a signal cuts short the read of the byte with this index
 
  private:
-  std::vector<std::string> bursts_;
+  std::vector<Burst> bursts_;
   Status end_;
   size_t burst_ = 0, at_ = 0;
-  bool paused_ = false;
+  int waited_ = 0;  // of the pause before the next burst
   int delivered_ = 0;
 };
 
@@ -67,15 +87,16 @@ std::vector<int> DecodeAll(KeyDecoder& decoder, int& end) {
 
 struct DecodeCase {
   const char* name;
-  std::vector<std::string> bursts;
+  std::vector<Burst> bursts;
   std::vector<int> codes;
+  KeyCharset charset = KeyCharset::kUtf8;
 };
 
 class DecodeTable : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTable, DeliversPcKeyCodes) {
   BurstBytes bytes(GetParam().bursts);
-  KeyDecoder decoder(bytes);
+  KeyDecoder decoder(bytes, kEscapeWaitMs, GetParam().charset);
   int end = kOk;
   EXPECT_EQ(DecodeAll(decoder, end), GetParam().codes);
   EXPECT_EQ(end, kShortRead);
@@ -147,7 +168,23 @@ const DecodeCase kDecodeCases[] = {
     {"LoneEscAfterTheWait", {"\033", "a"}, {27, 'a'}},
     {"LoneEscAtTheEnd", {"\033"}, {27}},
     {"TwoLoneEscs", {"\033", "\033", "a"}, {27, 27, 'a'}},
-    {"EscBeforeOtherControlBytes", {"\033\x01\033\x1f\033\x82"}, {27, 1, 27, 31, 27, 0x82}},
+    {"EscBeforeOtherControlBytes", {"\033\x01\033\x1f"}, {27, 1, 27, 31}},
+    // Esc and a key typed after it are two keys, however fast; only what comes in one piece
+    // is Alt.
+    {"EscThenAKeyTypedFast",
+     {"\033", After(30, "y"), After(30, "\033"), After(20, "n")},
+     {27, 'y', 27, 'n'}},
+    {"EscThenAnArrow", {"\033", After(30, "\033[A")}, {27, 0, 72}},
+    {"EscThenABracketTypedFast", {"\033", After(30, "["), After(40, "A")}, {27, '[', 'A'}},
+    {"EscThenABracketAndNothing", {"\033", After(30, "[")}, {27, '['}},
+    // A slow link splits a sequence after its ESC: the rest coming in one piece tells it.
+    {"SplitAfterTheEsc",
+     {"\033", After(80, "[A"), After(80, "\033"), After(90, "OP")},
+     {0, 72, 0, 59}},
+    {"SplitStringAfterTheEsc", {"\033", After(80, "]11;rgb:0000/0000/0000\a"), "5"}, {'5'}},
+    // Alt with a character that is not ASCII is no key, all its bytes with it.
+    {"AltWithANonAsciiCharacter", {"\033\xc3\xa9x\033\xe2\x82\xacy\033\x82z"}, {'x', 'y', 'z'}},
+    {"AltWithALatin1Character", {"\033\xe9x"}, {'x'}, KeyCharset::kSingleByte},
     // Sequences no key sends are dropped whole; what follows them is not.
     {"UnknownCsi", {"\033[99zx"}, {'x'}},
     {"PrivateCsi", {"\033[?1;2c\033[<0;10;20Mx"}, {'x'}},
@@ -157,6 +194,52 @@ const DecodeCase kDecodeCases[] = {
     {"IntermediateForms", {"\033 F\033(B\033,x\033!", "x"}, {'x'}},
     {"ShiftedPunctuation", {"\033!\033@\033{x"}, {'x'}},
     {"Overlong", {"\033[" + std::string(100, '1') + "~x"}, {'x'}},
+    // A terminal's strings (the answers to queries another program sent) are dropped whole.
+    {"OscColourReply", {"\033]11;rgb:0000/0000/0000\a5"}, {'5'}},
+    {"OscEndedBySt", {"\033]10;rgb:ffff/ffff/ffff\033\\5"}, {'5'}},
+    {"DcsReply", {"\033P1+r636F6C6F7273=323536\033\\5"}, {'5'}},
+    {"SosPmApc", {"\033X12\a\033^34\033\\\033_G56;OK\033\\5"}, {'5'}},
+    {"StringCutOffBySequence", {"\033]0;title\033[A"}, {0, 72}},
+    {"StringCancelled",
+     {"\033P12\x18"
+      "5\033]34\x1a"
+      "6"},
+     {'5', '6'}},
+    {"StringInUtf8", {"\033]2;caf\xc3\xa9 \xe2\x9c\x93\a7"}, {'7'}},
+    {"StringCutShortByThePause", {"\033]11;rgb:00", "8"}, {'8'}},
+    {"StringEndedBy8BitSt",
+     {"\033P99\x9c"
+      "5"},
+     {'5'},
+     KeyCharset::kSingleByte},
+    // The same introducers on their own are Alt keys.
+    {"AltStringIntroducers",
+     {"\033]", "\033P", "\033X", "\033^", "\033_", "x"},
+     {0, 27, 0, 25, 0, 45, 'x'}},
+    // The keypad in application mode, left on by a program that crashed.
+    {"KeypadDigits",
+     {"\033Op\033Oq\033Or\033Os\033Ot\033Ou\033Ov\033Ow\033Ox\033Oy"},
+     {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
+    {"KeypadOthers",
+     {"\033OM\033On\033Ok\033Om\033Oj\033Oo\033OX\033Ol\033O2p"},
+     {13, '.', '+', '-', '*', '/', '=', ',', '0'}},
+    // Modern terminals' key forms.
+    {"ModifyOtherKeys",
+     {"\033[27;5;104~\033[27;3;98~\033[27;2;33~\033[27;1;53~"},
+     {8, 0, 48, '!', '5'}},
+    {"CsiU",
+     {"\033[27u\033[127u\033[98;3u\033[53u\033[13u\033[9u\033[97;5u"},
+     {27, 8, 0, 48, '5', 13, 9, 1}},
+    {"CsiUKeypad",
+     {"\033[57404u\033[57399;129u\033[57414u\033[57409u\033[57419u"},
+     {'5', '0', 13, '.', 0, 72}},
+    {"CsiUShiftAndAlternates", {"\033[97;2u\033[49:33;2u\033[27;3u"}, {'A', '!', 0, 1}},
+    {"CsiUNoKey", {"\033[98;7u\033[98;9u\033[53;1:3u\033[57427u\033[57360u\033[?1u\033[ux"}, {'x'}},
+    // A meta key where the terminal is not UTF-8: Alt and the key.
+    {"MetaKeys",
+     {"\xe2\xb1\xee\x9b\xa1x"},
+     {0, 48, 0, 120, 0, 49, 0, 1, 'x'},
+     KeyCharset::kSingleByte},
     {"CutShortByThePause", {"\033[1;", "x"}, {'x'}},
     {"CutShortByAControlByte", {"\033[1\r"}, {13}},
     {"CutShortByAnEsc", {"\033[1\033[A"}, {0, 72}},

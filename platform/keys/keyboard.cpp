@@ -7,14 +7,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "platform/runtime/signals.h"
+#include "platform/screen/terminal_kind.h"
 
 namespace {
 
-// Waits for a byte on `fd` (at most `waitMs` milliseconds; forever when negative) and reads
-// it. Returns as ByteSource::ReadByte does; `seen` is what the source has already reported.
-Wait WaitAndRead(int fd, int waitMs, ReportedInterruptions& seen, uint8_t& byte, Status& failure) {
+// What a read tells besides its bytes: when they were found there, before they were read
+// (so that nothing typed after the read can seem closer to it than it was).
+struct ReadTime {
+  TerminalBytes::Milliseconds now = nullptr;  // no clock: not asked
+  long long readyAt = 0;
+};
+
+// Waits for bytes on `fd` (at most `waitMs` milliseconds; forever when negative) and reads
+// what is there, up to `size` bytes, into `bytes`, their number into `count`. Returns as
+// ByteSource::ReadByte does; `seen` is what the source has already reported.
+Wait WaitAndRead(int fd, int waitMs, ReportedInterruptions& seen, uint8_t* bytes, size_t size,
+                 size_t& count, ReadTime& time, Status& failure) {
   // The signals the wait must end for (Ctrl-Break; a resize or a continue, which the screen
   // answers) are held off from the look at what has happened until the wait has begun, and
   // ppoll lets them in only while waiting: none can slip in between and leave the read
@@ -53,9 +64,13 @@ Wait WaitAndRead(int fd, int waitMs, ReportedInterruptions& seen, uint8_t& byte,
     return Wait::kFailed;
   }
   if (ready == 0) return Wait::kTimedOut;
+  if (time.now) time.readyAt = time.now();
   // Ready includes a hang-up, which read reports as the end of input.
-  ssize_t n = read(fd, &byte, 1);
-  if (n == 1) return Wait::kDone;
+  ssize_t n = read(fd, bytes, size);
+  if (n > 0) {
+    count = static_cast<size_t>(n);
+    return Wait::kDone;
+  }
   if (n < 0 && errno == EINTR) return Wait::kInterrupted;
   failure = (n == 0 ? kInputEnded : StatusFromErrno(errno)).About(kKeyInput);
   return Wait::kFailed;
@@ -78,21 +93,49 @@ Status ReadKey(Console& console, KeySource& keys, uint8_t& key) {
   }
 }
 
-Wait TerminalKeys::Bytes::ReadByte(int waitMs, uint8_t& byte, Status& failure) {
-  return WaitAndRead(fd_, waitMs, reported_, byte, failure);
+TerminalBytes::TerminalBytes(int fd, Milliseconds now) : fd_(fd), now_(now) {}
+
+long long TerminalBytes::SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
-TerminalKeys::TerminalKeys(int fd, int escapeWaitMs) : bytes_(fd), decoder_(bytes_, escapeWaitMs) {}
+Wait TerminalBytes::ReadByte(int waitMs, Arrival& arrival, Status& failure) {
+  if (next_ < end_) {
+    arrival = {buffer_[next_++], true};
+    return Wait::kDone;
+  }
+  size_t count = 0;
+  ReadTime time{now_};
+  Wait result = WaitAndRead(fd_, waitMs, reported_, buffer_, sizeof buffer_, count, time, failure);
+  if (result != Wait::kDone) return result;
+  arrival = {buffer_[0], read_ && time.readyAt - lastReadMs_ <= kTogetherMs};
+  read_ = true;
+  lastReadMs_ = time.readyAt;
+  next_ = 1;
+  end_ = count;
+  return Wait::kDone;
+}
+
+TerminalKeys::TerminalKeys(int fd, int escapeWaitMs, KeyCharset charset)
+    : bytes_(fd), decoder_(bytes_, escapeWaitMs, charset) {}
 
 Wait TerminalKeys::ReadKey(uint8_t& key, Status& failure) {
   return decoder_.Next(key, failure);
 }
 
 Wait PipeKeys::ReadKey(uint8_t& key, Status& failure) {
-  return WaitAndRead(fd_, -1, reported_, key, failure);
+  size_t count = 0;
+  ReadTime untimed;
+  return WaitAndRead(fd_, -1, reported_, &key, 1, count, untimed, failure);
 }
 
 std::unique_ptr<KeySource> MakeStdinKeys() {
-  if (isatty(STDIN_FILENO)) return std::make_unique<TerminalKeys>(STDIN_FILENO);
+  if (isatty(STDIN_FILENO)) {
+    const KeyCharset charset =
+        LocaleCodeset() == "UTF-8" ? KeyCharset::kUtf8 : KeyCharset::kSingleByte;
+    return std::make_unique<TerminalKeys>(STDIN_FILENO, kEscapeWaitMs, charset);
+  }
   return std::make_unique<PipeKeys>(STDIN_FILENO);
 }

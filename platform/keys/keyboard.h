@@ -45,27 +45,46 @@ struct ReportedInterruptions {
   TerminalEvents events = TerminalEventsSoFar();
 };
 
-// Keys from a terminal, already in raw mode (no echo, no line editing, VMIN 1, VTIME 0).
-// Interruptions as described at ReportedInterruptions.
+// The bytes of a terminal, already in raw mode (no echo, no line editing, VMIN 1, VTIME 0),
+// as ByteSource: each read takes everything there is, and a byte came together with the one
+// before it when both came in one read, or when it was there within kTogetherMs of the
+// last read's bytes (each read's time is when its bytes were found there, before they were
+// read). Interruptions as described at ReportedInterruptions.
+class TerminalBytes : public ByteSource {
+ public:
+  // Milliseconds of a clock that only goes forward.
+  using Milliseconds = long long (*)();
+  // `fd` stays open for as long as the source is used; it is not closed here. `now` tells
+  // the time of each read.
+  explicit TerminalBytes(int fd, Milliseconds now = SteadyMilliseconds);
+  // ByteSource::ReadByte. The end of input is a terminal that has hung up.
+  Wait ReadByte(int waitMs, Arrival& arrival, Status& failure) override;
+
+  // The machine's steady clock.
+  static long long SteadyMilliseconds();
+
+ private:
+  int fd_;
+  Milliseconds now_;
+  ReportedInterruptions reported_;
+  uint8_t buffer_[256];
+  size_t next_ = 0, end_ = 0;  // the bytes of the last read not handed out yet
+  bool read_ = false;          // a read has been made
+  long long lastReadMs_ = 0;   // ... at this time
+};
+
+// Keys from a terminal, already in raw mode, decoded by KeyDecoder.
 class TerminalKeys : public KeySource {
  public:
-  // `fd` stays open for as long as the source is used; it is not closed here.
-  explicit TerminalKeys(int fd, int escapeWaitMs = kEscapeWaitMs);
+  // `fd` stays open for as long as the source is used; it is not closed here. `charset`:
+  // what the terminal's keys are in (KeyDecoder).
+  explicit TerminalKeys(int fd, int escapeWaitMs = kEscapeWaitMs,
+                        KeyCharset charset = KeyCharset::kUtf8);
   // KeySource::ReadKey. The end of input is a terminal that has hung up.
   Wait ReadKey(uint8_t& key, Status& failure) override;
 
  private:
-  class Bytes : public ByteSource {
-   public:
-    explicit Bytes(int fd) : fd_(fd) {}
-    Wait ReadByte(int waitMs, uint8_t& byte, Status& failure) override;
-
-   private:
-    int fd_;
-    ReportedInterruptions reported_;
-  };
-
-  Bytes bytes_;
+  TerminalBytes bytes_;
   KeyDecoder decoder_;
 };
 
@@ -83,7 +102,8 @@ class PipeKeys : public KeySource {
   ReportedInterruptions reported_;
 };
 
-// The keys of standard input: TerminalKeys when it is a terminal, PipeKeys otherwise.
+// The keys of standard input: TerminalKeys when it is a terminal (its keys in the locale's
+// character set), PipeKeys otherwise.
 std::unique_ptr<KeySource> MakeStdinKeys();
 
 // What a failed key read is about.

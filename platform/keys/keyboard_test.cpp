@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -130,6 +131,15 @@ class TerminalKeysTest : public testing::Test {
     master_ = -1;
   }
   void Type(std::string_view bytes) { WriteAll(master_, bytes); }
+  // Waits until the terminal holds `count` bytes not read yet.
+  void WaitUntilPending(int count) {
+    int pending = -1;
+    for (int i = 0; i < 5000 && pending != count; ++i) {
+      ASSERT_EQ(ioctl(slave_, FIONREAD, &pending), 0);
+      if (pending != count) usleep(1000);
+    }
+    ASSERT_EQ(pending, count);
+  }
   int terminal() const { return slave_; }
 
  private:
@@ -164,6 +174,56 @@ TEST_F(TerminalKeysTest, ALoneEscIsDeliveredAfterTheEscapeWait) {
   Type("q");
   ASSERT_EQ(ReadOne(keys, key), kOk);
   EXPECT_EQ(key, 'q');
+}
+
+// The time a TerminalBytes under test is told.
+long long fakeNow = 0;
+long long FakeNow() {
+  return fakeNow;
+}
+
+TEST_F(TerminalKeysTest, BytesOfOneReadOrOfReadsAFewMillisecondsApartCameTogether) {
+  TerminalBytes bytes(terminal(), FakeNow);
+  struct Step {
+    long long at;  // when the bytes are read, in milliseconds
+    std::string typed;
+    std::vector<bool> together;
+  };
+  for (const Step& step : {
+           Step{1000, "\033[A", {false, true, true}},  // the first read: apart from nothing
+           Step{1000 + kTogetherMs, "x", {true}},      // the next piece of the same write
+           Step{1040, "\033", {false}},                // a key typed
+           Step{1070, "y", {false}},                   // ... and another, fast
+       }) {
+    fakeNow = step.at;
+    Type(step.typed);
+    WaitUntilPending(static_cast<int>(step.typed.size()));
+    for (size_t i = 0; i < step.typed.size(); ++i) {
+      Arrival arrival;
+      Status failure;
+      ASSERT_EQ(bytes.ReadByte(-1, arrival, failure), Wait::kDone);
+      EXPECT_EQ(arrival.byte, static_cast<uint8_t>(step.typed[i]));
+      EXPECT_EQ(arrival.together, step.together[i]) << "byte " << i << " of " << step.at;
+    }
+  }
+}
+
+TEST_F(TerminalKeysTest, EscAndAKeyTypedRightAfterItAreTwoKeys) {
+  TerminalKeys keys(terminal());
+  // The key comes 30 ms after the Esc has been read, as fast as a person types; whether the
+  // decoder's wait has run out by then or not, the two are two keys.
+  std::thread typist([this] {
+    Type("\033");
+    WaitUntilPending(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    Type("n");
+  });
+  uint8_t first = 0, second = 0;
+  EXPECT_EQ(ReadOne(keys, first), kOk);
+  EXPECT_EQ(ReadOne(keys, second), kOk);
+  typist.join();
+  EXPECT_EQ(first, 27);
+  EXPECT_EQ(second, 'n') << "not Alt+N, the digit 1 to a PC program";
 }
 
 TEST_F(TerminalKeysTest, AHungUpTerminalEndsTheInput) {

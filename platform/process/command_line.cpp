@@ -2,29 +2,206 @@
 // SPDX-License-Identifier: MIT
 #include "platform/process/command_line.h"
 
+#include <getopt.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/runtime/descriptors.h"
 #include "platform/runtime/halt.h"
 
-CommandLine ReadCommandLine(int argc, const char* const* argv, bool withQuiet) {
-  CommandLine line;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    if (argument == "-h" || argument == "--help") {
-      line.action = CommandLine::Action::kHelp;
-    } else if (argument == "--version") {
-      line.action = CommandLine::Action::kVersion;
-    } else if (withQuiet && (argument == "-q" || argument == "--quiet")) {
-      line.quiet = true;
-      continue;
-    } else {
-      line.action = CommandLine::Action::kBadArgument;
-      line.badArgument = argument;
-    }
-    return line;
+const Option kDirectoryOption{'C', "directory", "DIR",
+                              "work in the board directory DIR: every relative path given is "
+                              "taken in DIR"};
+
+namespace {
+
+const Option kHelpOption{'h', "help", nullptr, "show this help and exit"};
+const Option kVersionOption{0, "version", nullptr, "show the version and exit"};
+
+// The longest line of --help.
+constexpr size_t kHelpWidth = 79;
+// More hops than any sensible chain of links; the kernel's own limit for a path is 40.
+constexpr int kMostLinkHops = 16;
+
+// The code getopt_long returns for row `index` of the table.
+int CodeOf(const Option& row, size_t index) {
+  return row.shortName ? static_cast<unsigned char>(row.shortName) : 256 + static_cast<int>(index);
+}
+
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+
+// "--directory" or "-C": the option as a message names it, in the form it was written.
+std::string Spelling(const Option& row, bool writtenLong) {
+  return writtenLong || !row.shortName ? "--" + std::string(row.longName)
+                                       : std::string("-") + row.shortName;
+}
+
+// How an option that needs a value is written with one.
+std::string WithValue(const Option& row, bool writtenLong) {
+  return writtenLong || !row.shortName ? Spelling(row, true) + "=" + row.valueName
+                                       : Spelling(row, false) + " " + row.valueName;
+}
+
+// What is wrong with a long option that getopt_long could not take: `word` is the argument as
+// given, "--h" or "--bogus=1".
+std::string LongOptionProblem(std::string_view word, const std::vector<const Option*>& rows) {
+  std::string_view name =
+      word.substr(2, word.find('=') == word.npos ? word.npos : word.find('=') - 2);
+  std::string candidates;
+  int matches = 0;
+  for (const Option* row : rows) {
+    if (!std::string_view(row->longName).starts_with(name)) continue;
+    candidates += (matches++ ? ", --" : "--") + std::string(row->longName);
   }
+  if (matches > 1) return "option " + Quoted(word) + " is ambiguous: " + candidates;
+  return "unknown option " + Quoted(word);
+}
+
+// The words of `text`, filled into lines of at most `width` characters.
+std::vector<std::string> Wrapped(std::string_view text, size_t width) {
+  std::vector<std::string> lines(1);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == text.npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width)
+      lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += word;
+    at = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool CommandLine::Given::Is(const Option& row) const {
+  return std::strcmp(option->longName, row.longName) == 0;
+}
+
+bool CommandLine::Has(const Option& row) const {
+  for (const Given& one : given)
+    if (one.Is(row)) return true;
+  return false;
+}
+
+CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const Option> options) {
+  std::vector<const Option*> rows;
+  for (const Option& row : options) rows.push_back(&row);
+  rows.push_back(&kHelpOption);
+  rows.push_back(&kVersionOption);
+
+  // A leading ':' makes a missing value a case of its own.
+  std::string shortOptions = ":";
+  std::vector<option> longOptions;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Option& row = *rows[i];
+    if (row.shortName) {
+      shortOptions += row.shortName;
+      if (row.valueName) shortOptions += ':';
+    }
+    longOptions.push_back(
+        {row.longName, row.valueName ? required_argument : no_argument, nullptr, CodeOf(row, i)});
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  // getopt_long moves the arguments that are no options to the end: it works on a copy.
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
+  args.push_back(nullptr);
+
+  CommandLine line;
+  auto refuse = [&line](std::string problem) {
+    line.action = CommandLine::Action::kBadArgument;
+    line.problem = std::move(problem);
+    return line;
+  };
+  auto rowOf = [&rows](int code) -> const Option* {
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (CodeOf(*rows[i], i) == code) return rows[i];
+    return nullptr;
+  };
+
+  opterr = 0;  // the messages are ours, in the kit's words
+  optind = 0;  // 0: glibc starts afresh, also after an earlier call
+  for (;;) {
+    int longIndex = -1;
+    int code = getopt_long(argc, args.data(), shortOptions.c_str(), longOptions.data(), &longIndex);
+    if (code == -1) break;
+    const std::string_view word = args[optind - 1];
+    const bool writtenLong = word.starts_with("--");
+    if (code == '?') {
+      const Option* row = rowOf(optopt);
+      if (optopt == 0) return refuse(LongOptionProblem(word, rows));
+      if (row) return refuse("option " + Quoted(Spelling(*row, true)) + " takes no value");
+      return refuse("unknown option " + Quoted(std::string("-") + static_cast<char>(optopt)));
+    }
+    if (code == ':') {
+      const Option* row = rowOf(optopt);
+      return refuse("option " + Quoted(Spelling(*row, writtenLong)) +
+                    " needs a value: " + WithValue(*row, writtenLong));
+    }
+    const Option* row = rowOf(code);
+    if (row == &kHelpOption) {
+      line.action = CommandLine::Action::kHelp;
+      return line;
+    }
+    if (row == &kVersionOption) {
+      line.action = CommandLine::Action::kVersion;
+      return line;
+    }
+    CommandLine::Given given{row, Spelling(*row, longIndex >= 0), ""};
+    if (row->valueName) {
+      given.value = optarg;
+      // A value of its own argument that looks like an option was most likely forgotten.
+      const bool separate = optarg == args[optind - 1];
+      if (given.value.empty() || (separate && given.value.starts_with("-")))
+        return refuse("option " + Quoted(given.spelling) +
+                      " needs a value: " + WithValue(*row, longIndex >= 0));
+    }
+    line.given.push_back(std::move(given));
+  }
+  if (optind < argc) return refuse("unexpected argument " + Quoted(args[optind]));
   return line;
+}
+
+std::string OptionsHelp(std::span<const Option> options) {
+  std::vector<const Option*> rows;
+  for (const Option& row : options) rows.push_back(&row);
+  rows.push_back(&kHelpOption);
+  rows.push_back(&kVersionOption);
+
+  // "  -C, --directory=DIR", the names of each row, and the column where the texts begin.
+  std::vector<std::string> names;
+  size_t column = 0;
+  for (const Option* row : rows) {
+    std::string name = row->shortName ? std::string("  -") + row->shortName + ", " : "      ";
+    name += "--" + std::string(row->longName);
+    if (row->valueName) name += "=" + std::string(row->valueName);
+    column = std::max(column, name.size() + 2);
+    names.push_back(std::move(name));
+  }
+  std::string text;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::vector<std::string> lines = Wrapped(rows[i]->help, kHelpWidth - column);
+    for (size_t n = 0; n < lines.size(); ++n) {
+      std::string start = n == 0 ? names[i] : "";
+      text += start + std::string(column - start.size(), ' ') + lines[n] + "\n";
+    }
+  }
+  return text;
 }
 
 int AnswerCommandLine(const CommandLine& line, std::string_view name, std::string_view usage) {
@@ -37,14 +214,16 @@ int AnswerCommandLine(const CommandLine& line, std::string_view name, std::strin
       text = usage;
       break;
     case CommandLine::Action::kVersion:
-      text = std::string(name) + " " + KIT_VERSION + "\n";
+      text = std::string(name) + " (board kit) " + KIT_VERSION +
+             "\n"
+             "Copyright (C) 2026 the board kit authors\n"
+             "License MIT: the MIT License <https://spdx.org/licenses/MIT.html>.\n"
+             "This is free software: you are free to change and redistribute it.\n"
+             "There is NO WARRANTY, to the extent permitted by law.\n";
       break;
     case CommandLine::Action::kBadArgument:
-      text = std::string(name) + ": " +
-             (line.badArgument.starts_with("-") && line.badArgument.size() > 1
-                  ? "unknown option '"
-                  : "unexpected argument '") +
-             line.badArgument + "'\nTry '" + std::string(name) + " --help'.\n";
+      text =
+          std::string(name) + ": " + line.problem + "\nTry '" + std::string(name) + " --help'.\n";
       fd = STDERR_FILENO;
       code = kBadCommandLine;
       break;
@@ -53,4 +232,66 @@ int AnswerCommandLine(const CommandLine& line, std::string_view name, std::strin
   Check(WriteFully(fd, text.data(), text.size())
             .About(fd == STDOUT_FILENO ? "standard output" : "standard error"));
   return code;
+}
+
+int RefuseCommandLine(std::string_view name, std::string_view problem) {
+  std::string text = std::string(name) + ": " + std::string(problem) + "\n";
+  Check(WriteFully(STDERR_FILENO, text.data(), text.size()).About("standard error"));
+  return kBadCommandLine;
+}
+
+bool EnterDirectories(const CommandLine& line, std::string& problem) {
+  for (const CommandLine::Given& given : line.given) {
+    if (!given.Is(kDirectoryOption)) continue;
+    if (chdir(given.value.c_str()) != 0) {
+      problem = given.spelling + " " + given.value + std::string(StatusFromErrno(errno).cause());
+      return false;
+    }
+  }
+  return true;
+}
+
+Status LocateFile(const std::string& name, FileLocation& where) {
+  where = {};
+  std::filesystem::path path(name);
+  for (int hop = 0; hop <= kMostLinkHops; ++hop) {
+    const std::string base = path.filename().string();
+    const bool namesDirectory = base.empty() || base == "." || base == "..";
+    std::filesystem::path directory = namesDirectory ? path : path.parent_path();
+    if (directory.empty()) directory = ".";
+    char real[PATH_MAX];
+    if (!realpath(directory.c_str(), real)) return StatusFromErrno(errno);
+    struct stat info;
+    if (stat(real, &info) != 0) return StatusFromErrno(errno);
+    if (!S_ISDIR(info.st_mode)) return StatusFromErrno(ENOTDIR);
+    where.directory = real;
+    if (namesDirectory) {
+      where.exists = where.isDirectory = true;
+      where.device = info.st_dev;
+      where.inode = info.st_ino;
+      return {};
+    }
+    where.base = base;
+    const std::filesystem::path full = std::filesystem::path(where.directory) / base;
+    if (lstat(full.c_str(), &info) != 0) return errno == ENOENT ? Status() : StatusFromErrno(errno);
+    if (S_ISLNK(info.st_mode)) {
+      char target[PATH_MAX];
+      ssize_t n = readlink(full.c_str(), target, sizeof target - 1);
+      if (n < 0) return StatusFromErrno(errno);
+      target[n] = 0;
+      path = std::filesystem::path(where.directory) / target;  // an absolute target replaces it
+      continue;
+    }
+    where.exists = true;
+    where.isDirectory = S_ISDIR(info.st_mode);
+    where.device = info.st_dev;
+    where.inode = info.st_ino;
+    return {};
+  }
+  return StatusFromErrno(ELOOP);
+}
+
+bool SameFile(const FileLocation& a, const FileLocation& b) {
+  if (a.exists && b.exists && a.device == b.device && a.inode == b.inode) return true;
+  return a.directory == b.directory && a.base == b.base;
 }

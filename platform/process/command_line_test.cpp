@@ -1,48 +1,188 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
-// The programs' command line: what each argument asks for. The real programs answering it are
-// tested with each program.
+// The programs' command line: what each argument asks for, the options' help, and where a
+// file named on it would be written. The real programs answering it are tested with each
+// program.
 #include "platform/process/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "testing/test_support.h"
+
 namespace {
 
-TEST(ReadCommandLine, TheFirstArgumentThatAsksForSomethingDecides) {
-  using Action = CommandLine::Action;
+const Option kQuiet{'q', "quiet", nullptr, "say nothing"};
+const Option kHtml{0, "html", "FILE", "write a page"};
+const Option kTable[] = {kDirectoryOption, kQuiet, kHtml};
+
+// Each given option as "SPELLING=VALUE" (or "SPELLING"), or the problem.
+std::string Read(const std::vector<const char*>& arguments, std::span<const Option> table) {
+  std::vector<const char*> argv = {"program"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  CommandLine line = ReadCommandLine(static_cast<int>(argv.size()), argv.data(), table);
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
+      return "help";
+    case CommandLine::Action::kVersion:
+      return "version";
+    case CommandLine::Action::kBadArgument:
+      return "bad: " + line.problem;
+    case CommandLine::Action::kRun:
+      break;
+  }
+  std::string given = "run";
+  for (const CommandLine::Given& one : line.given) {
+    given += " " + one.spelling;
+    if (one.option->valueName) given += "=" + one.value;
+  }
+  return given;
+}
+
+TEST(ReadCommandLine, GnuConventionsAndTheFirstArgumentThatAsksForSomethingDecides) {
   struct Case {
     std::vector<const char*> arguments;
-    bool withQuiet;
-    Action action;
-    bool quiet;
-    std::string bad;
+    std::string read;
   };
   const Case cases[] = {
-      {{}, true, Action::kRun, false, ""},
-      {{"-q"}, true, Action::kRun, true, ""},
-      {{"--quiet", "-q"}, true, Action::kRun, true, ""},
-      {{"-q"}, false, Action::kBadArgument, false, "-q"},
-      {{"-h"}, false, Action::kHelp, false, ""},
-      {{"-q", "--help", "--bogus"}, true, Action::kHelp, true, ""},
-      {{"--version"}, true, Action::kVersion, false, ""},
-      {{"--bogus", "--help"}, true, Action::kBadArgument, false, "--bogus"},
-      {{"word"}, true, Action::kBadArgument, false, "word"},
-      {{"-"}, true, Action::kBadArgument, false, "-"},
-      {{""}, true, Action::kBadArgument, false, ""},
+      {{}, "run"},
+      {{"-q"}, "run -q"},
+      {{"--quiet", "-q"}, "run --quiet -q"},
+      {{"--qu"}, "run --quiet"},
+      {{"-h"}, "help"},
+      {{"-q", "--help", "--bogus"}, "help"},
+      {{"--version"}, "version"},
+      {{"--vers", "--bogus"}, "version"},
+      {{"--bogus", "--help"}, "bad: unknown option '--bogus'"},
+      {{"--bogus=1"}, "bad: unknown option '--bogus=1'"},
+      {{"-x"}, "bad: unknown option '-x'"},
+      {{"-qx"}, "bad: unknown option '-x'"},
+      {{"word"}, "bad: unexpected argument 'word'"},
+      {{"-"}, "bad: unexpected argument '-'"},
+      {{""}, "bad: unexpected argument ''"},
+      {{"word", "-q"}, "bad: unexpected argument 'word'"},
+      {{"--", "-q"}, "bad: unexpected argument '-q'"},
+      {{"-q", "--"}, "run -q"},
+      {{"--html=a.html"}, "run --html=a.html"},
+      {{"--html", "a.html"}, "run --html=a.html"},
+      {{"--ht", "a.html", "-q"}, "run --html=a.html -q"},
+      {{"--html=-odd"}, "run --html=-odd"},
+      {{"--html", "./-odd"}, "run --html=./-odd"},
+      {{"-C", "board"}, "run -C=board"},
+      {{"-Cboard"}, "run -C=board"},
+      {{"-qC", "board"}, "run -q -C=board"},
+      {{"--dir=board", "-C", "sub"}, "run --directory=board -C=sub"},
+      {{"--h"}, "bad: option '--h' is ambiguous: --html, --help"},
+      {{"--html"}, "bad: option '--html' needs a value: --html=FILE"},
+      {{"--html="}, "bad: option '--html' needs a value: --html=FILE"},
+      {{"--html", ""}, "bad: option '--html' needs a value: --html=FILE"},
+      {{"--html", "--quiet"}, "bad: option '--html' needs a value: --html=FILE"},
+      {{"-C"}, "bad: option '-C' needs a value: -C DIR"},
+      {{"-C", "-q"}, "bad: option '-C' needs a value: -C DIR"},
+      {{"--directory"}, "bad: option '--directory' needs a value: --directory=DIR"},
+      {{"--quiet=yes"}, "bad: option '--quiet' takes no value"},
+      {{"--help=me"}, "bad: option '--help' takes no value"},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv = {"program"};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    CommandLine line = ReadCommandLine(static_cast<int>(argv.size()), argv.data(), c.withQuiet);
     std::string trace;
     for (const char* a : c.arguments) trace += std::string("[") + a + "]";
-    EXPECT_EQ(line.action, c.action) << trace;
-    EXPECT_EQ(line.quiet, c.quiet) << trace;
-    EXPECT_EQ(line.badArgument, c.bad) << trace;
+    EXPECT_EQ(Read(c.arguments, kTable), c.read) << trace;
   }
+  // Another program's table: what one program has, the other refuses.
+  EXPECT_EQ(Read({"-q"}, std::span<const Option>(&kDirectoryOption, 1)),
+            "bad: unknown option '-q'");
+  EXPECT_EQ(Read({"--html", "x"}, {}), "bad: unknown option '--html'");
+}
+
+TEST(OptionsHelp, EveryOptionOnLinesOfAtMost79Columns) {
+  const Option wordy{0, "a-rather-long-option-name", "VALUE",
+                     "does a great many things, which take more words to tell than one line "
+                     "of the help can hold, so they go on over further lines, aligned"};
+  const Option table[] = {kDirectoryOption, kQuiet, kHtml, wordy};
+  const std::string help = OptionsHelp(table);
+  const std::vector<std::string> lines = SplitLines(help);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+  EXPECT_EQ(lines.front().substr(0, 24), "  -C, --directory=DIR   ");
+  // The texts stand in one column.
+  const size_t column = lines.front().find("work in");
+  for (const std::string& line : lines) {
+    EXPECT_GT(line.size(), column) << line;
+    EXPECT_NE(line[column], ' ') << line;
+    EXPECT_EQ(line.substr(column - 2, 2), "  ") << line;
+  }
+  for (const char* name : {"  -q, --quiet", "      --html=FILE", "  -h, --help", "      --version",
+                           "      --a-rather-long-option-name=VALUE"})
+    EXPECT_NE(help.find(std::string("\n") + name + " "), std::string::npos) << name;
+  EXPECT_TRUE(help.ends_with("show the version and exit\n"));
+}
+
+// Where a named file would be written, links followed; and which names are one file.
+TEST(LocateFile, FollowsLinksToWhereTheFileIsOrWouldBe) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.File("www").c_str(), 0777), 0);
+  ASSERT_TRUE(WriteBytes(dir.File("www/list.txt"), "list"));
+  ASSERT_EQ(symlink("www/list.txt", dir.File("relative").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("relative").c_str(), dir.File("chain").c_str()), 0);
+  ASSERT_EQ(symlink("www/new.txt", dir.File("dangling").c_str()), 0);
+  ASSERT_EQ(link(dir.File("www/list.txt").c_str(), dir.File("hard").c_str()), 0);
+  ASSERT_EQ(symlink("www", dir.File("wwwlink").c_str()), 0);
+  ASSERT_TRUE(WriteBytes(dir.File("plain"), "x"));
+  char real[PATH_MAX];
+  ASSERT_TRUE(realpath(dir.path().c_str(), real));
+  const std::string top = real, www = top + "/www";
+
+  struct Case {
+    std::string name;
+    int code;  // of the status
+    std::string directory, base;
+    bool exists, isDirectory;
+  };
+  const Case cases[] = {
+      {dir.File("www/list.txt"), 0, www, "list.txt", true, false},
+      {dir.File("relative"), 0, www, "list.txt", true, false},
+      {dir.File("chain"), 0, www, "list.txt", true, false},
+      {dir.File("dangling"), 0, www, "new.txt", false, false},
+      {dir.File("wwwlink/../www/./list.txt"), 0, www, "list.txt", true, false},
+      {dir.File("wwwlink/new.txt"), 0, www, "new.txt", false, false},
+      {dir.File("www"), 0, top, "www", true, true},
+      {dir.File("wwwlink"), 0, top, "www", true, true},
+      {dir.File("www/"), 0, www, "", true, true},
+      {dir.File("www/.."), 0, top, "", true, true},
+      {dir.File("missing/x.html"), kFileNotFound, "", "", false, false},
+      {dir.File("plain/x.html"), kPathNotFound, "", "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileLocation where;
+    Status located = LocateFile(c.name, where);
+    EXPECT_EQ(located.code(), c.code);
+    if (c.code != 0) continue;
+    EXPECT_EQ(where.directory, c.directory);
+    EXPECT_EQ(where.base, c.base);
+    EXPECT_EQ(where.exists, c.exists);
+    EXPECT_EQ(where.isDirectory, c.isDirectory);
+  }
+
+  // Relative names are taken in the current directory.
+  char here[PATH_MAX];
+  ASSERT_TRUE(getcwd(here, sizeof here));
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  FileLocation relative, link, hard, dangling, made;
+  EXPECT_TRUE(LocateFile("www/list.txt", relative).ok());
+  EXPECT_TRUE(LocateFile("chain", link).ok());
+  EXPECT_TRUE(LocateFile("hard", hard).ok());
+  EXPECT_TRUE(LocateFile("dangling", dangling).ok());
+  EXPECT_TRUE(LocateFile("www/new.txt", made).ok());
+  ASSERT_EQ(chdir(here), 0);
+  EXPECT_EQ(relative.directory, www);
+  EXPECT_TRUE(SameFile(relative, link));
+  EXPECT_TRUE(SameFile(relative, hard)) << "another name of the same file";
+  EXPECT_TRUE(SameFile(dangling, made)) << "the same name where neither is yet";
+  EXPECT_FALSE(SameFile(relative, made));
 }
 
 }  // namespace

@@ -47,3 +47,16 @@ void SystemClock::Sleep(int milliseconds) {
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
+
+int SystemClock::UtcOffsetMinutes(const DateRecord& date, const TimeRecord& time) {
+  std::tm local{};
+  local.tm_year = date.year - 1900;
+  local.tm_mon = date.month - 1;
+  local.tm_mday = date.day;
+  local.tm_hour = time.hour;
+  local.tm_min = time.minute;
+  local.tm_sec = time.second;
+  local.tm_isdst = -1;  // whichever the zone's rules say for that moment
+  if (mktime(&local) == static_cast<time_t>(-1)) return 0;
+  return static_cast<int>(local.tm_gmtoff / 60);
+}

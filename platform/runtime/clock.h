@@ -30,6 +30,10 @@ class Clock {
   virtual void GetTime(TimeRecord& time) = 0;
   // Returns after `milliseconds` have passed (at once for 0 or less).
   virtual void Sleep(int milliseconds) = 0;
+  // How many minutes the local time zone is ahead of UTC at the local `date` and `time`, as
+  // the clock gave them (60 for Central European winter time, -300 for New York's). Cannot
+  // fail.
+  virtual int UtcOffsetMinutes(const DateRecord& date, const TimeRecord& time) = 0;
 };
 
 // The machine's own clock, in the local time zone.
@@ -38,4 +42,5 @@ class SystemClock : public Clock {
   void GetDate(DateRecord& date) override;
   void GetTime(TimeRecord& time) override;
   void Sleep(int milliseconds) override;
+  int UtcOffsetMinutes(const DateRecord& date, const TimeRecord& time) override;
 };

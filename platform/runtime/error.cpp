@@ -76,3 +76,16 @@ Status StatusFromErrno(int err) {
       return {kHardwareFailure, ": an operating-system error"};
   }
 }
+
+Status Because(std::string_view what, const Status& cause) {
+  if (cause.ok()) return cause;
+  std::string text(what);
+  text.append(cause.cause());
+  return Status(cause.code(), text).About(cause.subject());
+}
+
+Status InPlaceButNotSynced(const Status& cause) {
+  if (cause.ok()) return cause;
+  return Because(": the new file is in place, but its directory could not be synced",
+                 Status(kNotSynced, cause.cause()));
+}

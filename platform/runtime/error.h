@@ -9,8 +9,9 @@
 //   3  path not found          (ENOTDIR, ENAMETOOLONG, ELOOP)
 //   4  too many open files     (EMFILE, ENFILE)
 //   5  access denied           (EACCES, EPERM, EROFS, EISDIR, ETXTBSY, EBUSY; also a board
-//                               file that is no regular file, and a symbolic link of another
-//                               user)
+//                               file that is no regular file, a symbolic link that may not be
+//                               followed, and a new version that would be more open than the
+//                               old one)
 //   6  invalid file handle     (EBADF; also an operation on a file that is not open)
 //   8  not enough memory       (ENOMEM)
 //  80  file exists             (EEXIST)
@@ -18,6 +19,8 @@
 //      ended
 // 101  disk write error: a write stored fewer bytes than asked (ENOSPC, EDQUOT, EFBIG, and
 //      EPIPE: an output whose reader has gone)
+// 160  device write fault: a new version is in place, but its directory could not be synced,
+//      so a power loss may still bring the old one back
 // 162  hardware failure: any other operating-system error (EIO and the rest)
 #pragma once
 
@@ -36,6 +39,7 @@ enum ErrorCode : int {
   kFileExists = 80,
   kShortRead = 100,
   kShortWrite = 101,
+  kNotSynced = 160,
   kHardwareFailure = 162,
 };
 
@@ -78,6 +82,15 @@ class [[nodiscard]] Status {
 // The one place where an operating-system errno becomes a status (table above).
 Status StatusFromErrno(int err);
 
+// A failure of a step of the kit's own whose reason is `cause` (a status of StatusFromErrno):
+// the cause's code, the text `what` and then the cause's text, as in ": a new file cannot be
+// made in this directory: access denied". Success stays success.
+Status Because(std::string_view what, const Status& cause);
+
+// A new version put in place whose directory could not then be synced, for `cause`: code
+// kNotSynced, with a text that says the new version is in place.
+Status InPlaceButNotSynced(const Status& cause);
+
 // Statuses the kit makes itself.
 inline const Status kRecordCutShort{kShortRead, " ends inside a record"};
 inline const Status kInputEnded{kShortRead, " ended"};
@@ -86,3 +99,12 @@ inline const Status kNotOpen{kInvalidHandle, ": is not open"};
 inline const Status kNotRegularFile{kAccessDenied, ": is not a regular file"};
 inline const Status kForeignLink{kAccessDenied,
                                  ": is a symbolic link of another user, not followed"};
+// A symbolic link with more names than one: anyone may have made the other names, whoever
+// owns the link, so its owner says nothing about who put it here.
+inline const Status kSharedLink{kAccessDenied,
+                                ": is a symbolic link with more than one name, not followed"};
+// A new version that would let more users at it than the old one did.
+inline const Status kMoreOpen{
+    kAccessDenied,
+    ": the old file's owner, group or permissions could not be kept, and the new "
+    "one would be more open"};

@@ -22,6 +22,7 @@ struct Emergency {
   int inputFd = -1;
   bool hasSaved = false;
   termios saved{};
+  bool discardTypeAhead = false;
 };
 Emergency emergency;
 
@@ -86,7 +87,10 @@ void RestoreTerminal() {
         write(emergency.outputFd, emergency.restore, static_cast<size_t>(emergency.restoreLength));
     (void)ignored;
   }
-  if (emergency.hasSaved) tcsetattr(emergency.inputFd, TCSANOW, &emergency.saved);
+  if (emergency.hasSaved) {
+    if (emergency.discardTypeAhead) tcflush(emergency.inputFd, TCIFLUSH);
+    tcsetattr(emergency.inputFd, TCSANOW, &emergency.saved);
+  }
 }
 
 void OnBreak(int) {
@@ -210,7 +214,8 @@ TerminalEvents TerminalEventsSoFar() {
   return events;
 }
 
-void SetEmergencyTerminal(int outputFd, const char* restore, int inputFd, const termios* saved) {
+void SetEmergencyTerminal(int outputFd, const char* restore, int inputFd, const termios* saved,
+                          bool discardTypeAhead) {
   SignalBlock block;
   emergency.outputFd = outputFd;
   size_t n = std::strlen(restore);
@@ -220,6 +225,7 @@ void SetEmergencyTerminal(int outputFd, const char* restore, int inputFd, const 
   emergency.inputFd = inputFd;
   emergency.hasSaved = saved != nullptr;
   if (saved) emergency.saved = *saved;
+  emergency.discardTypeAhead = discardTypeAhead;
 }
 
 void ClearEmergencyTerminal() {

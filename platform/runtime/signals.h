@@ -58,8 +58,10 @@ TerminalEvents TerminalEventsSoFar();
 
 // What a signal must undo, kept where the handlers can reach it with async-signal-safe calls
 // only. Each setter copies its data; signals are held off meanwhile. `restore` is written to
-// `outputFd` (empty text: nothing); `saved` (may be null) is put back on `inputFd`.
-void SetEmergencyTerminal(int outputFd, const char* restore, int inputFd, const termios* saved);
+// `outputFd` (empty text: nothing); `saved` (may be null) is put back on `inputFd`, and with
+// `discardTypeAhead` what was typed there and not read is discarded first.
+void SetEmergencyTerminal(int outputFd, const char* restore, int inputFd, const termios* saved,
+                          bool discardTypeAhead = false);
 void ClearEmergencyTerminal();
 
 // A file that must not outlive an abnormal end of the program (a signal, a run-time error,

@@ -28,17 +28,32 @@ int OpenKeyboardTerminal() {
 
 ProgramConsole::Device MakeDevice(KeyUse keys) {
   ProgramConsole::Device device;
-  if (isatty(STDOUT_FILENO)) {
-    device.shown = std::make_unique<TerminalScreen>(STDIN_FILENO, STDOUT_FILENO);
+  // Keys a program that reads them has left unread are no commands for the shell.
+  const TypeAhead typeAhead = keys == KeyUse::kReadsKeys ? TypeAhead::kDiscarded : TypeAhead::kLeft;
+  const bool toTerminal = isatty(STDOUT_FILENO);
+  if (keys == KeyUse::kReadsKeys && !toTerminal) device.liveFd = OpenKeyboardTerminal();
+  TerminalKind kind;
+  if (toTerminal || device.liveFd >= 0) kind = TerminalKindFromEnvironment();
+  if (device.liveFd >= 0 && !kind.addressable) {
+    close(device.liveFd);  // the entry cannot be drawn there
+    device.liveFd = -1;
+  }
+  if (toTerminal && kind.addressable) {
+    device.shown = std::make_unique<TerminalScreen>(STDIN_FILENO, STDOUT_FILENO, QueryTerminalSize,
+                                                    kind, typeAhead);
     return device;
   }
-  if (keys == KeyUse::kReadsKeys) device.liveFd = OpenKeyboardTerminal();
   std::unique_ptr<TranscriptScreen> transcript;
   if (device.liveFd >= 0) {
     transcript = std::make_unique<TranscriptScreen>(
-        -1, STDOUT_FILENO, std::make_unique<TerminalScreen>(STDIN_FILENO, device.liveFd));
+        -1, STDOUT_FILENO,
+        std::make_unique<TerminalScreen>(STDIN_FILENO, device.liveFd, QueryTerminalSize, kind,
+                                         typeAhead));
   } else {
-    transcript = std::make_unique<TranscriptScreen>(STDIN_FILENO, STDOUT_FILENO);
+    // A terminal that cannot be drawn on gets the final screen as text in its own character
+    // set; a file gets UTF-8.
+    transcript = std::make_unique<TranscriptScreen>(
+        STDIN_FILENO, STDOUT_FILENO, nullptr, toTerminal ? kind.glyphs : GlyphTable(), typeAhead);
   }
   device.transcript = transcript.get();
   device.shown = std::move(transcript);

@@ -1,15 +1,18 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
 // The console of a real run, as main builds it: drawn on the terminal when standard output
-// is one, kept for a closing transcript otherwise; the signal handlers installed; and on every
-// way out (the end of main, a run-time error, Ctrl-Break) the last screen shown and the
-// terminal handed back as it was found.
+// is one that can be drawn on (terminal_kind.h), kept for a closing transcript otherwise (in
+// UTF-8 for a file, in its own character set for a terminal); the signal handlers installed;
+// and on every way out (the end of main, a run-time error, Ctrl-Break) the last screen shown
+// and the terminal handed back as it was found. A program that reads keys has whatever it
+// left unread discarded at the end, so that no key meant for it reaches the shell.
 //
 // A program that reads keys, with its keyboard on a terminal and its standard output not one
 // (`setphone > screen.txt`, `setphone | tee log`), also draws the live screen on the
 // keyboard's terminal while it runs, so that the operator does not type blind; the final
 // screen still goes to standard output as 25 lines of text. A program that reads no keys
 // draws nothing then: `filelist > list.log` by hand leaves the terminal alone, as from cron.
+// Neither draws on a terminal that cannot be drawn on.
 #pragma once
 
 #include <memory>

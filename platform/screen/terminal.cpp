@@ -21,17 +21,14 @@ constexpr int kSgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Modes of the whole run: no automatic wrap, so a cell in the last column never scrolls.
 constexpr char kTakeOver[] = "\x1b[?7l";
-// What every way out sends: colours reset, automatic wrap back, cursor shown.
+// What every way out sends: colours reset, automatic wrap back, cursor shown. The terminal is
+// never left in its line-drawing set: every frame leaves it.
 constexpr char kHandBack[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 
 void AppendCursorMove(std::string& out, int row, int column) {
   char text[32];
   std::snprintf(text, sizeof text, "\x1b[%d;%dH", row, column);
   out += text;
-}
-
-bool operator==(const Cell& a, const Cell& b) {
-  return a.character == b.character && a.attribute == b.attribute;
 }
 
 }  // namespace
@@ -63,31 +60,23 @@ void RawInput::Leave() {
   raw_ = false;
 }
 
+void RawInput::DiscardTypeAhead() {
+  if (isatty(fd_)) tcflush(fd_, TCIFLUSH);
+}
+
 TerminalSize QueryTerminalSize(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
   return {size.ws_col, size.ws_row};
 }
 
-TerminalScreen::TerminalScreen(int inputFd, int outputFd, SizeQuery size)
-    : input_(inputFd), outputFd_(outputFd), size_(size) {}
-
-std::string TerminalScreen::Placement(bool alwaysMove) const {
-  std::string placement;
-  if (cursorOutside_) {
-    // The line end scrolls the terminal when the screen fills it to its last row.
-    AppendCursorMove(placement, visibleRows_, 1);
-    placement += "\r\n";
-  } else if (alwaysMove) {
-    AppendCursorMove(placement, atCursorRow_, atCursorColumn_);
-  }
-  return placement;
-}
-
-void TerminalScreen::UpdateEmergency(const std::string& placement) {
-  std::string restore = kHandBack + placement;
-  SetEmergencyTerminal(outputFd_, restore.c_str(), input_.fd(), input_.saved());
-}
+TerminalScreen::TerminalScreen(int inputFd, int outputFd, SizeQuery size, TerminalKind kind,
+                               TypeAhead typeAhead)
+    : input_(inputFd),
+      outputFd_(outputFd),
+      size_(size),
+      kind_(std::move(kind)),
+      typeAhead_(typeAhead) {}
 
 std::string TerminalScreen::AttributeSequence(uint8_t attribute) {
   int foreground = attribute & 0x0F;
@@ -108,13 +97,22 @@ std::string TerminalScreen::AttributeSequence(uint8_t attribute) {
   return sgr;
 }
 
+std::string TerminalScreen::SizeNotice(TerminalSize size) {
+  return "This terminal is " + std::to_string(size.columns) + " x " + std::to_string(size.rows) +
+         "; the screen needs " + std::to_string(kScreenColumns) + " x " +
+         std::to_string(kScreenRows) + ".";
+}
+
 Status TerminalScreen::Present(const Console& console) {
   if (!takenOver_ && !console.HasOutput()) return {};  // nothing to show: the terminal stays
-  const bool take = TakeTerminal();
-  const TerminalSize size = MeasureTerminal();
   frame_.clear();
-  if (take) frame_ += kTakeOver;
+  changing_ = false;
+  lineDrawing_ = false;
+  const bool take = TakeTerminal();
+  if (take) frame_ += kTakeOver + kind_.enableLineDrawing;
+  const TerminalSize size = MeasureTerminal();
   AppendChangedCells(console);
+  AppendSizeNotice(size);
   if (!AppendCursor(console)) return {};  // nothing changed at all
   return Send(size);
 }
@@ -136,31 +134,66 @@ TerminalSize TerminalScreen::MeasureTerminal() {
   if (size.columns != shownColumns_ || size.rows != shownRows_) redrawAll_ = true;
   visibleColumns_ = size.columns < kScreenColumns ? size.columns : kScreenColumns;
   visibleRows_ = size.rows < kScreenRows ? size.rows : kScreenRows;
+  const bool small = size.columns < kScreenColumns || size.rows < kScreenRows;
+  const int noticeRow = small && !finishing_ ? visibleRows_ : 0;
+  // A notice only comes with a new size, which clears the terminal; it goes at the end too.
+  if (noticeRow_ != 0 && noticeRow != noticeRow_ && !redrawAll_) EraseRow(noticeRow_);
+  noticeRow_ = noticeRow;
   return size;
 }
 
+void TerminalScreen::BeginChange() {
+  if (!changing_) frame_ += "\x1b[?25l";
+  changing_ = true;
+}
+
+void TerminalScreen::EraseRow(int row) {
+  BeginChange();
+  AppendCursorMove(frame_, row, 1);
+  frame_ += "\x1b[0m\x1b[2K";
+  for (Cell& cell : shown_[row - 1]) cell = Cell();
+}
+
+bool TerminalScreen::LooksAlike(const Cell& cell, const Cell& shown) const {
+  // A blank shows nothing of its foreground, its colour and intensity alike.
+  constexpr uint8_t kLook = 0xF0;  // the background and the blink bit
+  if (kind_.glyphs.IsBlank(cell.character) && kind_.glyphs.IsBlank(shown.character))
+    return (cell.attribute & kLook) == (shown.attribute & kLook);
+  return cell.character == shown.character && cell.attribute == shown.attribute;
+}
+
 void TerminalScreen::AppendChangedCells(const Console& console) {
-  // A cleared terminal shows blanks in its own colours: only the cells that differ from that
-  // are sent after a clear, and only those that differ from what was shown otherwise.
+  // A cleared terminal shows blanks in its own colours: only the cells that look different
+  // from that are sent after a clear, and only those that look different from what was shown
+  // otherwise.
   const bool cleared = redrawAll_;
-  if (cleared) frame_ += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+  if (cleared) {
+    BeginChange();
+    frame_ += "\x1b[0m\x1b[H\x1b[2J";
+  }
   const Cell blank;
   int attribute = -1, atRow = 0, atColumn = 0;
   for (int row = 1; row <= visibleRows_; ++row) {
+    if (row == noticeRow_) continue;  // covered by the notice
     for (int column = 1; column <= visibleColumns_; ++column) {
       const Cell& cell = console.CellAt(column, row);
       Cell& shown = shown_[row - 1][column - 1];
-      if (cleared ? cell == blank : cell == shown) {
+      if (LooksAlike(cell, cleared ? blank : shown)) {
         shown = cell;
         continue;
       }
-      if (frame_.empty()) frame_ += "\x1b[?25l";
-      if (row != atRow || column != atColumn) AppendCursorMove(frame_, row, column);
-      if (cell.attribute != attribute) {
+      BeginChange();
+      if (row != atRow ||
+          (column != atColumn && !AppendGap(console, row, atColumn, column, attribute)))
+        AppendCursorMove(frame_, row, column);
+      // A blank needs no new colours when the ones in force give it the same look.
+      const bool inForce =
+          attribute >= 0 && LooksAlike(cell, {cell.character, static_cast<uint8_t>(attribute)});
+      if (!inForce) {
         attribute = cell.attribute;
         frame_ += AttributeSequence(cell.attribute);
       }
-      AppendUtf8Glyph(frame_, cell.character);
+      kind_.glyphs.Append(frame_, cell.character, lineDrawing_);
       shown = cell;
       atRow = row;
       atColumn = column + 1;
@@ -168,12 +201,39 @@ void TerminalScreen::AppendChangedCells(const Console& console) {
   }
 }
 
+bool TerminalScreen::AppendGap(const Console& console, int row, int from, int to, int attribute) {
+  std::string move;
+  AppendCursorMove(move, row, to);
+  std::string gap;
+  bool lineDrawing = lineDrawing_;
+  for (int column = from; column < to; ++column) {
+    const Cell& cell = console.CellAt(column, row);
+    if (attribute < 0 || !LooksAlike(cell, {cell.character, static_cast<uint8_t>(attribute)}))
+      return false;
+    kind_.glyphs.Append(gap, cell.character, lineDrawing);
+    if (gap.size() >= move.size()) return false;
+  }
+  frame_ += gap;
+  lineDrawing_ = lineDrawing;
+  return true;
+}
+
+void TerminalScreen::AppendSizeNotice(TerminalSize size) {
+  if (noticeRow_ == 0 || !redrawAll_) return;
+  std::string notice = SizeNotice(size);
+  notice.resize(static_cast<size_t>(visibleColumns_), ' ');
+  kind_.glyphs.LeaveLineDrawing(frame_, lineDrawing_);
+  AppendCursorMove(frame_, noticeRow_, 1);
+  frame_ += "\x1b[0;7m" + notice;  // reverse video: the terminal's, not the DOS screen's
+}
+
 bool TerminalScreen::AppendCursor(const Console& console) {
-  cursorOutside_ = console.CursorRow() > visibleRows_ || console.CursorColumn() > visibleColumns_;
+  dosCursorRow_ = console.CursorRow();
   const int cursorRow = console.CursorRow() < visibleRows_ ? console.CursorRow() : visibleRows_;
   const int cursorColumn =
       console.CursorColumn() < visibleColumns_ ? console.CursorColumn() : visibleColumns_;
-  if (frame_.empty() && cursorRow == atCursorRow_ && cursorColumn == atCursorColumn_) return false;
+  if (!changing_ && cursorRow == atCursorRow_ && cursorColumn == atCursorColumn_) return false;
+  kind_.glyphs.LeaveLineDrawing(frame_, lineDrawing_);
   frame_ += "\x1b[0m";
   AppendCursorMove(frame_, cursorRow, cursorColumn);
   frame_ += "\x1b[?25h";
@@ -190,8 +250,39 @@ Status TerminalScreen::Send(const TerminalSize& size) {
   shownColumns_ = size.columns;
   shownRows_ = size.rows;
   redrawAll_ = false;
-  UpdateEmergency(Placement(true));
+  UpdateEmergency();
   return result;
+}
+
+int TerminalScreen::LastShownRow() const {
+  const Cell blank;
+  for (int row = visibleRows_; row >= 1; --row) {
+    if (row == noticeRow_) return row;
+    for (int column = 1; column <= visibleColumns_; ++column) {
+      if (!LooksAlike(shown_[row - 1][column - 1], blank)) return row;
+    }
+  }
+  return 0;
+}
+
+std::string TerminalScreen::FreshLine() const {
+  int row = LastShownRow() + 1;
+  if (row < dosCursorRow_) row = dosCursorRow_;
+  std::string placement;
+  if (row > shownRows_) {
+    // The line end scrolls the terminal when the screen fills it to its last row.
+    AppendCursorMove(placement, shownRows_, 1);
+    placement += "\r\n";
+  } else if (row != atCursorRow_ || atCursorColumn_ != 1) {
+    AppendCursorMove(placement, row, 1);
+  }
+  return placement;
+}
+
+void TerminalScreen::UpdateEmergency() {
+  std::string restore = kHandBack + FreshLine();
+  SetEmergencyTerminal(outputFd_, restore.c_str(), input_.fd(), input_.saved(),
+                       typeAhead_ == TypeAhead::kDiscarded);
 }
 
 Status TerminalScreen::Finish(const Console& console) {
@@ -199,10 +290,12 @@ Status TerminalScreen::Finish(const Console& console) {
     ClearEmergencyTerminal();
     return {};
   }
+  finishing_ = true;
   Status shown = Present(console);
-  std::string handBack = kHandBack + Placement(false);
+  std::string handBack = kHandBack + FreshLine();
   SignalBlock block;
   (void)WriteFully(outputFd_, handBack.data(), handBack.size());
+  if (typeAhead_ == TypeAhead::kDiscarded) input_.DiscardTypeAhead();
   input_.Leave();
   ClearEmergencyTerminal();
   takenOver_ = false;
@@ -216,9 +309,10 @@ void TerminalScreen::Release(const Console&) {
   (void)WriteFully(outputFd_, kHandBack, sizeof kHandBack - 1);
   input_.Leave();
   inControl_ = false;
+  // The child writes where the DOS cursor's row begins; whatever it leaves is drawn over.
   std::string placement;
   AppendCursorMove(placement, atCursorRow_ > 0 ? atCursorRow_ : 1, 1);
-  UpdateEmergency(placement);
+  SetEmergencyTerminal(outputFd_, (kHandBack + placement).c_str(), input_.fd(), input_.saved());
 }
 
 void TerminalScreen::Reclaim(const Console& console) {
@@ -226,23 +320,29 @@ void TerminalScreen::Reclaim(const Console& console) {
   (void)Present(console);
 }
 
-std::string TranscriptScreen::Text(const Console& console) {
+std::string TranscriptScreen::Text(const Console& console, const GlyphTable& glyphs) {
   std::string text;
+  bool lineDrawing = false;  // a transcript's glyphs have no line-drawing set
   for (int row = 1; row <= kScreenRows; ++row) {
     int last = kScreenColumns;
     while (last > 0 && Cp437ToUnicode(console.CellAt(last, row).character) == U' ') --last;
     for (int column = 1; column <= last; ++column)
-      AppendUtf8Glyph(text, console.CellAt(column, row).character);
+      glyphs.Append(text, console.CellAt(column, row).character, lineDrawing);
     text += '\n';
   }
   return text;
 }
 
-TranscriptScreen::TranscriptScreen(int inputFd, int outputFd, std::unique_ptr<TerminalScreen> live)
-    : input_(inputFd), outputFd_(outputFd), live_(std::move(live)) {}
+TranscriptScreen::TranscriptScreen(int inputFd, int outputFd, std::unique_ptr<TerminalScreen> live,
+                                   GlyphTable glyphs, TypeAhead typeAhead)
+    : input_(inputFd),
+      outputFd_(outputFd),
+      live_(std::move(live)),
+      glyphs_(std::move(glyphs)),
+      typeAhead_(typeAhead) {}
 
 void TranscriptScreen::UpdateEmergency() {
-  SetEmergencyTerminal(-1, "", input_.fd(), input_.saved());
+  SetEmergencyTerminal(-1, "", input_.fd(), input_.saved(), typeAhead_ == TypeAhead::kDiscarded);
 }
 
 Status TranscriptScreen::Present(const Console& console) {
@@ -266,12 +366,13 @@ Status TranscriptScreen::Finish(const Console& console) {
   if (live_) {
     (void)live_->Finish(console);
   } else {
+    if (taken_ && typeAhead_ == TypeAhead::kDiscarded) input_.DiscardTypeAhead();
     input_.Leave();
     ClearEmergencyTerminal();
   }
   // A run that ended before it drew anything has no screen to show: its report comes alone.
   if (silent_ || !console.HasOutput()) return {};
-  std::string text = Text(console);
+  std::string text = Text(console, glyphs_);
   return WriteFully(outputFd_, text.data(), text.size()).About(kScreenOutput);
 }
 

@@ -7,17 +7,25 @@
 // and the 80 x 25 screen drawn in its top-left cells, the keyboard's terminal put in raw mode
 // (no echo, no line buffering; Ctrl-C still signals). A run that ends before that leaves the
 // terminal exactly as it was, and its report stands at the shell's cursor. After that only
-// changed cells are sent, a whole update in one write. A smaller terminal shows what fits,
-// without wrapping or scrolling. When the terminal's size changes (SIGWINCH), and when the
-// program continues after a stop (SIGCONT, the stop having handed the terminal back), the next
-// update takes the terminal again as needed and draws the whole screen anew. Everything is
-// handed back as found when the run ends, whichever way it ends; when the DOS cursor lies
-// outside a terminal smaller than the screen, the terminal's cursor is left at the start of a
-// fresh line below what was drawn, so that the shell's next output overwrites nothing.
+// cells that look different are sent, a whole update in one write: a blank is sent again only
+// when its background (or blink) changes, since nothing else of a blank shows. A smaller
+// terminal shows what fits, without wrapping or scrolling, and a line across the bottom of
+// what it shows says that the screen needs 80 x 25 (the DOS screen's cells stay as they are;
+// the line goes when the terminal is large enough, and at the end). When the terminal's size
+// changes (SIGWINCH), and when the program continues after a stop (SIGCONT, the stop having
+// handed the terminal back), the next update takes the terminal again as needed and draws the
+// whole screen anew. Everything is handed back as found when the run ends, whichever way it
+// ends (a stop too), and the terminal's cursor is left at the start of a fresh line below
+// everything drawn and not above the DOS cursor, so that the shell's next output (a run-time
+// error's report among it) overwrites nothing.
 //
-// TranscriptScreen: standard output is a file, a pipe or a cron mail. At the end of the run
-// the final screen is written there as 25 lines of UTF-8 text with trailing blanks trimmed;
-// a run that ended before it drew anything writes no screen, only its report.
+// The characters go out as the terminal's kind says (platform/screen/terminal_kind.h): UTF-8,
+// or the terminal's own character set with its line-drawing set.
+//
+// TranscriptScreen: standard output is a file, a pipe or a cron mail, or a terminal that
+// cannot be drawn on. At the end of the run the final screen is written there as 25 lines of
+// text (UTF-8 for a file; a terminal's own character set for a terminal) with trailing blanks
+// trimmed; a run that ended before it drew anything writes no screen, only its report.
 // During the run it is drawn on a terminal only when a TerminalScreen is given for that (the
 // keyboard's own terminal, for a program that reads keys); otherwise nothing is drawn.
 #pragma once
@@ -29,6 +37,11 @@
 
 #include "platform/runtime/signals.h"
 #include "platform/screen/console.h"
+#include "platform/screen/terminal_kind.h"
+
+// What becomes of keys typed ahead and not read when a run ends: left for the shell, or
+// discarded, so that what was meant for the program is no command for the shell.
+enum class TypeAhead { kLeft, kDiscarded };
 
 // The keyboard side of a terminal: raw mode (keys one by one, unechoed; Ctrl-C still signals)
 // while taken, the modes found put back when left. Does nothing when `fd` is no terminal.
@@ -40,6 +53,8 @@ class RawInput {
   // back stay those found first.
   void Enter();
   void Leave();
+  // Discards what has been typed on the terminal and not read yet.
+  void DiscardTypeAhead();
   int fd() const { return fd_; }
   // The modes found, while raw mode is in force; null otherwise.
   const termios* saved() const { return raw_ ? &saved_ : nullptr; }
@@ -64,8 +79,11 @@ class TerminalScreen : public ConsoleDevice {
   using SizeQuery = TerminalSize (*)(int fd);
   // Draws on the terminal on `outputFd` and puts `inputFd` in raw mode when it is a terminal,
   // both from the first update with something to show; nothing is done to either before.
-  // `size` tells the terminal's size; one that cannot be told is taken as 80 x 25.
-  TerminalScreen(int inputFd, int outputFd, SizeQuery size = QueryTerminalSize);
+  // `size` tells the terminal's size; one that cannot be told is taken as 80 x 25. `kind`
+  // says how characters are sent. `typeAhead`: what becomes, at the end of the run, of keys
+  // typed on `inputFd` and not read.
+  TerminalScreen(int inputFd, int outputFd, SizeQuery size = QueryTerminalSize,
+                 TerminalKind kind = {}, TypeAhead typeAhead = TypeAhead::kLeft);
   Status Present(const Console& console) override;
   // Nothing at all when the terminal was never taken over and the console has nothing to show.
   Status Finish(const Console& console) override;
@@ -75,38 +93,61 @@ class TerminalScreen : public ConsoleDevice {
   // The escape sequences for a cell attribute: SGR colours in DOS order, light grey on black
   // drawn as the terminal's own colours, intensity as bold and bright, blink as blink.
   static std::string AttributeSequence(uint8_t attribute);
+  // The line at the bottom of a terminal of `size`, smaller than the screen.
+  static std::string SizeNotice(TerminalSize size);
 
  private:
   // The steps of Present, in their order. TakeTerminal puts the terminal in the run's modes
   // when it is not (returns whether it did), and asks for the whole screen when it did or
-  // the terminal was resized. MeasureTerminal finds the terminal's size and the part of the
-  // screen that fits in it. AppendChangedCells adds to the frame every visible cell that the
-  // terminal does not show yet. AppendCursor adds the cursor's place; false when neither it
-  // nor any cell changed. Send writes the frame in one piece.
+  // the terminal was resized. MeasureTerminal finds the terminal's size, the part of the
+  // screen that fits in it and whether the size notice stands at its bottom; a notice that
+  // goes without a redraw has its row erased. AppendChangedCells adds to the frame every
+  // visible cell that does not look as the terminal shows it yet. AppendSizeNotice draws the
+  // notice over a cleared terminal. AppendCursor adds the cursor's place; false when neither
+  // it nor any cell changed. Send writes the frame in one piece.
   bool TakeTerminal();
   TerminalSize MeasureTerminal();
   void AppendChangedCells(const Console& console);
+  void AppendSizeNotice(TerminalSize size);
   bool AppendCursor(const Console& console);
   Status Send(const TerminalSize& size);
-  // Where the terminal's cursor goes when the terminal is handed back: a fresh line below the
-  // screen when the DOS cursor lies outside the terminal; otherwise the DOS cursor, moved to
-  // only when `alwaysMove`.
-  std::string Placement(bool alwaysMove) const;
-  void UpdateEmergency(const std::string& placement);
+
+  // Instead of a cursor move from column `from` to `to` of `row`, over cells that look as the
+  // terminal shows them: those cells again, when `attribute` (the colours in force, -1 for
+  // none) shows them alike and that takes fewer bytes. Returns whether it did.
+  bool AppendGap(const Console& console, int row, int from, int to, int attribute);
+  // Hides the cursor at the first change of a frame.
+  void BeginChange();
+  // The terminal's row `row` made blank, to be drawn anew.
+  void EraseRow(int row);
+  // Whether a cell showing `shown` must be sent again to show `cell`.
+  bool LooksAlike(const Cell& cell, const Cell& shown) const;
+  // The last row of the terminal that shows anything; 0 when none does.
+  int LastShownRow() const;
+  // What puts the terminal's cursor at the start of a fresh line below everything drawn and
+  // not above the DOS cursor's row: where the shell goes on when the terminal is handed back.
+  std::string FreshLine() const;
+  void UpdateEmergency();
 
   RawInput input_;
   int outputFd_;
   SizeQuery size_;
+  TerminalKind kind_;
+  TypeAhead typeAhead_;
   Cell shown_[kScreenRows][kScreenColumns];
   int shownColumns_ = 0, shownRows_ = 0;      // the terminal size the cells were drawn for
   int visibleColumns_ = 0, visibleRows_ = 0;  // the part of the screen that fits in it
   int atCursorRow_ = 0, atCursorColumn_ = 0;  // where the last update left the cursor
-  bool cursorOutside_ = false;                // the DOS cursor does not fit in the terminal
+  int dosCursorRow_ = 1;                      // the DOS cursor's screen row at the last update
+  int noticeRow_ = 0;       // the terminal row the size notice covers; 0 when none
+  bool finishing_ = false;  // the last picture: the DOS screen alone
   bool takenOver_ = false;  // the screen has been drawn on the terminal and not yet finished
   bool inControl_ = false;  // ... and the terminal is in the run's modes, not lent to a child
   bool redrawAll_ = true;
-  TerminalEvents seen_;  // the terminal events the screen was last drawn after
-  std::string frame_;    // reused for every update
+  bool changing_ = false;     // the frame being made has changes
+  bool lineDrawing_ = false;  // the frame being made has left the terminal in its line-drawing set
+  TerminalEvents seen_;       // the terminal events the screen was last drawn after
+  std::string frame_;         // reused for every update
 };
 
 class TranscriptScreen : public ConsoleDevice {
@@ -115,14 +156,18 @@ class TranscriptScreen : public ConsoleDevice {
   // update with something to show on. With `live`, the screen is also drawn by it while the
   // run goes on (and `live` sees to the keyboard, so `inputFd` should then be -1). What `live`
   // fails to show is not reported: the screen of record is the one at the end.
-  TranscriptScreen(int inputFd, int outputFd, std::unique_ptr<TerminalScreen> live = nullptr);
+  // `glyphs` says how the text is written; `typeAhead` what becomes of keys typed on
+  // `inputFd` and not read at the end.
+  TranscriptScreen(int inputFd, int outputFd, std::unique_ptr<TerminalScreen> live = nullptr,
+                   GlyphTable glyphs = {}, TypeAhead typeAhead = TypeAhead::kLeft);
   Status Present(const Console& console) override;
   Status Finish(const Console& console) override;
   void Release(const Console& console) override;
   void Reclaim(const Console& console) override;
 
-  // The screen as 25 lines of UTF-8 text, each without trailing blanks and ended by "\n".
-  static std::string Text(const Console& console);
+  // The screen as 25 lines of text (UTF-8 unless `glyphs` say otherwise), each without
+  // trailing blanks and ended by "\n".
+  static std::string Text(const Console& console, const GlyphTable& glyphs = {});
   // From now on Finish prints nothing: a quiet run that did its work has nothing to say.
   void Silence() { silent_ = true; }
 
@@ -132,6 +177,8 @@ class TranscriptScreen : public ConsoleDevice {
   RawInput input_;
   int outputFd_;
   std::unique_ptr<TerminalScreen> live_;
+  GlyphTable glyphs_;
+  TypeAhead typeAhead_;
   bool taken_ = false;          // the keyboard has been put in raw mode
   unsigned continuedSeen_ = 0;  // the continues after a stop already answered
   bool silent_ = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -111,6 +112,184 @@ TEST_F(TerminalOutput, OnlyChangedCellsAreSentAndTheCursorFollows) {
   EXPECT_EQ(Drain(), "\x1b[0m\x1b[1;1H\x1b[?25h") << "a moved cursor alone";
 }
 
+TEST_F(TerminalOutput, ABlankIsSentAgainOnlyWhenItsLookChanges) {
+  Console con(kLightGreyOnBlack, screen_.get());
+  con.Write("ab cd");
+  ASSERT_TRUE(con.Flush().ok());
+  Drain();
+  // Cleared in high intensity: the letters become blanks, the blank between them is left as
+  // it is and rewritten only because that is shorter than moving over it.
+  con.HighVideo();
+  con.ClrScr();
+  ASSERT_TRUE(con.Flush().ok());
+  EXPECT_EQ(Drain(), "\x1b[?25l\x1b[1;1H\x1b[0;1m     \x1b[0m\x1b[1;1H\x1b[?25h");
+  // The whole screen in white: nothing of it shows.
+  con.TextColor(15);
+  con.ClrScr();
+  con.GotoXY(1, 1);
+  ASSERT_TRUE(con.Flush().ok());
+  EXPECT_EQ(Drain(), "");
+  // Blinking blanks, and blanks on another background, look different.
+  con.TextColor(143);
+  con.Write("  ");
+  ASSERT_TRUE(con.Flush().ok());
+  EXPECT_EQ(Drain(), "\x1b[?25l\x1b[1;1H\x1b[0;1;5m  \x1b[0m\x1b[1;3H\x1b[?25h");
+  Console blue(0x17, screen_.get());
+  blue.ClrScr();
+  ASSERT_TRUE(blue.Flush().ok());
+  EXPECT_NE(Drain().find("\x1b[0;44m" + std::string(80, ' ')), std::string::npos);
+}
+
+TEST_F(TerminalOutput, UpdatesShowWhatAWholeNewPictureShows) {
+  // The screens of both programs in small: a frame, texts in the start-up attribute, in high
+  // intensity, blinking and in white, a window cleared in high intensity, a scroll and an
+  // inserted line; each update sent as the run goes. A terminal replaying all the updates
+  // must show what it shows for the final screen drawn afresh, cell by cell: the same
+  // characters, and the same colours wherever a cell shows them.
+  Console con(kLightGreyOnBlack, screen_.get());
+  std::string updates;
+  auto update = [&] {
+    ASSERT_TRUE(con.Flush().ok());
+    updates += Drain();
+  };
+  con.ClrScr();
+  con.GotoXY(1, 2);
+  con.Write("\xD6" + std::string(76, '\xC4') + "\xB7");
+  con.Window(2, 3, 77, 23);
+  con.GotoXY(15, 10);
+  con.Write("Please enter the BBS Phone Number : (   )   -    ");
+  update();
+  con.GotoXY(52, 10);
+  con.HighVideo();
+  con.Write("555)12");
+  update();
+  con.GotoXY(10, 15);
+  con.TextColor(143);
+  con.Write("PREPARING TO EXIT!!!");
+  update();
+  con.TextColor(15);
+  con.GotoXY(10, 17);
+  con.Write("IF YOU EXIT, ALL DATA WILL BE LOST!");
+  con.GotoXY(10, 21);
+  ASSERT_TRUE(con.WriteLn().ok());  // the window scrolls up a row
+  update();
+  con.HighVideo();
+  con.ClrScr();
+  con.GotoXY(15, 10);
+  con.Write("Thank you for the phone number");
+  con.GotoXY(1, 5);
+  con.InsLine();
+  update();
+
+  fakeSize = {80, 25};
+  TerminalScreen fresh(-1, fds_[1], FakeSize);
+  ASSERT_TRUE(fresh.Present(con).ok());
+  const ReplayedScreen incremental = ReplayScreen(updates);
+  const ReplayedScreen whole = ReplayScreen(Drain());
+  ASSERT_TRUE(incremental.ok && whole.ok) << "pyte could not replay the updates";
+  EXPECT_EQ(incremental.rows, whole.rows);
+  int blanksSkipped = 0;
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const std::string& seen = incremental.looks[row][column];
+      const std::string& wanted = whole.looks[row][column];
+      const bool blank = con.CellAt(column + 1, row + 1).character == ' ';
+      // A blank shows only its background and its blink: "fg/bg/bold/blink".
+      auto look = [blank](const std::string& cell) {
+        if (!blank) return cell;
+        size_t bg = cell.find('/') + 1, bold = cell.find('/', bg);
+        return cell.substr(bg, bold - bg) + cell.substr(cell.rfind('/'));
+      };
+      EXPECT_EQ(look(seen), look(wanted)) << "cell " << column + 1 << "," << row + 1;
+      if (blank && seen != wanted) ++blanksSkipped;
+    }
+  }
+  EXPECT_GT(blanksSkipped, 0) << "some blanks kept the intensity they were first drawn in";
+}
+
+TEST_F(TerminalOutput, ATooSmallTerminalSaysSoOnItsLastRowUntilItIsLargeEnough) {
+  InstallSignalHandlers();
+  fakeSize = {58, 13};
+  Console con(kLightGreyOnBlack, screen_.get());
+  for (int row : {12, 13}) {
+    con.GotoXY(1, row);
+    con.Write("row " + std::to_string(row));
+  }
+  ASSERT_TRUE(con.Flush().ok());
+  const std::string notice = "This terminal is 58 x 13; the screen needs 80 x 25.";
+  EXPECT_EQ(TerminalScreen::SizeNotice({58, 13}), notice);
+  std::string out = Drain();
+  EXPECT_NE(out.find("row 12"), std::string::npos);
+  EXPECT_EQ(out.find("row 13"), std::string::npos) << "the notice covers row 13";
+  EXPECT_NE(out.find("\x1b[13;1H\x1b[0;7m" + notice + std::string(58 - notice.size(), ' ')),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(con.RowText(13).substr(0, 6), "row 13") << "the DOS screen is as it was";
+
+  con.GotoXY(1, 13);
+  con.Write("ROW");
+  ASSERT_TRUE(con.Flush().ok());
+  EXPECT_EQ(Drain().find("ROW"), std::string::npos) << "nothing is drawn over the notice";
+
+  fakeSize = {80, 25};
+  raise(SIGWINCH);
+  ASSERT_TRUE(con.Flush().ok());
+  out = Drain();
+  EXPECT_NE(out.find("\x1b[13;1HROW 13"), std::string::npos) << out;
+  EXPECT_EQ(out.find("This terminal"), std::string::npos) << "large enough: no notice";
+
+  // At the end the notice gives its row back to the DOS screen.
+  fakeSize = {70, 20};
+  raise(SIGWINCH);
+  ASSERT_TRUE(con.Flush().ok());
+  EXPECT_NE(Drain().find("This terminal is 70 x 20"), std::string::npos);
+  ASSERT_TRUE(con.Finish().ok());
+  out = Drain();
+  EXPECT_NE(out.find("\x1b[20;1H\x1b[0m\x1b[2K"), std::string::npos) << out;
+  EXPECT_EQ(out.find("This terminal"), std::string::npos);
+}
+
+TEST_F(TerminalOutput, EveryUpdateLeavesTheLineDrawingSetItEntered) {
+  TerminalKind kind;
+  kind.utf8 = false;
+  kind.glyphs = GlyphTable("ANSI_X3.4-1968", "llqqkk", "\x0e", "\x0f");
+  kind.enableLineDrawing = "\x1b)0";
+  TerminalScreen screen(-1, fds_[1], FakeSize, kind);
+  Console con(kLightGreyOnBlack, &screen);
+  con.Write("\xD6\xC4\xB7");
+  ASSERT_TRUE(con.Flush().ok());
+  EXPECT_EQ(Drain(), "\x1b[?7l\x1b)0" + std::string(kTakeOver).substr(5) +
+                         "\x1b[1;1H\x1b[0m\x0elqk\x0f\x1b[0m\x1b[1;4H\x1b[?25h");
+}
+
+TEST(TerminalInput, KeysLeftUnreadAreDiscardedAtTheEndWhenAskedTo) {
+  for (TypeAhead typeAhead : {TypeAhead::kLeft, TypeAhead::kDiscarded}) {
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    {
+      TerminalScreen screen(slave, out[1], FakeSize, TerminalKind(), typeAhead);
+      Console con(kLightGreyOnBlack, &screen);
+      con.Write("x");
+      ASSERT_TRUE(con.Flush().ok());
+      ASSERT_EQ(write(master, "89\r", 3), 3);
+      int pending = 0;
+      for (int i = 0; i < 500 && pending < 3; ++i) {
+        ioctl(slave, FIONREAD, &pending);
+        if (pending < 3) usleep(2000);
+      }
+      ASSERT_EQ(pending, 3);
+      EXPECT_TRUE(con.Finish().ok());
+    }
+    int left = -1;
+    ioctl(slave, FIONREAD, &left);
+    EXPECT_EQ(left, typeAhead == TypeAhead::kLeft ? 3 : 0);
+    for (int fd : {master, slave, out[0], out[1]}) close(fd);
+  }
+}
+
 TEST_F(TerminalOutput, FinishHandsTheTerminalBack) {
   Console con(kLightGreyOnBlack, screen_.get());
   con.HighVideo();
@@ -118,7 +297,8 @@ TEST_F(TerminalOutput, FinishHandsTheTerminalBack) {
   EXPECT_TRUE(con.Finish().ok());
   std::string out = Drain();
   EXPECT_NE(out.find("\x1b[0;1mx"), std::string::npos);
-  EXPECT_TRUE(out.ends_with(kHandBack)) << "colours reset, wrap back, cursor shown";
+  EXPECT_TRUE(out.ends_with(std::string(kHandBack) + "\x1b[2;1H"))
+      << "colours reset, wrap back, cursor shown, on the line below the x";
 }
 
 TEST_F(TerminalOutput, AResizeRedrawsTheWholeScreenForTheNewSize) {
@@ -151,25 +331,29 @@ TEST_F(TerminalOutput, AResizeRedrawsTheWholeScreenForTheNewSize) {
   EXPECT_NE(regrown.find("\x1b[25;1Hrow-twenty-five"), std::string::npos) << regrown;
 }
 
-TEST_F(TerminalOutput, ACursorOutsideTheTerminalEndsOnAFreshLineBelowTheScreen) {
+TEST_F(TerminalOutput, TheCursorEndsOnAFreshLineBelowEverythingDrawn) {
   struct Case {
+    const char* what;
     TerminalSize size;
     int column, row;    // the DOS cursor at the end
     const char* after;  // what follows the hand-back
   };
+  // A frame's bottom edge stands on row 24, as in both programs.
   for (Case c : {
-           Case{{80, 25}, 1, 25, ""},                 // fits: the cursor stays where it is
-           Case{{80, 24}, 1, 25, "\x1b[24;1H\r\n"},   // the last row scrolls up
-           Case{{60, 40}, 70, 10, "\x1b[25;1H\r\n"},  // too narrow: the row below the screen
+           Case{"a normal end", {80, 25}, 1, 25, ""},                 // already there: not moved
+           Case{"inside the frame", {80, 25}, 55, 12, "\x1b[25;1H"},  // a break, an error
+           Case{"a shorter terminal", {80, 24}, 1, 25, "\x1b[24;1H\r\n"},  // scrolls up
+           Case{"too narrow", {60, 40}, 70, 10, "\x1b[25;1H"},
+           Case{"a taller terminal", {80, 30}, 1, 3, "\x1b[25;1H"},
        }) {
     fakeSize = c.size;
     TerminalScreen screen(-1, fds_[1], FakeSize);
     Console con(kLightGreyOnBlack, &screen);
+    con.GotoXY(1, 24);
+    con.Write("\xD3\xC4\xC4\xBD");
     con.GotoXY(c.column, c.row);
-    con.Write("");
     EXPECT_TRUE(con.Finish().ok());
-    EXPECT_TRUE(Drain().ends_with(std::string(kHandBack) + c.after))
-        << c.size.columns << "x" << c.size.rows;
+    EXPECT_TRUE(Drain().ends_with(std::string(kHandBack) + c.after)) << c.what;
   }
 }
 
@@ -282,7 +466,8 @@ TEST(TranscriptScreen, ALiveScreenIsDrawnDuringTheRunAndTheTranscriptAtItsEnd) {
   EXPECT_NE(drain(live[0]).find("typed"), std::string::npos);
   EXPECT_EQ(drain(out[0]), "") << "nothing on standard output before the end";
   EXPECT_TRUE(con.Finish().ok());
-  EXPECT_TRUE(drain(live[0]).ends_with(kHandBack)) << "the terminal handed back";
+  EXPECT_TRUE(drain(live[0]).ends_with(std::string(kHandBack) + "\x1b[2;1H"))
+      << "the terminal handed back";
   EXPECT_EQ(drain(out[0]), TranscriptScreen::Text(con));
   for (int fd : {live[0], live[1], out[0], out[1]}) close(fd);
 }

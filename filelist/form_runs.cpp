@@ -1,0 +1,116 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
+#include "filelist/form_runs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+
+const ListFormKind& FormKind(std::string_view name) {
+  for (const ListFormKind& kind : ListForms())
+    if (name == kind.option) return kind;
+  ADD_FAILURE() << "no form --" << name;
+  return ListForms()[0];
+}
+
+std::vector<FormRequest> FormFiles::Requests() const {
+  return {{&FormKind("utf8"), utf8},
+          {&FormKind("html"), html},
+          {&FormKind("json"), json},
+          {&FormKind("zip"), zip}};
+}
+
+Board HostileBoard() {
+  Board board;
+  BoardConfig& config = board.config;
+  config.bbsName = "Caf\x82 <script>alert(1)</script> & \"Bar\" 'BBS' \xC9\xCD\xBB";
+  config.bbsName += std::string(255 - config.bbsName.size(), 'N');
+  config.sysopFirstName = "J\x81rgen";
+  config.sysopLastName = "O'Brien & <Sons>";
+  config.sysopLastName += std::string(255 - config.sysopLastName.size(), 'L');
+  config.areaNames = {"<Utilities> & \"Tools\"", "Caf\x82 Cr\x88me", "Nothing here"};
+  for (int n = 4; n <= 28; ++n) config.areaNames.push_back("Area " + std::to_string(n));
+  config.areaCount = 28;
+  board.files = {
+      {"<SCRIPT>", "01-02-93", "\"><img src=x onerror=alert(1)>", " a & b < c > d ' e ", "A", 12,
+       3456, 0},
+      {"CAF\x82.ZIP", "12-31-99",
+       "Caf\x82 cr\x88me br\x96l\x82"
+       "e \xC9\xCD\xBB",
+       "  padded  ", "B", -1, -5, 0},
+      {"CTRL.ZIP", "\x01\x02", std::string("\x01\x0D\x0A\x7F\x00", 5) + "bell\x07", "", "A", 32767,
+       INT32_MIN, 0},
+      {"TAB&.ZIP", "", "tab\there", "\xFF\xB0\xDB", "B", 0, 0, 0},
+      {"Z.ZIP", "09-09-93", "last letter", "", "Z", 1, 2, 0},
+      {"", "01-01-93", "no name: never listed", "", "A", 0, 0, 0},
+  };
+  board.phone = "5551234567";
+  return board;
+}
+
+std::vector<FileEntry> ListedIn(const Board& board, int number) {
+  std::vector<FileEntry> listed;
+  for (const FileEntry& entry : board.files) {
+    if (number > 26 || entry.fileName.empty()) continue;
+    if (entry.areaLetter == std::string(1, static_cast<char>('A' + number - 1)))
+      listed.push_back(entry);
+  }
+  return listed;
+}
+
+std::string Shown(const std::string& cp437, bool trim) {
+  std::string text = cp437;
+  if (trim) {
+    text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size()
+                                                                   : text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+  }
+  return Utf8(text);
+}
+
+RunResult RunTool(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& dir) {
+  RunOptions options;
+  options.arguments = arguments;
+  options.timeoutSeconds = 90;
+  return RunProgram(program, dir, options);
+}
+
+std::string CheckForm(const std::string& what, const std::string& file) {
+  RunResult read = RunTool("/usr/bin/python3", {KIT_FORM_CHECKS, what, file}, "/");
+  EXPECT_EQ(read.exitCode, 0) << what << " " << file << ": " << read.errors;
+  return read.output;
+}
+
+std::string RenderedPage(const std::string& file) {
+  TempDir browser;
+  char path[PATH_MAX];
+  if (!realpath(file.c_str(), path)) {
+    ADD_FAILURE() << file << " is not there";
+    return "";
+  }
+  RunOptions options;
+  // A profile of its own, and nothing of it anywhere else.
+  options.environment = {{"HOME", browser.path()},
+                         {"TMPDIR", browser.path()},
+                         {"XDG_CONFIG_HOME", browser.path()},
+                         {"XDG_CACHE_HOME", browser.path()}};
+  options.arguments = {"--headless",
+                       "--disable-gpu",
+                       "--disable-quic",
+                       "--no-first-run",
+                       "--disable-background-networking",
+                       "--disable-component-update",
+                       "--disable-sync",
+                       "--user-data-dir=" + browser.File("profile"),
+                       "--dump-dom",
+                       std::string("file://") + path};
+  // Chromium refuses to run as root inside its sandbox.
+  if (geteuid() == 0) options.arguments.insert(options.arguments.begin(), "--no-sandbox");
+  options.timeoutSeconds = 90;
+  RunResult shown = RunProgram("/usr/bin/chromium", browser.path(), options);
+  EXPECT_EQ(shown.exitCode, 0) << shown.errors;
+  EXPECT_TRUE(WriteBytes(browser.File("dom.html"), shown.output));
+  return CheckForm("dom", browser.File("dom.html"));
+}

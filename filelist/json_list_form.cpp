@@ -1,0 +1,137 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
+// --json FILE: the list as one JSON document (RFC 8259, UTF-8) for programs, written as a
+// stream by RapidJSON's Writer as the passes go, so nothing of the list is held:
+//
+//   {"board": {"name": S, "sysop": {"first": S, "last": S}, "phone": "(AAA) BBB-CCCC" | null},
+//    "generated": "YYYY-MM-DDTHH:MM:SS+HH:MM",
+//    "areas": [{"number": N, "letter": "A".."Z" | null, "name": S,
+//               "files": [{"name": S, "date": S, "size": N, "downloads": N,
+//                          "description": [S, S]}, ...],
+//               "count": N}, ...],
+//    "total": N}
+//
+// The texts as the list shows them, in UTF-8; filelist(1) tells the whole format.
+// The Writer's fast path for unescaped runs of a string, where the processor has it.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "filelist/form_text.h"
+#include "filelist/list_form.h"
+#include "platform/runtime/halt.h"
+
+namespace {
+
+// The Writer writes into a buffer of its own, which goes to the file whenever it holds this
+// much: so the document is a stream, and the buffer never holds more than a block and a file.
+constexpr size_t kBlock = 32 * 1024;
+
+class JsonListForm : public ListForm {
+ public:
+  explicit JsonListForm(TextFile& file) : file_(file), json_(buffer_) {}
+
+  void WriteHeader(const ListHeader& header) override {
+    json_.StartObject();
+    json_.Key("board");
+    json_.StartObject();
+    json_.Key("name");
+    Text(header.bbsName.View());
+    json_.Key("sysop");
+    json_.StartObject();
+    json_.Key("first");
+    Text(header.sysopFirstName.View());
+    json_.Key("last");
+    Text(header.sysopLastName.View());
+    json_.EndObject();
+    json_.Key("phone");
+    if (header.hasPhone) {
+      Text(PhoneText(header.phone));
+    } else {
+      json_.Null();
+    }
+    json_.EndObject();
+    json_.Key("generated");
+    const std::string moment = RunMoment(header);
+    json_.String(moment.data(), static_cast<rapidjson::SizeType>(moment.size()));
+    json_.Key("areas");
+    json_.StartArray();
+  }
+
+  void WriteAreaBanner(const AreaHeading& area) override {
+    json_.StartObject();
+    json_.Key("number");
+    json_.Int(area.number);
+    json_.Key("letter");
+    if (area.letter) {
+      json_.String(&area.letter, 1);
+    } else {
+      json_.Null();
+    }
+    json_.Key("name");
+    Text(area.name.View());
+    json_.Key("files");
+    json_.StartArray();
+  }
+
+  void WriteEntry(const FileInfoRecord& record) override {
+    json_.StartObject();
+    json_.Key("name");
+    Text(record.fileName.View());
+    json_.Key("date");
+    Text(record.fileDate.View());
+    json_.Key("size");
+    json_.Int(record.fileSize);
+    json_.Key("downloads");
+    json_.Int(record.downloads);
+    json_.Key("description");
+    json_.StartArray();
+    Text(record.description1.View());
+    Text(record.description2.View());
+    json_.EndArray();
+    json_.EndObject();
+    if (buffer_.GetSize() >= kBlock) Drain();
+  }
+
+  void EndArea(const AreaHeading&, int32_t count) override {
+    json_.EndArray();
+    json_.Key("count");
+    json_.Int(count);
+    json_.EndObject();
+  }
+
+  void WriteFooter(int32_t total) override {
+    json_.EndArray();
+    json_.Key("total");
+    json_.Int(total);
+    json_.EndObject();
+    buffer_.Put('\n');
+    Drain();
+  }
+
+ private:
+  // A board text as a JSON string: its characters in UTF-8, escaped by the Writer.
+  void Text(std::string_view cp437) {
+    char scratch[FormText::kUtf8Room];
+    const std::string_view utf8 = FormText::ToUtf8(cp437, scratch);
+    json_.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+  }
+
+  // Writes out what the Writer has written so far.
+  void Drain() {
+    Check(file_.Write(std::string_view(buffer_.GetString(), buffer_.GetSize())));
+    buffer_.Clear();
+  }
+
+  TextFile& file_;
+  rapidjson::StringBuffer buffer_;
+  rapidjson::Writer<rapidjson::StringBuffer> json_;
+};
+
+}  // namespace
+
+std::unique_ptr<ListForm> MakeJsonListForm(TextFile& file) {
+  return std::make_unique<JsonListForm>(file);
+}

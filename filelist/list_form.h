@@ -1,0 +1,90 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
+// The download list's content, as a run produces it once, and the forms it is written in.
+//
+// The run (WriteFileList) makes the passes over FILEINFO.DAT and hands what it finds to every
+// form in the same order: the header, then for each area its banner, its listed records and
+// its end, then the footer. A form writes as it is handed each piece and keeps nothing of the
+// list: the memory a run needs stays the same whatever the board's size and whatever forms
+// are asked for. ZEVEZOD.DAT is one form (text_list_form.h); the others are copies of it for
+// readers outside the board: UTF-8 text, an HTML page, a JSON document, a ZIP archive.
+//
+// A form writes into the TextFile it was made with, the new version of its file, which the
+// run puts in place once every form is complete. A failed write ends the run with the run-time
+// error report, as for ZEVEZOD.DAT.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "board/records.h"
+#include "board/short_text.h"
+#include "platform/host/files.h"
+#include "platform/runtime/clock.h"
+
+// One file area as the list heads it.
+struct AreaHeading {
+  int number = 0;   // 1 to areaCount
+  char letter = 0;  // "A" to "Z" for areas 1 to 26; 0 for a later area, which lists nothing
+  ShortText name;   // the area's name from the configuration
+};
+
+// The header's facts: the board, its operator and the moment of the run.
+struct ListHeader {
+  ShortText bbsName;
+  bool hasPhone = false;  // PHONE.DAT held a number
+  PhoneRecord phone;
+  ShortText sysopFirstName;
+  ShortText sysopLastName;
+  // The run's date and time as the list header shows them ("Tuesday, March 9, 1993" and
+  // "08:30 pm"), each read from the clock once.
+  ShortText dateText;
+  ShortText timeText;
+  // The same moment as the clock gave it, with the local time zone's offset from UTC.
+  DateRecord date;
+  TimeRecord time;
+  int utcOffsetMinutes = 0;
+  // How many areas follow, and each one's heading (1 to areaCount), for a form that lists
+  // them all before the first.
+  int areaCount = 0;
+  std::function<AreaHeading(int number)> area;
+};
+
+// The moment of the run in the ISO 8601 form, local time and its offset from UTC:
+// "1993-03-09T20:30:00+01:00".
+std::string RunMoment(const ListHeader& header);
+
+class ListForm {
+ public:
+  virtual ~ListForm() = default;
+  virtual void WriteHeader(const ListHeader& header) = 0;
+  // The beginning of an area's section.
+  virtual void WriteAreaBanner(const AreaHeading& area) = 0;
+  // A record listed in the area begun last, its descriptions trimmed as the list shows them.
+  virtual void WriteEntry(const FileInfoRecord& record) = 0;
+  // The end of the area begun last, which listed `count` records.
+  virtual void EndArea(const AreaHeading& area, int32_t count) = 0;
+  // The end of the list, `total` records in all. The form's last piece: whatever it still
+  // holds goes into its file.
+  virtual void WriteFooter(int32_t total) = 0;
+};
+
+// A form that can be asked for on the command line: "--NAME FILE" writes it to FILE.
+struct ListFormKind {
+  const char* option;  // the long option's name, "html"
+  const char* help;    // its line in --help
+  std::unique_ptr<ListForm> (*make)(TextFile& file);
+};
+
+// The forms that can be asked for, in the order --help shows them and their files are put in
+// place. A new form is a file of its own that defines its Make function, and a row here
+// (list_forms.cpp).
+std::span<const ListFormKind> ListForms();
+
+std::unique_ptr<ListForm> MakeUtf8ListForm(TextFile& file);
+std::unique_ptr<ListForm> MakeHtmlListForm(TextFile& file);
+std::unique_ptr<ListForm> MakeJsonListForm(TextFile& file);
+std::unique_ptr<ListForm> MakeZipListForm(TextFile& file);

@@ -1,0 +1,365 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
+// The real setphone on terminals of every kind: answers a terminal sends that are no keys,
+// the keys of modern terminals and of a keypad left in application mode, Esc typed fast,
+// pastes, locales and TERM, a terminal too small, and where the shell goes on afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace {
+
+const std::string kTenDigits = "5551234567";
+// The number a board holds before a run.
+const std::string kStoredNumber = EncodePhone("5559876543");
+
+// The options of a run on a terminal named `term` in the locale `locale`, with no command
+// interpreter.
+RunOptions OnTerminal(const std::string& term, const std::string& locale = "C.UTF-8") {
+  RunOptions options = NoComspec();
+  options.environment = {{"TERM", term}, {"LC_ALL", locale}};
+  return options;
+}
+
+// The pieces of what setphone's terminal sends, each in one write once the last was read.
+void TypeInPieces(PtySession& terminal, const std::vector<std::string>& pieces) {
+  for (const std::string& piece : pieces) {
+    terminal.Type(piece);
+    ASSERT_TRUE(terminal.WaitUntilRead());
+  }
+}
+
+TEST(TerminalInput, OnlyTheKeysAPersonPressesReachTheEntry) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> typed;
+    std::string stored;  // the ten digits PHONE.DAT holds afterwards
+  };
+  const Case cases[] = {
+      // Answers to queries another program sent, reaching the idle entry: dropped whole.
+      {"an OSC colour reply", {"\x1b]11;rgb:0000/0000/0000\a", kTenDigits}, kTenDigits},
+      {"an OSC reply ended by ST",
+       {"555", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\", "1234567"},
+       kTenDigits},
+      {"a DCS reply", {"\x1bP1+r636F6C6F7273=323536\x1b\\", kTenDigits}, kTenDigits},
+      {"APC, PM and SOS strings",
+       {"\x1b_Gi=31;OK\x1b\\\x1b^1\x1b\\\x1bX2\a", kTenDigits},
+       kTenDigits},
+      {"a cursor position report", {"55", "\x1b[12;40R", "51234567"}, kTenDigits},
+      // The keypad of a terminal left in application mode is the digits, as with NumLock.
+      {"keypad digits in application mode",
+       {"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy"},
+       "0123456789"},
+      // Modern terminals' key forms give the PC key.
+      {"CSI u and modifyOtherKeys digits",
+       {"\x1b[53u\x1b[53u\x1b[53u\x1b[57400u\x1b[27;1;50~\x1b[51u", "4567"},
+       kTenDigits},
+      {"CSI u Backspace and Alt+B", {"555", "\x1b[127u", "\x1b[98;3u", "1234567"}, "5501234567"},
+      {"CSI u Esc and an answer", {"555", "\x1b[27u", "n", "1234567"}, kTenDigits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board;
+    PtySession terminal(KitProgram("setphone"), board.path(), OnTerminal("xterm"));
+    ASSERT_TRUE(terminal.WaitUntilRaw());
+    TypeInPieces(terminal, c.typed);
+    EXPECT_EQ(terminal.Wait(), 0);
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone(c.stored));
+  }
+}
+
+// A terminal entry without a line-drawing set: xterm's, with acsc, smacs and rmacs taken out,
+// compiled by tic into `dir`, for TERMINFO to name.
+std::string TerminalWithoutLineDrawing(const TempDir& dir) {
+  std::ofstream(dir.File("plain.src")) << "kit-plain|xterm without line drawing,\n"
+                                       << "\tacsc@, smacs@, rmacs@, enacs@, use=xterm,\n";
+  std::string tic = "tic -x -o " + dir.File("terminfo") + " " + dir.File("plain.src");
+  return system(tic.c_str()) == 0 ? dir.File("terminfo") : "";
+}
+
+TEST(TerminalKinds, EveryLocaleAndTermGetsAReadableFrame) {
+  TempDir terminfo;
+  const std::string plainTerminfo = TerminalWithoutLineDrawing(terminfo);
+  ASSERT_FALSE(plainTerminfo.empty()) << "tic could not compile the terminal entry";
+  const std::vector<std::pair<std::string, std::string>> latin1 = Latin1Locale();
+  const std::string lineDrawn = "\u250c" + Repeat("\u2500", 76) + "\u2510";
+  const std::string ascii = "+" + std::string(76, '-') + "+";
+  struct Case {
+    const char* what;
+    RunOptions options;
+    std::string encoding;  // what the terminal decodes
+    std::string top;       // the frame's top row as the terminal shows it
+    std::string side;      // ... and its left edge
+    bool drawn;            // drawn while the run goes (else: the closing text alone)
+  };
+  auto with = [](RunOptions options, std::vector<std::pair<std::string, std::string>> more) {
+    for (auto& variable : more) options.environment.push_back(variable);
+    return options;
+  };
+  const Case cases[] = {
+      {"UTF-8", OnTerminal("xterm"), "utf-8", kFrameTopRow, "\u2551", true},
+      {"Latin-1", with(OnTerminal("xterm"), latin1), "latin-1", lineDrawn, "\u2502", true},
+      {"C", OnTerminal("xterm", "C"), "ascii", lineDrawn, "\u2502", true},
+      {"C without line drawing", with(OnTerminal("kit-plain", "C"), {{"TERMINFO", plainTerminfo}}),
+       "ascii", ascii, "|", true},
+      {"dumb, UTF-8", OnTerminal("dumb"), "utf-8", kFrameTopRow, "\u2551", false},
+      {"dumb, C", OnTerminal("dumb", "C"), "ascii", ascii, "|", false},
+      {"unknown to terminfo", OnTerminal("no-such-terminal"), "utf-8", kFrameTopRow, "\u2551",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board;
+    PtySession terminal(KitProgram("setphone"), board.path(), c.options);
+    ASSERT_TRUE(terminal.WaitUntilRaw());
+    terminal.Type(kTenDigits);
+    EXPECT_EQ(terminal.Wait(), 0);
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone(kTenDigits));
+    // Replayed on a taller terminal, so that the closing text's last line end scrolls nothing.
+    ReplayedScreen screen = ReplayScreen(terminal.log(), 80, 30, c.encoding);
+    ASSERT_TRUE(screen.ok);
+    EXPECT_EQ(screen.rows[1], c.top + "  ");
+    EXPECT_TRUE(screen.rows[2].starts_with(c.side)) << screen.rows[2];
+    EXPECT_NE(screen.rows[11].find("Thank you for the phone number     (555) 123-4567"),
+              std::string::npos)
+        << screen.rows[11];
+    EXPECT_EQ(terminal.log().find('\x1b') == std::string::npos, !c.drawn)
+        << "a terminal that cannot be drawn on gets no escape sequence at all";
+  }
+}
+
+// setphone in a real 80 x 25 terminal on a board holding kStoredNumber, run by `before`
+// (shell text ending in a command that starts it) and followed by `after`; the exit code and
+// the terminal modes are kept in files when it ends.
+class Session {
+ public:
+  explicit Session(const std::string& after = "", const std::string& before = "", int columns = 80,
+                   int rows = 25)
+      : stored(WriteBytes(board.File("PHONE.DAT"), kStoredNumber)),
+        terminal(board.path(),
+                 "unset COMSPEC; " + before + KitProgram("setphone") + after + kRecordTheEnd,
+                 columns, rows) {}
+  // The entry is on the screen.
+  bool Entering() {
+    return stored && terminal.started() &&
+           terminal.WaitFor("(   )   -").find("(   )   -") != std::string::npos;
+  }
+  // The run ended with exit code `exitCode`, PHONE.DAT holding `phone`, and the terminal as
+  // it was found.
+  void ExpectEnded(int exitCode, const std::string& phone) {
+    ASSERT_TRUE(WaitForFile(board.File("done")));
+    EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), std::to_string(exitCode) + "\n");
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), phone);
+    ExpectTerminalSane(board.path());
+  }
+  // Sends `key` once every key sent before it has been read, and a person's 30 ms later.
+  void TypeFast(const std::string& key) {
+    ASSERT_TRUE(terminal.WaitUntilRead());
+    usleep(30000);
+    terminal.SendKeys({"-l", key});
+  }
+
+  TempDir board;
+  bool stored;
+  TmuxSession terminal;
+};
+
+TEST(TypedFast, EscThenYesLeaves) {
+  Session run;
+  ASSERT_TRUE(run.Entering());
+  run.terminal.SendKeys({"-l", "12"});
+  run.terminal.SendKeys({"Escape"});
+  run.TypeFast("y");
+  run.ExpectEnded(0, kStoredNumber);
+}
+
+TEST(TypedFast, EscThenNoAsksAndTheEntryGoesOn) {
+  Session run;
+  ASSERT_TRUE(run.Entering());
+  run.terminal.SendKeys({"-l", "555"});
+  run.terminal.SendKeys({"Escape"});
+  run.TypeFast("n");  // not Alt+N, which is the digit 1 to a PC program
+  std::string screen = run.terminal.WaitFor("[Y/N]?");
+  EXPECT_NE(screen.find("DO YOU STILL WISH TO EXIT [Y/N]?"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("(555)   -    "), std::string::npos) << screen;
+  run.terminal.SendKeys({"-l", "1234567"});
+  run.ExpectEnded(0, EncodePhone(kTenDigits));
+}
+
+// Whether `screen` shows the frame unbroken, and a line after its bottom edge holding `below`
+// (none for ""). The shell's own notes ("Terminated", "Stopped") may come first and scroll
+// the frame's top edge away.
+::testing::AssertionResult FrameThenBelow(const std::string& screen, const std::string& below) {
+  std::vector<std::string> rows = SplitLines(screen);
+  size_t bottom = 0;
+  while (bottom < rows.size() && rows[bottom] != kFrameBottomRow) ++bottom;
+  if (bottom == rows.size()) return ::testing::AssertionFailure() << "no bottom edge:\n" << screen;
+  for (size_t row = bottom >= 22 ? bottom - 22 : 0; row < bottom; ++row) {
+    const bool side = rows[row].starts_with("\u2551") && rows[row].ends_with("\u2551");
+    if (!side && !(row + 22 == bottom && rows[row] == kFrameTopRow))
+      return ::testing::AssertionFailure() << "row " << row << " is broken:\n" << screen;
+  }
+  if (below.empty()) return ::testing::AssertionSuccess();
+  for (size_t row = bottom + 1; row < rows.size(); ++row) {
+    if (rows[row].find(below) != std::string::npos) return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "\"" << below << "\" not below the frame:\n" << screen;
+}
+
+TEST(WaysOut, TheShellGoesOnOnAFreshLineBelowTheScreen) {
+  struct Case {
+    const char* what;
+    std::function<void(Session&)> leave;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"Ctrl-C", [](Session& run) { run.terminal.SendKeys({"C-c"}); }, 255},
+      {"Esc then Y",
+       [](Session& run) {
+         run.terminal.SendKeys({"Escape"});
+         run.terminal.WaitFor("[Y/N]?");
+         run.terminal.SendKeys({"y"});
+       },
+       0},
+      {"SIGTERM",
+       [](Session& run) { kill(std::stoi(ReadFileBytes(run.board.File("pid.txt"))), SIGTERM); },
+       128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session run("; status=$?; printf next; (exit $status)",
+                "sh -c 'echo $$ > pid.txt; exec \"$0\"' ");
+    ASSERT_TRUE(run.Entering());
+    run.terminal.SendKeys({"-l", "55"});
+    run.terminal.WaitFor("(55 )");
+    c.leave(run);
+    ASSERT_TRUE(WaitForFile(run.board.File("done")));
+    EXPECT_EQ(ReadFileBytes(run.board.File("rc.txt")), std::to_string(c.exitCode) + "\n");
+    EXPECT_TRUE(FrameThenBelow(run.terminal.Capture(), "next"));
+    EXPECT_EQ(run.terminal.Cursor(), "4,24") << "on the line of its own that \"next\" began";
+    ExpectTerminalSane(run.board.path());
+  }
+}
+
+TEST(WaysOut, AStopLeavesTheShellsLinesBelowTheScreen) {
+  // A shell with job control: it notes the stop, then waits for a line before it continues
+  // the program in the foreground.
+  Session run("; touch stopped; read line; fg", "set -m; sh -c 'echo $$ > pid.txt; exec \"$0\"' ");
+  ASSERT_TRUE(run.Entering());
+  run.terminal.SendKeys({"-l", "12"});
+  run.terminal.WaitFor("(12 )");
+  ASSERT_EQ(kill(std::stoi(ReadFileBytes(run.board.File("pid.txt"))), SIGTSTP), 0);
+  ASSERT_TRUE(WaitForFile(run.board.File("stopped")));
+  EXPECT_TRUE(FrameThenBelow(run.terminal.WaitFor("Stopped"), "Stopped"));
+  run.terminal.SendKeys({"Enter"});
+  std::string screen = run.terminal.WaitUntil([](const std::string& shown) {
+    return shown.find("Stopped") == std::string::npos && shown.find("(12 )") != std::string::npos;
+  });
+  EXPECT_TRUE(FrameThenBelow(screen, "")) << "drawn whole again";
+  run.terminal.SendKeys({"-l", "34567890"});
+  run.ExpectEnded(0, EncodePhone("1234567890"));
+}
+
+TEST(SmallTerminal, ALineAtTheBottomSaysSoUntilTheTerminalIsLargeEnough) {
+  Session run("", "", 58, 13);
+  ASSERT_TRUE(run.stored && run.terminal.started());
+  const std::string notice = "This terminal is 58 x 13; the screen needs 80 x 25.";
+  std::string screen = run.terminal.WaitFor(notice);
+  std::vector<std::string> rows = SplitLines(screen);
+  ASSERT_EQ(rows.size(), 13u) << screen;
+  EXPECT_EQ(rows[12], notice) << screen;
+  EXPECT_NE(rows[11].find("Please enter the BBS Phone Number : ("), std::string::npos) << screen;
+  run.terminal.SendKeys({"-l", "55"});
+  run.terminal.SendKeys({"Escape"});
+  run.terminal.Resize(80, 25);
+  screen = run.terminal.WaitFor("[Y/N]?");
+  EXPECT_EQ(screen.find("This terminal"), std::string::npos) << "large enough:\n" << screen;
+  EXPECT_NE(screen.find("DO YOU STILL WISH TO EXIT [Y/N]?"), std::string::npos) << screen;
+  EXPECT_TRUE(FrameThenBelow(screen, "")) << "the whole screen, its cells as they were";
+  run.terminal.SendKeys({"y"});
+  run.ExpectEnded(0, kStoredNumber);
+}
+
+TEST(Pastes, WhatIsLeftUnreadAtTheEndNeverReachesTheShell) {
+  struct Case {
+    const char* what;
+    std::string pasted;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"twelve digits", "555123456789", kTenDigits},
+      {"ten digits and a line end", kTenDigits + "\r", kTenDigits},
+      {"a bracketed paste", "\x1b[200~" + kTenDigits + "\r\x1b[201~", kTenDigits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Whatever is still to be read when setphone ends would be the shell's next command
+    // line: read here, for a moment, without waiting for a line end.
+    Session run("; stty -icanon min 0 time 3; dd bs=256 count=1 2>/dev/null > left.txt; stty sane");
+    ASSERT_TRUE(run.Entering());
+    run.terminal.SendKeys({"-l", c.pasted});
+    run.ExpectEnded(0, EncodePhone(c.stored));
+    ASSERT_TRUE(WaitForFile(run.board.File("left.txt")));
+    EXPECT_EQ(ReadFileBytes(run.board.File("left.txt")), "");
+  }
+}
+
+// The bytes of one screen update, as RecordProperty keeps them and a failure shows them.
+size_t Measured(const char* screen, const std::string& update) {
+  ::testing::Test::RecordProperty(screen, static_cast<int>(update.size()));
+  return update.size();
+}
+
+// The index of the first update in `updates` that holds `text`; the size when none does.
+size_t UpdateWith(const std::vector<std::string>& updates, const std::string& text) {
+  size_t i = 0;
+  while (i < updates.size() && updates[i].find(text) == std::string::npos) ++i;
+  return i;
+}
+
+TEST(ScreenBytes, BlanksThatLookTheSameAreNotSentAgain) {
+  // The thank-you screen and the one Esc and Y leave clear 76 x 21 cells in high intensity,
+  // which look as they did: sending them all again would take some 1,770 bytes.
+  TempDir board;
+  PtySession stored(KitProgram("setphone"), board.path(), OnTerminal("xterm"));
+  ASSERT_TRUE(stored.WaitUntilRaw());
+  stored.Type(kTenDigits);
+  ASSERT_EQ(stored.Wait(), 0);
+  std::vector<std::string> updates = ScreenUpdates(stored.log());
+  const size_t thanks = UpdateWith(updates, "Thank you");
+  ASSERT_LT(thanks, updates.size());
+  EXPECT_LE(Measured("entry", updates.front()), 1100u);
+  EXPECT_LE(Measured("thank-you", updates[thanks]), 150u);
+
+  TempDir left;
+  PtySession leaving(KitProgram("setphone"), left.path(), OnTerminal("xterm"));
+  ASSERT_TRUE(leaving.WaitUntilRaw());
+  leaving.Type("12");
+  ASSERT_TRUE(leaving.WaitUntilRead());
+  leaving.Type("\x1b");
+  ASSERT_TRUE(leaving.WaitForOutput("[Y/N]?"));
+  leaving.Type("y");
+  ASSERT_EQ(leaving.Wait(), 0);
+  updates = ScreenUpdates(leaving.log());
+  const size_t exiting = UpdateWith(updates, "EXITING PROGRAM");
+  ASSERT_LT(exiting + 1, updates.size());
+  EXPECT_LE(Measured("exit question", updates[UpdateWith(updates, "PREPARING")]), 100u);
+  EXPECT_LE(Measured("exiting", updates[exiting]), 500u);  // the window scrolled a row up
+  EXPECT_LE(Measured("cleared", updates[exiting + 1]), 300u);
+  // What the terminal shows is the screen all the same.
+  ReplayedScreen screen = ReplayScreen(leaving.log());
+  ASSERT_TRUE(screen.ok);
+  EXPECT_EQ(screen.rows[1], kFrameTopRow + "  ");
+  for (int row = 2; row < 23; ++row)
+    EXPECT_EQ(screen.rows[row], "\u2551" + std::string(76, ' ') + "\u2551  ") << row;
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
+// The real setphone in a board directory that others may write: links planted on the way to
+// PHONE.DAT, and two names for it. The test plays the other users' parts as root.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "testing/test_support.h"
+
+namespace {
+
+constexpr uid_t kStranger = 4242;
+
+RunOptions TenDigits() {
+  RunOptions options = NoComspec();
+  options.input = "5551234567";
+  return options;
+}
+
+// Root's own link followed by a second name anyone could have made, or a user's link on the
+// way to the file root's link names: neither is followed, and what they aim at stays.
+TEST(Links, OnlyTrustedLinksAreFollowedOnTheWayToPhoneDat) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to play another user's part";
+  struct Case {
+    const char* what;
+    std::function<bool(const TempDir& board, const TempDir& elsewhere)> plant;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"a second name of root's own link",
+       [](const TempDir& board, const TempDir& elsewhere) {
+         return symlink(elsewhere.File("precious").c_str(),
+                        elsewhere.File("alternative").c_str()) == 0 &&
+                SecondNameOfLink(elsewhere.File("alternative"), board.File("PHONE.DAT"));
+       },
+       "setphone: PHONE.DAT: is a symbolic link with more than one name, not followed (run-time "
+       "error 5)\n"},
+      {"another user's link on the way",
+       [](const TempDir& board, const TempDir& elsewhere) {
+         return symlink("pub/precious", board.File("PHONE.DAT").c_str()) == 0 &&
+                PlantLink(elsewhere.path(), board.File("pub"), kStranger);
+       },
+       "setphone: pub: is a symbolic link of another user, not followed (run-time error 5)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board, elsewhere;
+    ASSERT_TRUE(WriteBytes(elsewhere.File("precious"), "root's own"));
+    ASSERT_TRUE(c.plant(board, elsewhere));
+    RunResult run = RunProgram(KitProgram("setphone"), board.path(), TenDigits());
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(ReadFileBytes(elsewhere.File("precious")), "root's own");
+  }
+}
+
+TEST(Names, TwoForPhoneDatEndTheRunBeforeAnything) {
+  ExpectAnswered({"setphone",
+                  "",
+                  kNamesClash,
+                  "",
+                  "setphone: PHONE.DAT and phone.dat both name the phone number; remove one\n",
+                  {"phone.dat"}});
+}
+
+TEST(Names, PhoneDatKeepsItsOwnName) {
+  TempDir board;
+  ASSERT_TRUE(WriteBytes(board.File("Phone.Dat"), EncodePhone("5559999999")));
+  EXPECT_EQ(RunProgram(KitProgram("setphone"), board.path(), TenDigits()).exitCode, 0);
+  EXPECT_EQ(board.Entries(), std::vector<std::string>{"Phone.Dat"});
+  EXPECT_EQ(ReadFileBytes(board.File("Phone.Dat")), EncodePhone("5551234567"));
+}
+
+}  // namespace

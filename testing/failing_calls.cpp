@@ -1,0 +1,59 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
+// Preloaded into a real program (LD_PRELOAD) by a test, makes chosen system calls fail as a
+// file system or a disk can make them fail, where no real one can be had on demand. The
+// environment variable KIT_FAILING_CALLS names them, separated by commas:
+//
+//   fchmod            every fchmod fails with EPERM, as on a file system that keeps no modes
+//   fsync-directory   every fsync of a directory fails with EIO
+//
+// Every other call goes to the C library untouched.
+#include <dlfcn.h>
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool Failing(const char* call) {
+  const char* calls = std::getenv("KIT_FAILING_CALLS");
+  if (!calls) return false;
+  const size_t length = std::strlen(call);
+  for (const char* at = calls; *at;) {
+    const char* end = std::strchr(at, ',');
+    const size_t size = end ? static_cast<size_t>(end - at) : std::strlen(at);
+    if (size == length && std::strncmp(at, call, length) == 0) return true;
+    if (!end) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int fchmod(int fd, mode_t mode) {
+  if (Failing("fchmod")) {
+    errno = EPERM;
+    return -1;
+  }
+  static auto next = Next<int (*)(int, mode_t)>("fchmod");
+  return next(fd, mode);
+}
+
+extern "C" int fsync(int fd) {
+  struct stat info;
+  if (Failing("fsync-directory") && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  static auto next = Next<int (*)(int)>("fsync");
+  return next(fd);
+}
