@@ -42,7 +42,7 @@ void ThrowRunEnded(int exitCode) {
 }
 
 constexpr HostOp kOperations[] = {
-    HostOp::kOpen,  HostOp::kRead,  HostOp::kSize, HostOp::kCreate, HostOp::kWrite,
+    HostOp::kOpen,  HostOp::kRead,  HostOp::kSize, HostOp::kWrite,
     HostOp::kClose, HostOp::kBegin, HostOp::kSync, HostOp::kRename,
 };
 

@@ -35,30 +35,6 @@ class MemoryReadableFile : public ReadableFile {
   MemoryHost::Bytes view_;
 };
 
-class MemoryWritableFile : public WritableFile {
- public:
-  MemoryWritableFile(MemoryHost& host, std::string name, std::shared_ptr<MemoryHost::Bytes> bytes)
-      : host_(host), name_(std::move(name)), bytes_(std::move(bytes)) {}
-
-  Status Write(const char* data, size_t size) override {
-    if (closed_) return kNotOpen;
-    Status fault = host_.Operation(HostOp::kWrite, name_);
-    if (fault.ok()) bytes_->append(data, size);
-    return fault;
-  }
-  Status Close() override {
-    if (closed_) return {};
-    closed_ = true;
-    return host_.Operation(HostOp::kClose, name_);
-  }
-
- private:
-  MemoryHost& host_;
-  std::string name_;
-  std::shared_ptr<MemoryHost::Bytes> bytes_;
-  bool closed_ = false;
-};
-
 class MemoryReplacement : public Replacement {
  public:
   MemoryReplacement(MemoryHost& host, std::string name) : host_(host), name_(std::move(name)) {
@@ -116,8 +92,8 @@ void MemoryHost::Shrink(const std::string& name, size_t size) {
 
 const char* HostOpName(HostOp op) {
   // By the kinds' order in the enumeration.
-  static constexpr const char* kNames[] = {"open",  "read",  "size", "create", "write",
-                                           "close", "begin", "sync", "rename", "look"};
+  static constexpr const char* kNames[] = {"open",  "read", "size",   "write", "close",
+                                           "begin", "sync", "rename", "look"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -156,15 +132,6 @@ Status MemoryHost::Open(const std::string& name, Access, std::unique_ptr<Readabl
   auto found = files.find(name);
   if (found == files.end()) return StatusFromErrno(ENOENT);
   file = std::make_unique<MemoryReadableFile>(*this, name, found->second);
-  return {};
-}
-
-Status MemoryHost::Create(const std::string& name, std::unique_ptr<WritableFile>& file) {
-  Status fault = Operation(HostOp::kCreate, name);
-  if (!fault.ok()) return fault;
-  if (notRegular.count(name)) return kNotRegularFile;
-  Put(name, "");
-  file = std::make_unique<MemoryWritableFile>(*this, name, files[name]);
   return {};
 }
 

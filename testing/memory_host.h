@@ -31,9 +31,8 @@ enum class HostOp {
   kOpen,    // Open
   kRead,    // ReadableFile::View
   kSize,    // ReadableFile::Size
-  kCreate,  // Create
-  kWrite,   // WritableFile::Write and Replacement::Write
-  kClose,   // WritableFile::Close, and the close of the new file in Replacement::Install
+  kWrite,   // Replacement::Write
+  kClose,   // the close of the new file in Replacement::Install
   kBegin,   // BeginReplacement
   kSync,    // the write-out to the disk, Replacement::Prepare
   kRename,  // the step of Replacement::Install that puts the new version in place
@@ -42,8 +41,8 @@ enum class HostOp {
 
 // Every kind, in the order above.
 inline constexpr HostOp kHostOps[] = {
-    HostOp::kOpen,  HostOp::kRead,  HostOp::kSize, HostOp::kCreate, HostOp::kWrite,
-    HostOp::kClose, HostOp::kBegin, HostOp::kSync, HostOp::kRename, HostOp::kLook,
+    HostOp::kOpen,  HostOp::kRead, HostOp::kSize,   HostOp::kWrite, HostOp::kClose,
+    HostOp::kBegin, HostOp::kSync, HostOp::kRename, HostOp::kLook,
 };
 // The operation's name in messages: "open", "read" ...
 const char* HostOpName(HostOp op);
@@ -84,7 +83,6 @@ class MemoryHost : public Host {
 
   std::vector<std::string> BoardNames() override;
   Status Open(const std::string& name, Access access, std::unique_ptr<ReadableFile>& file) override;
-  Status Create(const std::string& name, std::unique_ptr<WritableFile>& file) override;
   Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) override;
   std::string Environment(const char* name) override;
   void RunProgram(const std::string& path, const std::vector<std::string>& arguments) override;

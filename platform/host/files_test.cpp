@@ -183,8 +183,6 @@ TEST_F(BoardDirectory, OnlyRegularFilesOpenAndNothingWaits) {
     SCOPED_TRACE(name);
     std::unique_ptr<ReadableFile> reader;
     EXPECT_EQ(host_.Open(name, Access::kRead, reader).cause(), kNotRegularFile.cause());
-    std::unique_ptr<WritableFile> writer;
-    EXPECT_EQ(host_.Create(name, writer).cause(), kNotRegularFile.cause());
     std::unique_ptr<Replacement> replacement;
     EXPECT_EQ(host_.BeginReplacement(name, replacement).cause(), kNotRegularFile.cause());
   }
@@ -352,8 +350,7 @@ TEST_F(BoardDirectory, LinksOfOtherUsersAreNotFollowedAndOwnersAreKept) {
   Status replaced = Replace("zevezod.dat", "clobbered");
   EXPECT_EQ(replaced.code(), kAccessDenied);
   EXPECT_EQ(replaced.cause(), kForeignLink.cause());
-  std::unique_ptr<WritableFile> writer;
-  EXPECT_EQ(host_.Create("phone.dat", writer).cause(), kForeignLink.cause());
+  EXPECT_EQ(Replace("phone.dat", "clobbered").cause(), kForeignLink.cause());
   std::unique_ptr<ReadableFile> reader;
   EXPECT_EQ(host_.Open("phone.dat", Access::kRead, reader).cause(), kForeignLink.cause());
   EXPECT_EQ(ReadFileBytes("target"), "precious");
@@ -409,12 +406,6 @@ TEST_F(BoardDirectory, EveryLinkOnTheWayIsExamined) {
       [&] {
         std::unique_ptr<ReadableFile> reader;
         return host_.Open("name", Access::kRead, reader);
-      },
-      [&] {
-        std::unique_ptr<WritableFile> writer;
-        Status status = host_.Create("name", writer);
-        if (status.ok()) status = writer->Write("new", 3);
-        return status.ok() ? writer->Close() : status;
       },
       [&] { return Replace("name", "new"); },
   };

@@ -45,15 +45,6 @@ class ReadableFile {
   virtual Status View(uint64_t offset, size_t length, const uint8_t*& bytes, size_t& got) = 0;
 };
 
-// A file opened for writing, from its first byte on. Going away closes it, unchecked.
-class WritableFile {
- public:
-  virtual ~WritableFile() = default;
-  // Writes all `size` bytes, or fails.
-  virtual Status Write(const char* data, size_t size) = 0;
-  virtual Status Close() = 0;
-};
-
 // A new version of a file, written while the old one stays as it was. Nothing of it can be
 // seen under the file's name until Install puts it there whole, in one step; going away
 // without an Install discards it and leaves nothing behind.
@@ -112,10 +103,6 @@ class Host {
   // opens.
   virtual Status Open(const std::string& name, Access access,
                       std::unique_ptr<ReadableFile>& file) = 0;
-
-  // Creates `name` empty for writing, truncating an existing regular file, under the link
-  // rule. Anything but a regular file fails with kNotRegularFile.
-  virtual Status Create(const std::string& name, std::unique_ptr<WritableFile>& file) = 0;
 
   // Begins a new version of `name` (see Replacement). When `name` is a symbolic link the file
   // it points to is the one replaced, and the link stays; links are followed under the link

@@ -243,27 +243,6 @@ class SystemReadableFile : public ReadableFile {
   size_t capacity_ = 0;
 };
 
-class SystemWritableFile : public WritableFile {
- public:
-  explicit SystemWritableFile(int fd) : fd_(fd) {}
-  ~SystemWritableFile() override {
-    if (fd_ >= 0) close(fd_);
-  }
-  Status Write(const char* data, size_t size) override {
-    if (fd_ < 0) return kNotOpen;
-    return WriteFully(fd_, data, size);
-  }
-  Status Close() override {
-    if (fd_ < 0) return {};
-    int result = close(fd_);
-    fd_ = -1;
-    return result == 0 ? Status() : LastError();
-  }
-
- private:
-  int fd_;
-};
-
 // The name an unfinished new version of `base` takes: hidden, and telling which process
 // made it, so that two runs never pick the same one.
 std::string UnfinishedName(const std::string& base, int attempt) {
@@ -559,19 +538,6 @@ Status SystemHost::Open(const std::string& name, Access access,
   Status opened = OpenIn(place, access == Access::kReadWrite ? O_RDWR : O_RDONLY, 0, fd);
   if (!opened.ok()) return opened;
   file = std::make_unique<SystemReadableFile>(fd.release());
-  return {};
-}
-
-Status SystemHost::Create(const std::string& name, std::unique_ptr<WritableFile>& file) {
-  Place place;
-  Status resolved = Resolve(name, place);
-  if (!resolved.ok()) return resolved;
-  // Refused from the look: an open would truncate or block on whatever it found.
-  if (!place.regular()) return kNotRegularFile;
-  Descriptor fd;
-  Status opened = OpenIn(place, O_WRONLY | O_CREAT | O_TRUNC, 0666, fd);
-  if (!opened.ok()) return place.exists() ? opened : place.InDirectory(opened);
-  file = std::make_unique<SystemWritableFile>(fd.release());
   return {};
 }
 

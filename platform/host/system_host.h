@@ -20,7 +20,6 @@ class SystemHost : public Host {
   // way can be swapped for a link after it was examined; the file itself is opened in the
   // directory it was found in, never following a link.
   Status Open(const std::string& name, Access access, std::unique_ptr<ReadableFile>& file) override;
-  Status Create(const std::string& name, std::unique_ptr<WritableFile>& file) override;
   // The new version is a file without a name in the old file's directory (O_TMPFILE), given a
   // name only by Install, just before it is renamed over the old one, so a killed run or a
   // power loss leaves nothing behind. Where the file system refuses such files, it is a
