@@ -117,8 +117,9 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# Boards of 10,000, 200,000 and 5,000,000 records, each listed by filelist and by the floor of
-# the work it cannot do without; see bench/README.md. Builds only what it runs.
+# Boards of 10,000, 200,000 and 5,000,000 records in three layouts, each listed by filelist and
+# by the two floors of the work it cannot do without (26 passes, and one); see bench/README.md.
+# Builds only what it runs.
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target list_bench filelist make_board
 	@$(BUILD)/bin/list_bench $(BUILD)/bin $(BUILD)/bench-boards

@@ -1,22 +1,33 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
 // list_bench: how long filelist takes to build the download list of a large board, next to the
-// least work any program must do for it on the same machine, and how much memory it needs.
+// least work a program must do for it on the same machine, and how much memory it needs.
 //
-//   list_bench BIN_DIR WORK_DIR [--runs N] [--records N[,N...]]
-//   list_bench --floor BOARD_DIR LIST_BYTES
+//   list_bench BIN_DIR WORK_DIR [--runs N] [--records N[,N...]] [--layouts L[,L...]] [--keep]
+//   list_bench BIN_DIR WORK_DIR --quick
+//   list_bench --floor PASSES LIST_BYTES
 //
 // BIN_DIR holds filelist and make_board. For boards of 10,000, 200,000 and 5,000,000 records
-// in 26 areas (or those given), all of them listed, it alternates N runs (default 7) of
-//   - filelist as a whole process, in the board's directory, its screen sent to /dev/null, and
-//   - the floor: the work no program that builds this list safely can skip. It reads the same
-//     FILEINFO.DAT 26 times from start to end in 1 MiB blocks (one pass per area), writes a
-//     new file as large as the list filelist wrote, in 1 MiB blocks, makes it durable (fsync),
-//     renames it over the previous one and makes the rename durable (fsync of the directory),
-// each timed by the wall clock from start to exit, and prints a table of the medians, their
-// ratio and the peak resident memory of filelist, in the form bench/README.md records it.
-// Both are run once untimed first, so that every timed run finds FILEINFO.DAT in the page
-// cache. The second form runs the floor alone, as a command other timing tools can run.
+// in 26 areas (or those given), every record listed, in each layout of make_board (spread,
+// random, clustered, or those given), it times N rounds (default 7) of three commands:
+//   - filelist, as the operator runs it;
+//   - the 26-pass floor: the work no program that builds this list with a pass per area can
+//     skip. It reads FILEINFO.DAT 26 times from start to end in 1 MiB blocks, writes a new file
+//     as large as the list filelist wrote, in 1 MiB blocks, makes it durable (fsync), renames it
+//     over the previous one and makes the rename durable (fsync of the directory);
+//   - the one-pass floor: the same with one read of FILEINFO.DAT, the least work of any program
+//     that replaces the list safely.
+// Each is a fresh process started in the board's directory with its output sent to /dev/null,
+// an old list of its own in place, after a `sync`, timed by the wall clock from fork to exit.
+// The order of the three turns from round to round. It prints a table of the medians, the
+// ratios of filelist to each floor (the median of the rounds' ratios) and filelist's peak
+// resident memory, in the form bench/README.md records it. All three run once untimed first, so
+// that every timed run finds FILEINFO.DAT in the page cache and an old list to replace.
+// Each board is removed once measured, unless --keep is given. --quick is a check that the
+// benchmark works, not a measurement: one board of 2,000 records per layout, one round.
+//
+// The third form is a floor itself, run in the board's directory: PASSES reads of FILEINFO.DAT,
+// then LIST_BYTES written to floor-list.new, which replaces floor-list.dat.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,7 +35,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +46,10 @@ namespace {
 
 constexpr int kAreas = 26;
 constexpr size_t kBlock = 1 << 20;
+constexpr const char* kLayouts[] = {"spread", "random", "clustered"};
+// The floors' list, and the new version that replaces it.
+constexpr const char* kFloorList = "floor-list.dat";
+constexpr const char* kFloorNew = "floor-list.new";
 
 struct Sample {
   double seconds = 0;
@@ -49,13 +63,27 @@ double Now() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Runs `child` in a new process and measures it from fork to exit.
-template <typename Body>
-Sample Measure(Body child) {
+// One measured command: a program and its arguments, run in a board's directory.
+struct Command {
+  std::string name;
+  std::vector<std::string> argv;
+};
+
+// Starts `command` in `board` with its output going nowhere and measures it from fork to exit.
+Sample Measure(const Command& command, const std::string& board) {
+  std::vector<char*> argv;
+  for (const std::string& arg : command.argv) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   Sample sample;
   double start = Now();
   pid_t pid = fork();
-  if (pid == 0) _exit(child());
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    if (chdir(board.c_str()) != 0 || null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(126);
+    unsetenv("COMSPEC");
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
   int status = 0;
   rusage usage{};
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return sample;
@@ -65,27 +93,16 @@ Sample Measure(Body child) {
   return sample;
 }
 
-// filelist in `board`, as the operator runs it, with its closing screen going nowhere.
-int RunFileList(const std::string& program, const std::string& board) {
-  if (chdir(board.c_str()) != 0) return 126;
-  int null = open("/dev/null", O_WRONLY);
-  if (null < 0 || dup2(null, STDOUT_FILENO) < 0) return 126;
-  unsetenv("COMSPEC");
-  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-  return 127;
-}
-
-// The block of the raw work. It starts on a page boundary: on some processors the kernel
-// copies into a buffer that does not several times more slowly, which would flatter filelist.
+// The block of the floor. It starts on a page boundary: on some processors the kernel copies
+// into a buffer that does not several times more slowly, which would flatter filelist.
 alignas(4096) char block[kBlock];
 
-// The floor: every area's pass reads the whole database, and the list is written once to a
-// new file that replaces the previous one safely.
-int Floor(const std::string& board, long long listBytes) {
+// A floor, in the board's directory: `passes` reads of the whole database, then the list
+// written once to a new file that replaces the previous one safely.
+int Floor(int passes, long long listBytes) {
   std::memset(block, ' ', kBlock);
-  std::string database = board + "/FILEINFO.DAT";
-  for (int pass = 0; pass < kAreas; ++pass) {
-    int fd = open(database.c_str(), O_RDONLY);
+  for (int pass = 0; pass < passes; ++pass) {
+    int fd = open("FILEINFO.DAT", O_RDONLY);
     if (fd < 0) return 1;
     ssize_t n;
     while ((n = read(fd, block, kBlock)) > 0) {
@@ -93,9 +110,8 @@ int Floor(const std::string& board, long long listBytes) {
     close(fd);
     if (n < 0) return 1;
   }
-  std::string fresh = board + "/floor-list.new", out = board + "/floor-list.out";
-  unlink(fresh.c_str());
-  int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  unlink(kFloorNew);
+  int fd = open(kFloorNew, O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return 1;
   for (long long left = listBytes; left > 0;) {
     size_t n = left < static_cast<long long>(kBlock) ? static_cast<size_t>(left) : kBlock;
@@ -104,8 +120,8 @@ int Floor(const std::string& board, long long listBytes) {
     left -= written;
   }
   if (fsync(fd) != 0 || close(fd) != 0) return 1;
-  if (rename(fresh.c_str(), out.c_str()) != 0) return 1;
-  int directory = open(board.c_str(), O_RDONLY | O_DIRECTORY);
+  if (rename(kFloorNew, kFloorList) != 0) return 1;
+  int directory = open(".", O_RDONLY | O_DIRECTORY);
   if (directory < 0 || fsync(directory) != 0) return 1;
   close(directory);
   return 0;
@@ -117,9 +133,9 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The last bytes of the file at `path` and its size. Only the end is read: the driver keeps
-// its own memory small, because a child's peak resident memory counts what it inherited
-// from the driver before it started filelist.
+// The last bytes of the file at `path` and its size (-1 when there is none). Only the end is
+// read: the driver keeps its own memory small, because a child's peak resident memory counts
+// what it inherited from the driver before it started its program.
 std::string FileEnd(const std::string& path, long long& size) {
   std::string end(64, '\0');
   int fd = open(path.c_str(), O_RDONLY);
@@ -137,58 +153,6 @@ std::string FileEnd(const std::string& path, long long& size) {
   return end;
 }
 
-struct Result {
-  long records;
-  long long listBytes;
-  double fileListSeconds, floorSeconds;
-  long peakKiB;
-};
-
-bool Bench(const std::string& bin, const std::string& work, long records, int runs,
-           Result& result) {
-  std::string board = work + "/board-" + std::to_string(records);
-  std::string make = bin + "/make_board " + board + " --files " + std::to_string(records) +
-                     " --areas " + std::to_string(kAreas);
-  if (std::system(make.c_str()) != 0) {
-    std::fprintf(stderr, "list_bench: make_board failed for %ld records\n", records);
-    return false;
-  }
-  std::string program = bin + "/filelist";
-  auto fileList = [&] { return RunFileList(program, board); };
-
-  // The first run warms the cache and says how large the list is.
-  Sample warm = Measure(fileList);
-  long long listBytes = 0;
-  std::string end = FileEnd(board + "/ZEVEZOD.DAT", listBytes);
-  std::string total = "\ntotal: " + std::to_string(records) + "\r\n";
-  if (warm.exitCode != 0 || !end.ends_with(total)) {
-    std::fprintf(stderr, "list_bench: filelist did not list all %ld records (exit code %d)\n",
-                 records, warm.exitCode);
-    return false;
-  }
-  auto floor = [&] { return Floor(board, listBytes); };
-  if (Measure(floor).exitCode != 0) {
-    std::fprintf(stderr, "list_bench: the floor failed in %s\n", board.c_str());
-    return false;
-  }
-
-  std::vector<double> fileListTimes, floorTimes;
-  long peak = warm.peakKiB;
-  for (int i = 0; i < runs; ++i) {
-    Sample f = Measure(fileList);
-    Sample r = Measure(floor);
-    if (f.exitCode != 0 || r.exitCode != 0) {
-      std::fprintf(stderr, "list_bench: a timed run failed\n");
-      return false;
-    }
-    fileListTimes.push_back(f.seconds);
-    floorTimes.push_back(r.seconds);
-    peak = std::max(peak, f.peakKiB);
-  }
-  result = {records, listBytes, Median(fileListTimes), Median(floorTimes), peak};
-  return true;
-}
-
 // "1,234,567"
 std::string Grouped(long long value) {
   std::string digits = std::to_string(value), out;
@@ -199,75 +163,227 @@ std::string Grouped(long long value) {
   return out;
 }
 
+// The medians of one board.
+struct Result {
+  std::string layout;
+  long records = 0;
+  long long listBytes = 0;
+  double fileList = 0, floor26 = 0, floor1 = 0;  // seconds
+  double ratio26 = 0, ratio1 = 0;                // filelist to each floor, round by round
+  long peakKiB = 0;                              // filelist's
+};
+
+// Commands in the order of a Bench round, before it is turned.
+enum { kFileList, kFloor26, kFloor1, kCommands };
+
+// Writes the board of `records` files in `layout` under `work`, measures it and removes it
+// unless `keep`.
+bool Bench(const std::string& self, const std::string& bin, const std::string& work,
+           const std::string& layout, long records, int runs, bool keep, Result& result) {
+  std::string board = work + "/board-" + layout + "-" + std::to_string(records);
+  std::string make = bin + "/make_board " + board + " --files " + std::to_string(records) +
+                     " --areas " + std::to_string(kAreas) + " --layout " + layout;
+  if (std::system(("rm -rf " + board).c_str()) != 0 || std::system(make.c_str()) != 0) {
+    std::fprintf(stderr, "list_bench: make_board failed for %ld records, %s\n", records,
+                 layout.c_str());
+    return false;
+  }
+
+  // The first run warms the cache, leaves an old list in place and says how large it is.
+  const Command fileList{"filelist", {bin + "/filelist"}};
+  Sample warm = Measure(fileList, board);
+  long long listBytes = 0;
+  std::string end = FileEnd(board + "/ZEVEZOD.DAT", listBytes);
+  std::string total = "\ntotal: " + std::to_string(records) + "\r\n";
+  if (warm.exitCode != 0 || !end.ends_with(total)) {
+    std::fprintf(stderr, "list_bench: filelist did not list all %ld records (exit code %d)\n",
+                 records, warm.exitCode);
+    return false;
+  }
+  const std::string bytes = std::to_string(listBytes);
+  const Command commands[kCommands] = {
+      fileList,
+      {"26-pass floor", {self, "--floor", std::to_string(kAreas), bytes}},
+      {"one-pass floor", {self, "--floor", "1", bytes}},
+  };
+  for (int c = kFloor26; c < kCommands; ++c) {
+    const int exitCode = Measure(commands[c], board).exitCode;
+    long long floorBytes = 0;
+    FileEnd(board + "/" + kFloorList, floorBytes);
+    if (exitCode != 0 || floorBytes != listBytes) {
+      std::fprintf(stderr, "list_bench: the %s failed in %s\n", commands[c].name.c_str(),
+                   board.c_str());
+      return false;
+    }
+  }
+
+  std::vector<double> times[kCommands], ratios26, ratios1;
+  long peak = warm.peakKiB;
+  for (int round = 0; round < runs; ++round) {
+    double seconds[kCommands];
+    for (int k = 0; k < kCommands; ++k) {
+      const int c = (round + k) % kCommands;
+      // What an earlier run left to write out is written before the clock starts.
+      sync();
+      Sample s = Measure(commands[c], board);
+      if (s.exitCode != 0) {
+        std::fprintf(stderr, "list_bench: a timed run of the %s failed (exit code %d)\n",
+                     commands[c].name.c_str(), s.exitCode);
+        return false;
+      }
+      seconds[c] = s.seconds;
+      times[c].push_back(s.seconds);
+      if (c == kFileList) peak = std::max(peak, s.peakKiB);
+    }
+    ratios26.push_back(seconds[kFileList] / seconds[kFloor26]);
+    ratios1.push_back(seconds[kFileList] / seconds[kFloor1]);
+  }
+  result.layout = layout;
+  result.records = records;
+  result.listBytes = listBytes;
+  result.fileList = Median(times[kFileList]);
+  result.floor26 = Median(times[kFloor26]);
+  result.floor1 = Median(times[kFloor1]);
+  result.ratio26 = Median(ratios26);
+  result.ratio1 = Median(ratios1);
+  result.peakKiB = peak;
+  std::fprintf(stderr, "list_bench: %s, %s records: filelist %.3f s, floors %.3f s and %.3f s\n",
+               layout.c_str(), Grouped(records).c_str(), result.fileList, result.floor26,
+               result.floor1);
+  if (!keep && std::system(("rm -rf " + board).c_str()) != 0) return false;
+  return true;
+}
+
 int Usage() {
   std::fprintf(stderr,
-               "usage: list_bench BIN_DIR WORK_DIR [--runs N] [--records N[,N...]]\n"
-               "       list_bench --floor BOARD_DIR LIST_BYTES\n");
+               "usage: list_bench BIN_DIR WORK_DIR [--runs N] [--records N[,N...]] "
+               "[--layouts L[,L...]] [--keep]\n"
+               "       list_bench BIN_DIR WORK_DIR --quick\n"
+               "       list_bench --floor PASSES LIST_BYTES\n");
   return 2;
+}
+
+// The comma-separated items of `text`.
+std::vector<std::string> Items(const std::string& text) {
+  std::vector<std::string> items;
+  for (size_t at = 0; at <= text.size();) {
+    size_t comma = text.find(',', at);
+    if (comma == std::string::npos) comma = text.size();
+    items.push_back(text.substr(at, comma - at));
+    at = comma + 1;
+  }
+  return items;
+}
+
+// The machine's load, for the conditions of a table taken on a shared machine.
+std::string Load() {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) < 1) return "unknown";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", load[0]);
+  return text;
+}
+
+void PrintTable(const std::vector<Result>& results, int runs, const std::string& loadBefore) {
+  std::printf(
+      "filelist against the floors: %d areas, every record listed, wall-clock medians of %d "
+      "run%s; load average %s before, %s after, %ld processors\n\n",
+      kAreas, runs, runs == 1 ? "" : "s", loadBefore.c_str(), Load().c_str(),
+      sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf(
+      "| layout | records | list bytes | filelist | 26-pass floor | one-pass floor | "
+      "filelist / 26-pass | filelist / one-pass | filelist peak RSS |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  for (const Result& r : results) {
+    std::printf("| %s | %s | %s | %.3f s | %.3f s | %.3f s | %.2f | %.2f | %s KiB |\n",
+                r.layout.c_str(), Grouped(r.records).c_str(), Grouped(r.listBytes).c_str(),
+                r.fileList, r.floor26, r.floor1, r.ratio26, r.ratio1, Grouped(r.peakKiB).c_str());
+  }
+  // Peak memory by board size, over every layout: it should not grow with the board.
+  std::printf("\nfilelist peak RSS by board size:");
+  long low = results.front().peakKiB, high = low;
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (i > 0 && results[i].records == results[i - 1].records) continue;
+    long peak = 0;
+    for (const Result& r : results) {
+      if (r.records == results[i].records) peak = std::max(peak, r.peakKiB);
+    }
+    low = std::min(low, peak);
+    high = std::max(high, peak);
+    std::printf("%s %s records %s KiB", i > 0 ? ";" : "", Grouped(results[i].records).c_str(),
+                Grouped(peak).c_str());
+  }
+  std::printf(" (largest less smallest: %s KiB)\n", Grouped(high - low).c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && !std::strcmp(argv[1], "--floor")) return Floor(argv[2], std::atoll(argv[3]));
+  if (argc == 4 && !std::strcmp(argv[1], "--floor")) {
+    return Floor(std::atoi(argv[2]), std::atoll(argv[3]));
+  }
   if (argc < 3) return Usage();
   std::string bin = argv[1], work = argv[2];
   int runs = 7;
+  bool keep = false;
   std::vector<long> sizes = {10000, 200000, 5000000};
-  for (int i = 3; i < argc; i += 2) {
+  std::vector<std::string> layouts(std::begin(kLayouts), std::end(kLayouts));
+  for (int i = 3; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--quick") {
+      sizes = {2000};
+      runs = 1;
+      continue;
+    }
+    if (option == "--keep") {
+      keep = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
-    if (!std::strcmp(argv[i], "--runs")) {
-      runs = std::max(1, std::atoi(argv[i + 1]));
-    } else if (!std::strcmp(argv[i], "--records")) {
+    const std::string value = argv[++i];
+    if (option == "--runs") {
+      runs = std::max(1, std::atoi(value.c_str()));
+    } else if (option == "--records") {
       sizes.clear();
-      for (const char* at = argv[i + 1]; *at;) {
+      for (const std::string& item : Items(value)) {
         char* end = nullptr;
-        long n = std::strtol(at, &end, 10);
-        if (end == at || n <= 0) return Usage();
+        long n = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || n <= 0) return Usage();
         sizes.push_back(n);
-        at = *end == ',' ? end + 1 : end;
+      }
+    } else if (option == "--layouts") {
+      layouts = Items(value);
+      for (const std::string& layout : layouts) {
+        if (std::find(std::begin(kLayouts), std::end(kLayouts), layout) == std::end(kLayouts)) {
+          return Usage();
+        }
       }
     } else {
       return Usage();
     }
   }
   mkdir(work.c_str(), 0777);
-  // filelist runs in the board's directory, so both are named from the root.
-  for (std::string* dir : {&bin, &work}) {
-    char* absolute = realpath(dir->c_str(), nullptr);
+  // The programs run in the boards' directories, so everything is named from the root.
+  std::string self = "/proc/self/exe";
+  for (std::string* path : {&bin, &work, &self}) {
+    char* absolute = realpath(path->c_str(), nullptr);
     if (!absolute) {
-      std::fprintf(stderr, "list_bench: no directory %s\n", dir->c_str());
+      std::fprintf(stderr, "list_bench: no such directory or file: %s\n", path->c_str());
       return 2;
     }
-    *dir = absolute;
+    *path = absolute;
     std::free(absolute);
   }
 
+  const std::string loadBefore = Load();
   std::vector<Result> results;
   for (long records : sizes) {
-    Result r;
-    if (!Bench(bin, work, records, runs, r)) return 1;
-    results.push_back(r);
+    for (const std::string& layout : layouts) {
+      Result r;
+      if (!Bench(self, bin, work, layout, records, runs, keep, r)) return 1;
+      results.push_back(r);
+    }
   }
-
-  std::printf(
-      "filelist against the floor: %d areas, every record listed, wall-clock medians of %d "
-      "runs\n\n",
-      kAreas, runs);
-  std::printf("| records | list bytes | filelist | floor | ratio | filelist peak RSS |\n");
-  std::printf("|---|---|---|---|---|---|\n");
-  for (const Result& r : results) {
-    std::printf("| %s | %s | %.3f s | %.3f s | %.2f | %s KiB |\n", Grouped(r.records).c_str(),
-                Grouped(r.listBytes).c_str(), r.fileListSeconds, r.floorSeconds,
-                r.fileListSeconds / r.floorSeconds, Grouped(r.peakKiB).c_str());
-  }
-  long low = results.front().peakKiB, high = low;
-  for (const Result& r : results) {
-    low = std::min(low, r.peakKiB);
-    high = std::max(high, r.peakKiB);
-  }
-  std::printf("\npeak RSS from %s to %s records: %s to %s KiB\n",
-              Grouped(results.front().records).c_str(), Grouped(results.back().records).c_str(),
-              Grouped(low).c_str(), Grouped(high).c_str());
+  PrintTable(results, runs, loadBefore);
   return 0;
 }

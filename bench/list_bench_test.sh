@@ -1,0 +1,42 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 the board kit authors
+# SPDX-License-Identifier: MIT
+# The list benchmark runs through on tiny boards (--quick): a row of figures for each layout,
+# filelist's peak memory, the boards removed afterwards; and it refuses a layout it does not
+# know. Its figures are not judged: a test on a busy machine cannot time anything.
+#
+#   list_bench_test.sh LIST_BENCH BIN_DIR
+set -u
+list_bench=$1 bin=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/kit-list-bench-test-XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+problems=""
+
+"$list_bench" "$bin" "$work/boards" --quick >"$work/out" 2>"$work/err"
+code=$?
+[ "$code" = 0 ] || problems="$problems
+list_bench --quick ended with exit code $code: $(cat "$work/err")"
+# | layout | records | list bytes | three times | two ratios | peak |
+row='| 2,000 | 228,867 |( [0-9]+\.[0-9]{3} s \|){3}( [0-9]+\.[0-9]{2} \|){2} [0-9,]+ KiB \|$'
+for layout in spread random clustered; do
+  grep -Eq "^\| $layout $row" "$work/out" || problems="$problems
+no figures for the $layout layout"
+done
+grep -Eq '^filelist peak RSS by board size: 2,000 records [0-9,]+ KiB' "$work/out" ||
+  problems="$problems
+no peak memory by board size"
+left=$(ls "$work/boards" 2>/dev/null)
+[ -z "$left" ] || problems="$problems
+boards left behind: $left"
+
+"$list_bench" "$bin" "$work/boards" --layouts sorted 2>"$work/err"
+code=$?
+[ "$code" = 2 ] && grep -q '^usage: list_bench' "$work/err" || problems="$problems
+an unknown layout: exit code $code, $(cat "$work/err")"
+
+if [ -n "$problems" ]; then
+  echo "FAILED:$problems" >&2
+  echo "list_bench printed:" >&2
+  cat "$work/out" >&2
+  exit 1
+fi
