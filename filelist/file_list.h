@@ -117,7 +117,8 @@ struct FileList {
   // before it is complete. Returns false when the entries did not come out as the first pass
   // sized them (the database changed between the passes): what was written is then no list.
   bool WritePlacedList();
-  // The first pass: every listed record's area and the bytes of its entry, in `parts`.
+  // The first pass, from the database's first record (just rewound) to its end: every listed
+  // record's area and the bytes of its entry, in `parts`.
   void SizeParts();
   // Writes the list around the room its parts need: every area's banner, then (areas 1 to 26)
   // room for its part, and its end; then the footer. listedCount is then the total the parts

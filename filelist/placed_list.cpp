@@ -25,6 +25,8 @@ bool FileList::PlacesEntries() const {
 bool FileList::WritePlacedList() {
   parts = std::make_unique<ListParts>(listFile);
   currentArea = 1;
+  // Every pass after the first reads the records that were there as it began.
+  Check(fileInfoFile.Rewind(End::kTakenAnew));
   ShowAreaName();
   SizeParts();
   LayOutList();
@@ -34,8 +36,6 @@ bool FileList::WritePlacedList() {
 }
 
 void FileList::SizeParts() {
-  // Every pass after this one reads the records that were there as it began.
-  Check(fileInfoFile.Rewind(End::kTakenAnew));
   const int areas = LetteredAreas(config.areaCount);
   while (!fileInfoFile.AtEnd()) {
     const uint8_t* records = nullptr;
