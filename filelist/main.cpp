@@ -50,8 +50,9 @@ constexpr const char* kUsageEnd =
     "is run just before the new list replaces it.\n"
     "\n"
     "Exit status: 0 the list was built; 1 no list was built (a notice is on the\n"
-    "screen); 2 a bad argument; 255 Ctrl-Break; 128+N ended by signal N; any other:\n"
-    "a run-time error, reported on standard output and explained on standard error.\n"
+    "screen); 2 a bad argument; 78 two names in the directory stand for one board\n"
+    "file; 255 Ctrl-Break; 128+N ended by signal N; any other: a run-time error,\n"
+    "reported on standard output and explained on standard error.\n"
     "\n"
     "The manual page tells every form, the JSON format and how to publish the list.\n"
     "See filelist(1).\n";

@@ -34,9 +34,10 @@ constexpr const char* kUsageEnd =
     "When PHONE.DAT exists and COMSPEC is set, \"$COMSPEC /C delete phone.dat\" is\n"
     "run just before the new number replaces it.\n"
     "\n"
-    "Exit status: 0 the run reached its end; 2 a bad argument; 255 Ctrl-Break;\n"
-    "128+N ended by signal N; any other: a run-time error, reported on standard\n"
-    "output and explained on standard error.\n"
+    "Exit status: 0 the run reached its end; 2 a bad argument; 78 two names in the\n"
+    "directory stand for PHONE.DAT; 255 Ctrl-Break; 128+N ended by signal N; any\n"
+    "other: a run-time error, reported on standard output and explained on standard\n"
+    "error.\n"
     "\n"
     "See setphone(1).\n";
 
