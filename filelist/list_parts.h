@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "filelist/list_form.h"
+#include "filelist/text_list_form.h"
 #include "platform/host/files.h"
 
 class ListParts {
@@ -46,7 +47,17 @@ class ListParts {
   // far. False, and nothing written, when it does not fit: more bytes or entries than were
   // sized. A part that is complete with it (Complete) is written out at once. A failure to
   // write ends the run (Check).
-  bool Put(int n, const ListedFile& file);
+  bool Put(int n, const ListedFile& file) {
+    Part& part = parts_[n];
+    if (!part.buffer || kBuffer - part.used < kEntryRoom) MakeRoom(part);
+    char* const at = part.buffer.get() + part.used;
+    const size_t bytes = static_cast<size_t>(PutListEntry(at, file) - at);
+    if (part.entries == part.sizedEntries || part.end - part.at - part.used < bytes) return false;
+    part.used += bytes;
+    ++part.entries;
+    if (Complete(n)) WriteOut(part);
+    return true;
+  }
   // Whether area n's part holds every byte and every entry it was sized for.
   bool Complete(int n) const {
     const Part& part = parts_[n];
@@ -63,6 +74,8 @@ class ListParts {
     size_t used = 0;
     std::unique_ptr<char[]> buffer;
   };
+  // Makes the part's buffer, or writes out what it holds.
+  void MakeRoom(Part& part);
   void WriteOut(Part& part);
 
   TextFile& file_;

@@ -44,8 +44,7 @@ void FileList::SizeParts() {
     console.CheckBreak();
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* bytes = records + i * FileInfoRecord::kSize;
-      if (const int n = ListedArea(bytes, areas))
-        parts->Size(n, ListEntryBytes(ListedFileAt(bytes)));
+      if (const int n = ListedArea(bytes, areas)) parts->Size(n, ListEntryBytesAt(bytes));
     }
     KeepLastRead(records, count);
   }

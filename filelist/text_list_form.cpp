@@ -162,6 +162,16 @@ char* PutSecondLine(char* out, const ListedFile& file) {
   return PutText(out, file.description2);
 }
 
+// ListEntryBytes.
+[[gnu::always_inline]] inline size_t EntryBytes(const ListedFile& file) {
+  const int first = kFieldColumns + Length(kDescriptionBar) + Length(file.description1);
+  const int downloads = DecimalLength(file.downloads), letter = Length(file.areaLetter);
+  const int second = Length(kDownloadsLabel) + Gap(kDownloadsColumns, downloads) + downloads +
+                     Length(kAreaLabel) + letter + Gap(kLetterAndGapColumns, letter + downloads) +
+                     Length(kSecondBar) + Length(file.description2);
+  return static_cast<size_t>(3 * Length(kCrLf) + first + second);
+}
+
 }  // namespace
 
 char* PutListEntry(char* out, const ListedFile& file) {
@@ -171,12 +181,11 @@ char* PutListEntry(char* out, const ListedFile& file) {
 }
 
 size_t ListEntryBytes(const ListedFile& file) {
-  const int first = kFieldColumns + Length(kDescriptionBar) + Length(file.description1);
-  const int downloads = DecimalLength(file.downloads), letter = Length(file.areaLetter);
-  const int second = Length(kDownloadsLabel) + Gap(kDownloadsColumns, downloads) + downloads +
-                     Length(kAreaLabel) + letter + Gap(kLetterAndGapColumns, letter + downloads) +
-                     Length(kSecondBar) + Length(file.description2);
-  return static_cast<size_t>(3 * Length(kCrLf) + first + second);
+  return EntryBytes(file);
+}
+
+size_t ListEntryBytesAt(const uint8_t* bytes) {
+  return EntryBytes(ListedFileAt(bytes));
 }
 
 void TextListForm::PutLine(Line& line) {

@@ -71,6 +71,9 @@ inline constexpr size_t kEntryRoom = 256;
 char* PutListEntry(char* out, const ListedFile& file);
 // How many bytes PutListEntry makes of `file`, counted from the layout without writing them.
 size_t ListEntryBytes(const ListedFile& file);
+// The same for the listed FILEINFO.DAT record at `bytes`, of whose fields it reads only those
+// that the count needs.
+size_t ListEntryBytesAt(const uint8_t* bytes);
 
 class TextListForm : public ListForm {
  public:
