@@ -3,7 +3,8 @@
 // list_bench: how long filelist takes to build the download list of a large board, next to the
 // least work a program must do for it on the same machine, and how much memory it needs.
 //
-//   list_bench BIN_DIR WORK_DIR [--runs N] [--records N[,N...]] [--layouts L[,L...]] [--keep]
+//   list_bench BIN_DIR WORK_DIR [--runs N] [--records N[,N...]] [--layouts L[,L...]]
+//              [--forms-records N[,N...]] [--keep]
 //   list_bench BIN_DIR WORK_DIR --quick
 //   list_bench --floor PASSES LIST_BYTES
 //
@@ -25,6 +26,11 @@
 // that every timed run finds FILEINFO.DAT in the page cache and an old list to replace.
 // Each board is removed once measured, unless --keep is given. --quick is a check that the
 // benchmark works, not a measurement: one board of 2,000 records per layout, one round.
+//
+// Then the list's other forms, on boards of 10,000, 200,000 and 1,000,000 records in the spread
+// layout (or those of --forms-records): filelist alone; with --utf8, --html and --json; with
+// --zip; with all four, for its peak memory; and `gzip -6` compressing the very list, which the
+// ZIP archive is set against. The same rounds, the same way, in one run.
 //
 // The third form is a floor itself, run in the board's directory: PASSES reads of FILEINFO.DAT,
 // then LIST_BYTES written to floor-list.new, which replaces floor-list.dat.
@@ -155,6 +161,7 @@ std::string FileEnd(const std::string& path, long long& size) {
 
 // "1,234,567"
 std::string Grouped(long long value) {
+  if (value < 0) return Grouped(-value).insert(0, 1, '-');
   std::string digits = std::to_string(value), out;
   for (size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
@@ -176,11 +183,44 @@ struct Result {
 // Commands in the order of a Bench round, before it is turned.
 enum { kFileList, kFloor26, kFloor1, kCommands };
 
-// Writes the board of `records` files in `layout` under `work`, measures it and removes it
-// unless `keep`.
-bool Bench(const std::string& self, const std::string& bin, const std::string& work,
-           const std::string& layout, long records, int runs, bool keep, Result& result) {
-  std::string board = work + "/board-" + layout + "-" + std::to_string(records);
+// The rounds of `commands` in `board`: round r runs them in turn from command r on (modulo
+// their number), each after a sync. `seconds[c]` gets command c's times, a round each, and
+// `peak[c]` its largest peak memory. False, with the reason on standard error, when a run
+// failed.
+bool Rounds(const std::vector<Command>& commands, const std::string& board, int runs,
+            std::vector<std::vector<double>>& seconds, std::vector<long>& peak) {
+  const size_t n = commands.size();
+  seconds.assign(n, {});
+  peak.assign(n, 0);
+  for (int round = 0; round < runs; ++round) {
+    for (size_t k = 0; k < n; ++k) {
+      const size_t c = (static_cast<size_t>(round) + k) % n;
+      // What an earlier run left to write out is written before the clock starts.
+      sync();
+      Sample s = Measure(commands[c], board);
+      if (s.exitCode != 0) {
+        std::fprintf(stderr, "list_bench: a timed run of %s failed (exit code %d)\n",
+                     commands[c].name.c_str(), s.exitCode);
+        return false;
+      }
+      seconds[c].push_back(s.seconds);
+      peak[c] = std::max(peak[c], s.peakKiB);
+    }
+  }
+  return true;
+}
+
+// The median over the rounds of f(round), for ratios taken round by round.
+template <typename F>
+double MedianOfRounds(int runs, F f) {
+  std::vector<double> values;
+  for (int round = 0; round < runs; ++round) values.push_back(f(static_cast<size_t>(round)));
+  return Median(values);
+}
+
+// Writes a board of `records` files in `layout` into `board`.
+bool MakeBoard(const std::string& bin, const std::string& board, long records,
+               const std::string& layout) {
   std::string make = bin + "/make_board " + board + " --files " + std::to_string(records) +
                      " --areas " + std::to_string(kAreas) + " --layout " + layout;
   if (std::system(("rm -rf " + board).c_str()) != 0 || std::system(make.c_str()) != 0) {
@@ -188,6 +228,15 @@ bool Bench(const std::string& self, const std::string& bin, const std::string& w
                  layout.c_str());
     return false;
   }
+  return true;
+}
+
+// Writes the board of `records` files in `layout` under `work`, measures it and removes it
+// unless `keep`.
+bool Bench(const std::string& self, const std::string& bin, const std::string& work,
+           const std::string& layout, long records, int runs, bool keep, Result& result) {
+  std::string board = work + "/board-" + layout + "-" + std::to_string(records);
+  if (!MakeBoard(bin, board, records, layout)) return false;
 
   // The first run warms the cache, leaves an old list in place and says how large it is.
   const Command fileList{"filelist", {bin + "/filelist"}};
@@ -201,52 +250,36 @@ bool Bench(const std::string& self, const std::string& bin, const std::string& w
     return false;
   }
   const std::string bytes = std::to_string(listBytes);
-  const Command commands[kCommands] = {
+  const std::vector<Command> commands = {
       fileList,
-      {"26-pass floor", {self, "--floor", std::to_string(kAreas), bytes}},
-      {"one-pass floor", {self, "--floor", "1", bytes}},
+      {"the 26-pass floor", {self, "--floor", std::to_string(kAreas), bytes}},
+      {"the one-pass floor", {self, "--floor", "1", bytes}},
   };
   for (int c = kFloor26; c < kCommands; ++c) {
     const int exitCode = Measure(commands[c], board).exitCode;
     long long floorBytes = 0;
     FileEnd(board + "/" + kFloorList, floorBytes);
     if (exitCode != 0 || floorBytes != listBytes) {
-      std::fprintf(stderr, "list_bench: the %s failed in %s\n", commands[c].name.c_str(),
+      std::fprintf(stderr, "list_bench: %s failed in %s\n", commands[c].name.c_str(),
                    board.c_str());
       return false;
     }
   }
 
-  std::vector<double> times[kCommands], ratios26, ratios1;
-  long peak = warm.peakKiB;
-  for (int round = 0; round < runs; ++round) {
-    double seconds[kCommands];
-    for (int k = 0; k < kCommands; ++k) {
-      const int c = (round + k) % kCommands;
-      // What an earlier run left to write out is written before the clock starts.
-      sync();
-      Sample s = Measure(commands[c], board);
-      if (s.exitCode != 0) {
-        std::fprintf(stderr, "list_bench: a timed run of the %s failed (exit code %d)\n",
-                     commands[c].name.c_str(), s.exitCode);
-        return false;
-      }
-      seconds[c] = s.seconds;
-      times[c].push_back(s.seconds);
-      if (c == kFileList) peak = std::max(peak, s.peakKiB);
-    }
-    ratios26.push_back(seconds[kFileList] / seconds[kFloor26]);
-    ratios1.push_back(seconds[kFileList] / seconds[kFloor1]);
-  }
+  std::vector<std::vector<double>> times;
+  std::vector<long> peak;
+  if (!Rounds(commands, board, runs, times, peak)) return false;
   result.layout = layout;
   result.records = records;
   result.listBytes = listBytes;
   result.fileList = Median(times[kFileList]);
   result.floor26 = Median(times[kFloor26]);
   result.floor1 = Median(times[kFloor1]);
-  result.ratio26 = Median(ratios26);
-  result.ratio1 = Median(ratios1);
-  result.peakKiB = peak;
+  result.ratio26 =
+      MedianOfRounds(runs, [&](size_t r) { return times[kFileList][r] / times[kFloor26][r]; });
+  result.ratio1 =
+      MedianOfRounds(runs, [&](size_t r) { return times[kFileList][r] / times[kFloor1][r]; });
+  result.peakKiB = std::max(warm.peakKiB, peak[kFileList]);
   std::fprintf(stderr, "list_bench: %s, %s records: filelist %.3f s, floors %.3f s and %.3f s\n",
                layout.c_str(), Grouped(records).c_str(), result.fileList, result.floor26,
                result.floor1);
@@ -254,10 +287,111 @@ bool Bench(const std::string& self, const std::string& bin, const std::string& w
   return true;
 }
 
+// The medians of the list's other forms on one board.
+struct FormsResult {
+  long records = 0;
+  long long listBytes = 0;
+  double fileList = 0, web = 0, zip = 0, gzip = 0;  // seconds
+  double webRatio = 0;  // the three web forms to filelist alone, round by round
+  double zipShare = 0;  // what the ZIP archive adds to filelist, to gzip's time, round by round
+  long peakKiB = 0, everyFormPeakKiB = 0;
+};
+
+// Commands of a forms round, before it is turned.
+enum { kPlain, kWebForms, kZipForm, kEveryForm, kGzip, kFormCommands };
+
+// The program `name` as the shell would find it in PATH; empty when there is none.
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  const std::string entries = path ? path : "/usr/bin:/bin";
+  for (size_t at = 0; at <= entries.size();) {
+    size_t colon = entries.find(':', at);
+    if (colon == std::string::npos) colon = entries.size();
+    const std::string entry = entries.substr(at, colon - at);
+    at = colon + 1;
+    const std::string candidate = entry + "/" + name;
+    if (!entry.empty() && entry[0] == '/' && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// Writes a board of `records` files in the spread layout under `work`, measures filelist with
+// and without the other forms, and gzip on its list, and removes the board unless `keep`.
+bool BenchForms(const std::string& bin, const std::string& work, long records, int runs, bool keep,
+                FormsResult& result) {
+  const std::string board = work + "/forms-" + std::to_string(records);
+  const std::string gzip = FindProgram("gzip");
+  if (gzip.empty()) {
+    std::fprintf(stderr, "list_bench: no gzip in PATH\n");
+    return false;
+  }
+  if (!MakeBoard(bin, board, records, "spread")) return false;
+  const std::string filelist = bin + "/filelist";
+  const std::vector<std::string> web = {"--utf8",    "list.txt", "--html",
+                                        "list.html", "--json",   "list.json"};
+  std::vector<Command> commands = {
+      {"filelist", {filelist}},
+      {"filelist with the web forms", {filelist}},
+      {"filelist with the ZIP archive", {filelist, "--zip", "list.zip"}},
+      {"filelist with every form", {filelist, "--zip", "list.zip"}},
+      {"gzip -6", {gzip, "-6", "-c", "ZEVEZOD.DAT"}},
+  };
+  for (int c : {kWebForms, kEveryForm})
+    commands[c].argv.insert(commands[c].argv.end(), web.begin(), web.end());
+  // Each once untimed, which leaves every old file in place to be replaced.
+  for (const Command& command : commands) {
+    if (Measure(command, board).exitCode != 0) {
+      std::fprintf(stderr, "list_bench: %s failed in %s\n", command.name.c_str(), board.c_str());
+      return false;
+    }
+  }
+  std::vector<std::vector<double>> times;
+  std::vector<long> peak;
+  if (!Rounds(commands, board, runs, times, peak)) return false;
+  FileEnd(board + "/ZEVEZOD.DAT", result.listBytes);
+  result.records = records;
+  result.fileList = Median(times[kPlain]);
+  result.web = Median(times[kWebForms]);
+  result.zip = Median(times[kZipForm]);
+  result.gzip = Median(times[kGzip]);
+  result.webRatio =
+      MedianOfRounds(runs, [&](size_t r) { return times[kWebForms][r] / times[kPlain][r]; });
+  result.zipShare = MedianOfRounds(
+      runs, [&](size_t r) { return (times[kZipForm][r] - times[kPlain][r]) / times[kGzip][r]; });
+  result.peakKiB = peak[kPlain];
+  result.everyFormPeakKiB = peak[kEveryForm];
+  std::fprintf(stderr,
+               "list_bench: forms, %s records: filelist %.3f s, web forms %.3f s, zip %.3f s\n",
+               Grouped(records).c_str(), result.fileList, result.web, result.zip);
+  if (!keep && std::system(("rm -rf " + board).c_str()) != 0) return false;
+  return true;
+}
+
+void PrintFormsTable(const std::vector<FormsResult>& results, int runs) {
+  std::printf(
+      "\nthe list's other forms: the spread layout, wall-clock medians of %d run%s; the ZIP "
+      "archive's share is what it adds to filelist's time, to gzip's time on the same list\n\n",
+      runs, runs == 1 ? "" : "s");
+  std::printf(
+      "| records | list bytes | filelist | with --utf8 --html --json | web forms / filelist | "
+      "with --zip | gzip -6 of the list | ZIP's share of gzip | filelist peak RSS | with every "
+      "form | difference |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+  for (const FormsResult& r : results) {
+    std::printf(
+        "| %s | %s | %.3f s | %.3f s | %.2f | %.3f s | %.3f s | %.2f | %s KiB | %s KiB | %s KiB "
+        "|\n",
+        Grouped(r.records).c_str(), Grouped(r.listBytes).c_str(), r.fileList, r.web, r.webRatio,
+        r.zip, r.gzip, r.zipShare, Grouped(r.peakKiB).c_str(), Grouped(r.everyFormPeakKiB).c_str(),
+        Grouped(r.everyFormPeakKiB - r.peakKiB).c_str());
+  }
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: list_bench BIN_DIR WORK_DIR [--runs N] [--records N[,N...]] "
-               "[--layouts L[,L...]] [--keep]\n"
+               "[--layouts L[,L...]]\n"
+               "                  [--forms-records N[,N...]] [--keep]\n"
                "       list_bench BIN_DIR WORK_DIR --quick\n"
                "       list_bench --floor PASSES LIST_BYTES\n");
   return 2;
@@ -327,11 +461,12 @@ int main(int argc, char** argv) {
   int runs = 7;
   bool keep = false;
   std::vector<long> sizes = {10000, 200000, 5000000};
+  std::vector<long> formSizes = {10000, 200000, 1000000};
   std::vector<std::string> layouts(std::begin(kLayouts), std::end(kLayouts));
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--quick") {
-      sizes = {2000};
+      sizes = formSizes = {2000};
       runs = 1;
       continue;
     }
@@ -343,13 +478,14 @@ int main(int argc, char** argv) {
     const std::string value = argv[++i];
     if (option == "--runs") {
       runs = std::max(1, std::atoi(value.c_str()));
-    } else if (option == "--records") {
-      sizes.clear();
+    } else if (option == "--records" || option == "--forms-records") {
+      std::vector<long>& list = option == "--records" ? sizes : formSizes;
+      list.clear();
       for (const std::string& item : Items(value)) {
         char* end = nullptr;
         long n = std::strtol(item.c_str(), &end, 10);
         if (item.empty() || *end != '\0' || n <= 0) return Usage();
-        sizes.push_back(n);
+        list.push_back(n);
       }
     } else if (option == "--layouts") {
       layouts = Items(value);
@@ -384,6 +520,13 @@ int main(int argc, char** argv) {
       results.push_back(r);
     }
   }
+  std::vector<FormsResult> formResults;
+  for (long records : formSizes) {
+    FormsResult r;
+    if (!BenchForms(bin, work, records, runs, keep, r)) return 1;
+    formResults.push_back(r);
+  }
   PrintTable(results, runs, loadBefore);
+  PrintFormsTable(formResults, runs);
   return 0;
 }

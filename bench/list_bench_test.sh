@@ -2,8 +2,9 @@
 # SPDX-FileCopyrightText: 2026 the board kit authors
 # SPDX-License-Identifier: MIT
 # The list benchmark runs through on tiny boards (--quick): a row of figures for each layout,
-# filelist's peak memory, the boards removed afterwards; and it refuses a layout it does not
-# know. Its figures are not judged: a test on a busy machine cannot time anything.
+# filelist's peak memory, a row for the list's other forms, the boards removed afterwards; and
+# it refuses a layout it does not know. Its figures are not judged: a test on a busy machine
+# cannot time anything.
 #
 #   list_bench_test.sh LIST_BENCH BIN_DIR
 set -u
@@ -25,6 +26,11 @@ done
 grep -Eq '^filelist peak RSS by board size: 2,000 records [0-9,]+ KiB' "$work/out" ||
   problems="$problems
 no peak memory by board size"
+# | records | list bytes | two times | a ratio | two times | a share | three peaks |
+forms='^\| 2,000 \| 228,867 \|( [0-9]+\.[0-9]{3} s \|){2} [0-9]+\.[0-9]{2} \|'
+forms="$forms"'( [0-9]+\.[0-9]{3} s \|){2} -?[0-9]+\.[0-9]{2} \|( -?[0-9,]+ KiB \|){3}$'
+grep -Eq "$forms" "$work/out" || problems="$problems
+no figures for the list's other forms"
 left=$(ls "$work/boards" 2>/dev/null)
 [ -z "$left" ] || problems="$problems
 boards left behind: $left"

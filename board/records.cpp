@@ -6,23 +6,10 @@
 
 namespace {
 
-int16_t Int16At(const uint8_t* bytes, size_t offset) {
-  return static_cast<int16_t>(static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8)));
-}
-
-int32_t Int32At(const uint8_t* bytes, size_t offset) {
-  uint32_t value = static_cast<uint32_t>(bytes[offset]) |
-                   (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
-                   (static_cast<uint32_t>(bytes[offset + 2]) << 16) |
-                   (static_cast<uint32_t>(bytes[offset + 3]) << 24);
-  return static_cast<int32_t>(value);
-}
-
 // The short text at `offset`, its length cut to `capacity`, stored straight into `text`: no
 // blank text is made and copied for each field of a record that the list writer decodes.
 void TakeTextAt(ShortText& text, const uint8_t* bytes, size_t offset, size_t capacity) {
-  size_t length = bytes[offset] < capacity ? bytes[offset] : capacity;
-  text.Assign({reinterpret_cast<const char*>(bytes + offset + 1), length});
+  text.Assign(TextAt(bytes, offset, capacity));
 }
 
 // No bound but the length byte's own.
@@ -31,14 +18,13 @@ constexpr size_t kAnyLength = 255;
 }  // namespace
 
 void DecodeFileInfoRecord(const uint8_t* bytes, FileInfoRecord& record) {
-  using R = FileInfoRecord;
-  TakeTextAt(record.fileName, bytes, R::kFileNameOffset, R::kFileNameCapacity);
-  TakeTextAt(record.fileDate, bytes, R::kFileDateOffset, R::kFileDateCapacity);
-  TakeTextAt(record.description1, bytes, R::kDescription1Offset, R::kDescriptionCapacity);
-  TakeTextAt(record.description2, bytes, R::kDescription2Offset, R::kDescriptionCapacity);
+  record.fileName.Assign(FileNameText(bytes));
+  record.fileDate.Assign(FileDateText(bytes));
+  record.description1.Assign(Description1Text(bytes));
+  record.description2.Assign(Description2Text(bytes));
   record.areaLetter.Assign(AreaLetterText(bytes));
-  record.downloads = Int16At(bytes, R::kDownloadsOffset);
-  record.fileSize = Int32At(bytes, R::kFileSizeOffset);
+  record.downloads = DownloadsAt(bytes);
+  record.fileSize = FileSizeAt(bytes);
   record.fileFlag = FileFlag(bytes);
 }
 

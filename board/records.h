@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -81,10 +82,44 @@ std::string PhoneText(const PhoneRecord& record);
 void DecodeFileInfoRecord(const uint8_t* bytes, FileInfoRecord& record);
 
 // Single fields of the FILEINFO.DAT record at `bytes`, read without decoding the others; each
-// equals the field that DecodeFileInfoRecord gives. They serve to decide whether a record is
-// listed, which every area pass decides for every record.
+// equals the field that DecodeFileInfoRecord gives, a text as a view of the record's own bytes.
+// They serve to decide whether a record is listed, which every area pass decides for every
+// record, and to write a listed record's entry straight from the bytes read.
 inline bool FileNameEmpty(const uint8_t* bytes) {
   return bytes[FileInfoRecord::kFileNameOffset] == 0;
+}
+// The short text at `offset`, its length cut to `capacity`.
+inline std::string_view TextAt(const uint8_t* bytes, size_t offset, size_t capacity) {
+  const size_t length = bytes[offset] < capacity ? bytes[offset] : capacity;
+  return {reinterpret_cast<const char*>(bytes + offset + 1), length};
+}
+inline std::string_view FileNameText(const uint8_t* bytes) {
+  return TextAt(bytes, FileInfoRecord::kFileNameOffset, FileInfoRecord::kFileNameCapacity);
+}
+inline std::string_view FileDateText(const uint8_t* bytes) {
+  return TextAt(bytes, FileInfoRecord::kFileDateOffset, FileInfoRecord::kFileDateCapacity);
+}
+inline std::string_view Description1Text(const uint8_t* bytes) {
+  return TextAt(bytes, FileInfoRecord::kDescription1Offset, FileInfoRecord::kDescriptionCapacity);
+}
+inline std::string_view Description2Text(const uint8_t* bytes) {
+  return TextAt(bytes, FileInfoRecord::kDescription2Offset, FileInfoRecord::kDescriptionCapacity);
+}
+inline int16_t Int16At(const uint8_t* bytes, size_t offset) {
+  return static_cast<int16_t>(static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8)));
+}
+inline int32_t Int32At(const uint8_t* bytes, size_t offset) {
+  const uint32_t value = static_cast<uint32_t>(bytes[offset]) |
+                         (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
+                         (static_cast<uint32_t>(bytes[offset + 2]) << 16) |
+                         (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+  return static_cast<int32_t>(value);
+}
+inline int16_t DownloadsAt(const uint8_t* bytes) {
+  return Int16At(bytes, FileInfoRecord::kDownloadsOffset);
+}
+inline int32_t FileSizeAt(const uint8_t* bytes) {
+  return Int32At(bytes, FileInfoRecord::kFileSizeOffset);
 }
 // The area letter's characters. Not cut to its capacity of 1: a longer letter must stay longer,
 // so that it matches no area; its length is only bounded by the end of the record.
@@ -96,6 +131,21 @@ inline std::string_view AreaLetterText(const uint8_t* bytes) {
 }
 inline uint8_t FileFlag(const uint8_t* bytes) {
   return bytes[FileInfoRecord::kFileFlagOffset];
+}
+// The area letter's length byte and its first character, the two bytes as they stand in the
+// record, taken as one word: AreaKeyAt(bytes) == AreaKey(letter) exactly when AreaLetterText
+// is the one character `letter`. A word compared with a word made the same way, so the
+// machine's byte order plays no part; one look rules out a record of another area.
+inline uint16_t AreaKeyAt(const uint8_t* bytes) {
+  uint16_t key;
+  std::memcpy(&key, bytes + FileInfoRecord::kAreaLetterOffset, sizeof key);
+  return key;
+}
+inline uint16_t AreaKey(char letter) {
+  const uint8_t pair[2] = {1, static_cast<uint8_t>(letter)};
+  uint16_t key;
+  std::memcpy(&key, pair, sizeof key);
+  return key;
 }
 
 // Copies the kSize bytes at `bytes` into `record` and decodes its fields.

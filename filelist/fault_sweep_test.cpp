@@ -13,20 +13,34 @@
 #include <string>
 #include <vector>
 
+#include "board/record_encoders.h"
 #include "filelist/list_runs.h"
 
 namespace {
 
 // A board to sweep, with a previous list or none, and a command interpreter whose delete
-// command removes the old list or only records that it was asked.
+// command removes the old list or only records that it was asked; and a change the board makes
+// to its database in place just before the read `changeAt` of FILEINFO.DAT, if any.
 struct SweptBoard {
   const char* what;
   Board board;
   bool oldList;
   bool deletingCommand;
+  int changeAt = 0;
+  std::string changed = "";  // the database's first bytes from then on
 };
 
-// More than one view of the database per pass and more than one write of the list.
+// Puts `swept`'s change of the database into `host`.
+void ChangeAsSwept(const SweptBoard& swept, MemoryHost& host) {
+  if (swept.changeAt == 0) return;
+  host.before = [&swept](MemoryHost& disk, HostOp op, const std::string& name, int nth) {
+    if (op == HostOp::kRead && name == "FILEINFO.DAT" && nth == swept.changeAt)
+      disk.files[name]->replace(0, swept.changed.size(), swept.changed);
+  };
+}
+
+// More than one view of the database per pass and more than one write of the list; in three
+// areas, written in two passes.
 Board LargeBoard() {
   Board board = SampleBoard();
   board.config.areaNames = {"General Utilities", "Games", "Text"};
@@ -41,10 +55,17 @@ Board LargeBoard() {
   return board;
 }
 
+// The first of LargeBoard's files moved to its second area just before the second of two
+// passes reads it: the list is written anew, a pass per area.
+const std::string kMoved =
+    EncodeFileInfo({"UTILS10.ZIP", "02-01-93", "Disk utilities", "", "B", 5, 202574, 0});
+
 const SweptBoard kSweptBoards[] = {
     {"the sample board", SampleBoard(), true, false},
     {"no list yet", SampleBoard(), false, false},
     {"a large board, the delete command deleting", LargeBoard(), true, true},
+    {"a large board whose database changes between the two passes", LargeBoard(), true, false, 3,
+     kMoved},
 };
 
 class SweptListRun : public SweptRun {
@@ -53,6 +74,7 @@ class SweptListRun : public SweptRun {
     if (swept.oldList) run_.host.Put("ZEVEZOD.DAT", kOldList);
     run_.host.environment["COMSPEC"] = "C:\\COMMAND.COM";
     if (swept.deletingCommand) DeleteAsAsked(run_.host);
+    ChangeAsSwept(swept, run_.host);
   }
   MemoryHost& Host() override { return run_.host; }
   const Console& Screen() override { return run_.console; }
@@ -67,6 +89,7 @@ FaultSweep SweepOf(const SweptBoard& swept) {
   Board noPhone = swept.board;
   noPhone.phone.clear();
   ListRun withoutPhone(noPhone);
+  ChangeAsSwept(swept, withoutPhone.host);
   EXPECT_EQ(withoutPhone.Run(), 0);
   return FaultSweep(
       [&swept] { return std::make_unique<SweptListRun>(swept, swept.board); }, "zevezod.dat",
@@ -94,7 +117,13 @@ bool IsAnEndOfTheListBuilder(const SweptBoard& swept, const SweptFault& f, const
 TEST(FaultSweep, EveryFaultAndEveryCtrlBreakLeaveTheNewListOrThePreviousFiles) {
   for (const SweptBoard& swept : kSweptBoards) {
     SCOPED_TRACE(swept.what);
-    SweepOf(swept).ExpectEveryRunToKeep(
+    const FaultSweep sweep = SweepOf(swept);
+    // A changed database begins a second new list, whose every operation is swept too.
+    EXPECT_EQ(sweep.Count(HostOp::kBegin), swept.changeAt ? 2 : 1);
+    if (swept.board.files.size() > 100) {
+      EXPECT_GT(sweep.Count(HostOp::kWriteBack), 1) << "the early write-outs are not swept";
+    }
+    sweep.ExpectEveryRunToKeep(
         {swept.oldList, swept.deletingCommand,
          ": the new list was already in place when Ctrl-Break ended the run",
          [&swept](const SweptFault& f, const ForkedRun& end, const SweepOutcome& o) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "board/record_encoders.h"
 #include "filelist/list_runs.h"
 #include "platform/runtime/signals.h"
 
@@ -196,6 +197,107 @@ TEST(FaultTable, ACtrlBreakInTheMiddleOfAPassEndsItThere) {
   EXPECT_EQ(end.exitCode, 255);
   EXPECT_EQ(end.state,
             "0|" + kOldList + "|" + WindowLine(10, kInFirstArea) + "|" + WindowLine(1, "^C"));
+}
+
+// The sample board in three areas, whose list is written in two passes (filelist/list_parts.h)
+// with its files in the first area: each pass reads the database in one view, and the list is
+// written out in three writes: its beginning as it is laid out, the first area's part once it
+// is complete, and the rest as the list is made durable. Early write-outs (write-back) come
+// every 100 bytes written.
+Board ThreeAreas() {
+  Board board = SampleBoard();
+  board.config.areaNames = {"General Utilities", "Games", "Communications"};
+  board.config.areaCount = 3;
+  return board;
+}
+
+const std::string kInThirdArea = "Working on file area: Communications";
+
+// Each way a list in two passes can fail ends the run as it would a pass per area: the report,
+// the screen where it stopped, the previous list. Some rows change the database in place just
+// before the second pass reads it (a file moved to the second area), which makes the run write
+// the list anew, a pass per area, in a fresh new version.
+TEST(FaultTable, TwoPassesFailAsAPassPerAreaDoes) {
+  struct Row {
+    const char* what;
+    bool changed;
+    HostOp op;
+    int nth;  // among ZEVEZOD.DAT's or FILEINFO.DAT's operations of this kind
+    int err;
+    int exitCode;
+    std::string text;  // row 15 from column 10
+    std::string errorLine;
+  };
+  const std::string full = ": ZEVEZOD.DAT: no space left on the device (run-time error 101)";
+  const std::string io = ": ZEVEZOD.DAT: an input/output error (run-time error 162)";
+  const std::string readIo = ": FILEINFO.DAT: an input/output error (run-time error 162)";
+  const Row rows[] = {
+      {"the first pass's size", false, HostOp::kSize, 2, EIO, 162, "Working on file area:", readIo},
+      {"the first pass's read", false, HostOp::kRead, 1, EIO, 162, kInFirstArea, readIo},
+      {"the second pass's read", false, HostOp::kRead, 2, EIO, 162, kInFirstArea, readIo},
+      {"the list's beginning, laid out", false, HostOp::kWrite, 1, ENOSPC, 101, kInFirstArea, full},
+      {"a part written out", false, HostOp::kWrite, 2, ENOSPC, 101, kInFirstArea, full},
+      {"the rest, as the list is made durable", false, HostOp::kWrite, 3, EIO, 162, kInThirdArea,
+       io},
+      {"an early write-out", false, HostOp::kWriteBack, 1, EIO, 162, kInThirdArea, io},
+      {"the last early write-out", false, HostOp::kWriteBack, 3, EIO, 162, kInThirdArea, io},
+      {"the sync", false, HostOp::kSync, 1, ENOSPC, 101, kInThirdArea, full},
+      {"the rename", false, HostOp::kRename, 1, EACCES, 5, kInThirdArea,
+       ": ZEVEZOD.DAT: access denied (run-time error 5)"},
+      {"changed: the fresh new list refused", true, HostOp::kBegin, 2, EACCES, 5, kInFirstArea,
+       ": ZEVEZOD.DAT: access denied (run-time error 5)"},
+      {"changed: the fresh list's first pass", true, HostOp::kRead, 3, EIO, 162, kInFirstArea,
+       readIo},
+      {"changed: the fresh list written out", true, HostOp::kWrite, 2, EIO, 162, kInThirdArea, io},
+      {"changed: no failure", true, HostOp::kWrite, 9, EIO, 0, kClosingMessage, ""},
+  };
+  const std::string moved =
+      EncodeFileInfo({"UTILS10.ZIP", "02-01-93", "Disk utilities", "", "B", 5, 202574, 0});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    FaultRun run(ThreeAreas());
+    MemoryHost& host = run.list.host;
+    host.writeBackBytes = 100;
+    const char* file =
+        r.op == HostOp::kRead || r.op == HostOp::kSize ? "FILEINFO.DAT" : "ZEVEZOD.DAT";
+    host.Fail(r.op, r.nth, r.err, file);
+    if (r.changed) {
+      host.before = [&](MemoryHost& disk, HostOp op, const std::string& name, int nth) {
+        if (name == "FILEINFO.DAT" && op == HostOp::kRead && nth == 2)
+          disk.files[name]->replace(0, moved.size(), moved);
+      };
+    }
+    ForkedRun end = run.Run(15, 10);
+    EXPECT_EQ(end.exitCode, r.exitCode);
+    EXPECT_EQ(end.state, std::string(r.exitCode == 0 ? "replaced, total: 2" : "kept") +
+                             "|same names|" + WindowLine(10, r.text).substr(9) + "|");
+    if (r.errorLine.empty()) {
+      EXPECT_EQ(end.errors, "");
+    } else {
+      EXPECT_TRUE(end.errors.ends_with(r.errorLine + "\n")) << end.errors;
+    }
+  }
+}
+
+// A Ctrl-Break in the middle of the second of two passes ends the run there too.
+TEST(FaultTable, ACtrlBreakInTheSecondOfTwoPassesEndsItThere) {
+  Board board = ThreeAreas();
+  board.files.assign(5000, board.files[0]);  // four views of the database a pass
+  FaultRun run(board);
+  run.list.host.before = [&](MemoryHost&, HostOp op, const std::string& name, int nth) {
+    if (op == HostOp::kRead && name == "FILEINFO.DAT" && nth == 6) raise(SIGINT);
+  };
+  ForkedRun end = RunForked(
+      [&] {
+        InstallSignalHandlers();
+        return run.list.program.Run();
+      },
+      [&] {
+        return run.list.host.Get("ZEVEZOD.DAT") + "|" + WindowRow(run.list.console, 15) + "|" +
+               WindowRow(run.list.console, 16);
+      });
+  EXPECT_EQ(end.exitCode, 255);
+  EXPECT_EQ(end.state, kOldList + "|" + WindowLine(10, kInFirstArea) + "|" + WindowLine(1, "^C"));
 }
 
 // The board rewrites its database while the list is built: every pass reads the records that

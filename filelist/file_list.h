@@ -17,6 +17,7 @@
 #include "board/records.h"
 #include "board/short_text.h"
 #include "filelist/list_form.h"
+#include "filelist/list_parts.h"
 #include "platform/host/files.h"
 #include "platform/host/host.h"
 #include "platform/process/shell.h"
@@ -70,9 +71,11 @@ struct FileList {
   // Ctrl-Break is acted on within a pass, and before the first form is put in place: every
   // old file then stays.
   void WriteFileList();
-  // Hands the header to every form: the board's name, the phone number when phoneLoaded, the
-  // operator, and the date and time texts, each read from the clock once. ZEVEZOD.DAT gets
-  // its header box: nine lines, or eight without the phone line.
+  // The header's facts in `header`: the board's name, the phone number when phoneLoaded, the
+  // operator, and the date and time texts, each read from the clock once.
+  void TakeListHeader();
+  // Hands `header` to every form. ZEVEZOD.DAT gets its header box: nine lines, or eight without
+  // the phone line.
   void WriteListHeader();
   // Hands area currentArea's heading to every form. ZEVEZOD.DAT gets its four banner lines:
   // an empty line, a row of asterisks, the area's name in its box line, another row.
@@ -95,13 +98,60 @@ struct FileList {
   void BeginForms();
   // Area currentArea's name on the progress row, in place of the one before.
   void ShowAreaName();
+  // Whether the list is written in two passes (WritePlacedList) rather than one per area:
+  // where that reads the database fewer times, more than two areas having a letter, and only
+  // for ZEVEZOD.DAT alone, the one form whose entries' sizes are known before they are
+  // written.
+  bool PlacesEntries() const;
+  // Every area's banner, entries and end, a pass over FILEINFO.DAT for each area with a letter
+  // (ListArea), its name on the progress row as its pass begins, and the footer. The first
+  // pass takes the database's end as `firstEnd` says, the others keep it.
+  void WriteAreasInTurn(End firstEnd);
   // One pass over FILEINFO.DAT, from where it stands (its first record, just rewound) to its
   // end, writing the entry of every record of area currentArea (1 to 26) that IsListed. A
   // pending Ctrl-Break is acted on between two views of the file.
   void ListArea();
-  // Whether the FILEINFO.DAT record at `bytes` is listed in the area whose letter is
-  // `letter`: a name, that very letter, and not flagged unless flagged files are wanted.
-  bool IsListed(const uint8_t* bytes, char letter) const;
+  // The same list as WriteAreasInTurn in two passes over FILEINFO.DAT (filelist/list_parts.h),
+  // the first taking the database's end: SizeParts, LayOutList, PlaceEntries. The progress
+  // row shows the first area's name as the first pass begins and each next one as the part
+  // before it is complete. Returns false when the entries did not come out as the first pass
+  // sized them (the database changed between the passes): what was written is then no list.
+  bool WritePlacedList();
+  // The first pass, from the database's first record (just rewound) to its end: every listed
+  // record's area and the bytes of its entry, in `parts`.
+  void SizeParts();
+  // Writes the list around the room its parts need: every area's banner, then (areas 1 to 26)
+  // room for its part, and its end; then the footer. listedCount is then the total the parts
+  // were sized for.
+  void LayOutList();
+  // The second pass: every listed record's entry into its area's part. False as soon as one
+  // does not fit, or when a part is not complete after the last record.
+  bool PlaceEntries();
+  // On the progress row, the name of every area after currentArea, in turn, up to the first
+  // whose part is not complete yet.
+  void ShowCompleteAreas();
+  // A fresh new version of ZEVEZOD.DAT in place of the one begun, which goes, with the header
+  // again and no entry counted: a list begun anew.
+  void StartListAgain();
+  // Whether the FILEINFO.DAT record at `bytes` is listed in the area whose AreaKey is
+  // `areaKey`: a name, that very letter, and not flagged unless flagged files are wanted.
+  bool IsListed(const uint8_t* bytes, uint16_t areaKey) const {
+    return AreaKeyAt(bytes) == areaKey && HasListedName(bytes);
+  }
+  // The area, 1 to `areas` (at most 26), in which the record at `bytes` is listed; 0 for none.
+  // Equal to the n for which IsListed(bytes, AreaKey(areaLetters[n])) holds.
+  int ListedArea(const uint8_t* bytes, int areas) const {
+    if (bytes[FileInfoRecord::kAreaLetterOffset] != 1) return 0;
+    const unsigned n = bytes[FileInfoRecord::kAreaLetterOffset + 1] - unsigned{'A'} + 1;
+    return n - 1 < static_cast<unsigned>(areas) && HasListedName(bytes) ? static_cast<int>(n) : 0;
+  }
+  // What is asked of a listed record besides its area: a name, and no flag unless flagged
+  // files are wanted.
+  bool HasListedName(const uint8_t* bytes) const {
+    return !FileNameEmpty(bytes) && (includeFlagged || FileFlag(bytes) != 1);
+  }
+  // fileInfo made the last of the `count` records at `records`, the last read.
+  void KeepLastRead(const uint8_t* records, size_t count);
   // Area n's number, letter and name.
   AreaHeading Heading(int n) const;
   // Tells every form that area currentArea ends, with the number of records it listed.
@@ -133,6 +183,8 @@ struct FileList {
   RecordFile phoneFile;     // PHONE.DAT, 11-byte records; never closed before the end
   PhoneRecord phone;
   TextFile listFile;                       // the new ZEVEZOD.DAT
+  ListHeader header;                       // after TakeListHeader
+  std::unique_ptr<ListParts> parts;        // while WritePlacedList writes the list
   std::optional<InPlaceNote> listInPlace;  // made once the new list is in place
   // Set before Run: the forms asked for besides ZEVEZOD.DAT, each with its own file.
   std::vector<FormRequest> formRequests;

@@ -120,7 +120,7 @@ class HtmlListForm : public ListForm {
     inTable_ = false;
   }
 
-  void WriteEntry(const FileInfoRecord& record) override {
+  void WriteEntry(const ListedFile& file) override {
     // The table begins with the area's first file: an area without files has none.
     if (!inTable_) text_.Append(kTableStart);
     inTable_ = true;
@@ -128,18 +128,18 @@ class HtmlListForm : public ListForm {
     // much smaller for it, and reads the same. The row's own end tag stays, so that the line
     // end after it is no part of the last cell.
     text_.Append("<tr><td>");
-    text_.AppendHtml(record.fileName.View());
+    text_.AppendHtml(file.fileName);
     text_.Append("<td>");
-    text_.AppendNumber(record.fileSize);
+    text_.AppendNumber(file.fileSize);
     text_.Append("<td>");
-    text_.AppendHtml(record.fileDate.View());
+    text_.AppendHtml(file.fileDate);
     text_.Append("<td>");
-    text_.AppendNumber(record.downloads);
+    text_.AppendNumber(file.downloads);
     text_.Append("<td>");
-    text_.AppendHtml(record.description1.View());
-    if (!record.description2.Empty()) {
+    text_.AppendHtml(file.description1);
+    if (!file.description2.empty()) {
       text_.Append("<br>");
-      text_.AppendHtml(record.description2.View());
+      text_.AppendHtml(file.description2);
     }
     text_.Append("</tr>\n");
   }

@@ -76,20 +76,20 @@ class JsonListForm : public ListForm {
     json_.StartArray();
   }
 
-  void WriteEntry(const FileInfoRecord& record) override {
+  void WriteEntry(const ListedFile& file) override {
     json_.StartObject();
     json_.Key("name");
-    Text(record.fileName.View());
+    Text(file.fileName);
     json_.Key("date");
-    Text(record.fileDate.View());
+    Text(file.fileDate);
     json_.Key("size");
-    json_.Int(record.fileSize);
+    json_.Int(file.fileSize);
     json_.Key("downloads");
-    json_.Int(record.downloads);
+    json_.Int(file.downloads);
     json_.Key("description");
     json_.StartArray();
-    Text(record.description1.View());
-    Text(record.description2.View());
+    Text(file.description1);
+    Text(file.description2);
     json_.EndArray();
     json_.EndObject();
     if (buffer_.GetSize() >= kBlock) Drain();

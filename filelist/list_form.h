@@ -19,11 +19,13 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "board/records.h"
 #include "board/short_text.h"
 #include "platform/host/files.h"
 #include "platform/runtime/clock.h"
+#include "screenutil/text_helpers.h"
 
 // One file area as the list heads it.
 struct AreaHeading {
@@ -31,6 +33,33 @@ struct AreaHeading {
   char letter = 0;  // "A" to "Z" for areas 1 to 26; 0 for a later area, which lists nothing
   ShortText name;   // the area's name from the configuration
 };
+
+// A listed record as the list shows it, read straight from the record's bytes: its texts are
+// views of them, valid as long as those bytes are, and its descriptions are without their
+// leading and trailing blanks, which is how the list shows them. No text of it is longer than
+// its field's capacity; the area letter of a listed record is one character.
+struct ListedFile {
+  std::string_view fileName;
+  std::string_view fileDate;
+  std::string_view description1;
+  std::string_view description2;
+  std::string_view areaLetter;
+  int16_t downloads = 0;
+  int32_t fileSize = 0;
+};
+
+// The ListedFile of the FILEINFO.DAT record at `bytes`.
+inline ListedFile ListedFileAt(const uint8_t* bytes) {
+  ListedFile file;
+  file.fileName = FileNameText(bytes);
+  file.fileDate = FileDateText(bytes);
+  file.description1 = WithoutTrailingBlanks(WithoutLeadingBlanks(Description1Text(bytes)));
+  file.description2 = WithoutTrailingBlanks(WithoutLeadingBlanks(Description2Text(bytes)));
+  file.areaLetter = AreaLetterText(bytes);
+  file.downloads = DownloadsAt(bytes);
+  file.fileSize = FileSizeAt(bytes);
+  return file;
+}
 
 // The header's facts: the board, its operator and the moment of the run.
 struct ListHeader {
@@ -63,8 +92,8 @@ class ListForm {
   virtual void WriteHeader(const ListHeader& header) = 0;
   // The beginning of an area's section.
   virtual void WriteAreaBanner(const AreaHeading& area) = 0;
-  // A record listed in the area begun last, its descriptions trimmed as the list shows them.
-  virtual void WriteEntry(const FileInfoRecord& record) = 0;
+  // A record listed in the area begun last.
+  virtual void WriteEntry(const ListedFile& file) = 0;
   // The end of the area begun last, which listed `count` records.
   virtual void EndArea(const AreaHeading& area, int32_t count) = 0;
   // The end of the list, `total` records in all. The form's last piece: whatever it still

@@ -29,8 +29,8 @@ constexpr std::string_view kBlanks = "                                          
 // of its own first, and a run with every form stays within a megabyte of one without.
 constexpr size_t kFormFileBuffer = 64 * 1024;
 
-// Decodes the record and trims its descriptions, which is how the list shows them. Trimming
-// never lengthens a text, so each stays within its capacity of 40.
+// Decodes the record into the record buffer and trims its descriptions, which is how the list
+// shows them. Trimming never lengthens a text, so each stays within its capacity of 40.
 void TakeFileInfo(const uint8_t* bytes, FileInfoRecord& record) {
   DecodeFileInfoRecord(bytes, record);
   record.description1 = TrimText(record.description1, kTrimBoth);
@@ -56,21 +56,16 @@ Status PartlyInPlace(const Status& failure, const std::vector<std::string>& inPl
 void FileList::WriteFileList() {
   ShowProgressLabel();
   BeginForms();
+  TakeListHeader();
   WriteListHeader();
-  for (int n = 1; n <= config.areaCount; ++n) {
-    currentArea = static_cast<int16_t>(n);
-    // Only areas 1 to 26 have a letter. No record belongs to a later area, so its pass would
-    // read the whole database for nothing. The database was opened once: every pass reads
-    // the same version of it, even when the board renames a new one over it meanwhile, and
-    // the records that were there as the first pass began, no more and no fewer.
-    const bool hasLetter = n <= 26;
-    if (hasLetter) Check(fileInfoFile.Rewind(n == 1 ? End::kTakenAnew : End::kKept));
-    WriteAreaBanner();
-    ShowAreaName();
-    if (hasLetter) ListArea();
-    WriteAreaEnd();
+  if (!PlacesEntries()) {
+    WriteAreasInTurn(End::kTakenAnew);
+  } else if (!WritePlacedList()) {
+    // The database changed between the two passes: nothing of what they wrote is kept. The list
+    // is written anew, a pass per area, each reading the records the first pass took.
+    StartListAgain();
+    WriteAreasInTurn(End::kKept);
   }
-  WriteListFooter();
   // Every new file goes to the disk before any is put in place, the list last, and all before
   // the closing message, so the message never stands above a failure to store them.
   PrepareForms();
@@ -78,6 +73,23 @@ void FileList::WriteFileList() {
   PutFormsInPlace();
   PutListInPlace();
   ShowClosingMessage();
+}
+
+void FileList::WriteAreasInTurn(End firstEnd) {
+  for (int n = 1; n <= config.areaCount; ++n) {
+    currentArea = static_cast<int16_t>(n);
+    // Only areas 1 to 26 have a letter. No record belongs to a later area, so its pass would
+    // read the whole database for nothing. The database was opened once: every pass reads
+    // the same version of it, even when the board renames a new one over it meanwhile, and
+    // the records that were there as the first pass began, no more and no fewer.
+    const bool hasLetter = n <= ListParts::kAreas;
+    if (hasLetter) Check(fileInfoFile.Rewind(n == 1 ? firstEnd : End::kKept));
+    WriteAreaBanner();
+    ShowAreaName();
+    if (hasLetter) ListArea();
+    WriteAreaEnd();
+  }
+  WriteListFooter();
 }
 
 void FileList::ShowProgressLabel() {
@@ -107,23 +119,12 @@ void FileList::ShowAreaName() {
   Check(console.WriteLn());
 }
 
-bool FileList::IsListed(const uint8_t* bytes, char letter) const {
-  // The letter first: it alone rules out the records of every other area, and lies in the
-  // same part of the record as the flag, so most records are ruled out by one look.
-  const std::string_view recordLetter = AreaLetterText(bytes);
-  return recordLetter.size() == 1 && recordLetter[0] == letter && !FileNameEmpty(bytes) &&
-         (includeFlagged || FileFlag(bytes) != 1);
-}
-
 void FileList::ListArea() {
   // Every pass reads every record, most of them of other areas, and whether a record is
   // listed depends on three single-byte fields alone. So those are looked at first, a view's
-  // records in a loop of their own, and the texts are decoded and trimmed only for the records
-  // that are written, and at the end of the pass for the last record read, which the buffer is
-  // left holding.
-  const char letter = areaLetters[currentArea].chars[0];  // a one-character text
-  const uint8_t* lastRead = nullptr;
-  bool lastListed = true;
+  // records in a loop of their own, the letter and its length in one look; a listed record's
+  // entry is written from its bytes as they were read.
+  const uint16_t key = AreaKey(areaLetters[currentArea].chars[0]);  // a one-character text
   while (!fileInfoFile.AtEnd()) {
     const uint8_t* records = nullptr;
     size_t count = 0;
@@ -132,15 +133,17 @@ void FileList::ListArea() {
     console.CheckBreak();
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* bytes = records + i * FileInfoRecord::kSize;
-      if (!IsListed(bytes, letter)) continue;
-      TakeFileInfo(bytes, fileInfo);
+      if (!IsListed(bytes, key)) continue;
       ++listedCount;
-      for (const std::unique_ptr<ListForm>& form : forms) form->WriteEntry(fileInfo);
+      const ListedFile file = ListedFileAt(bytes);
+      for (const std::unique_ptr<ListForm>& form : forms) form->WriteEntry(file);
     }
-    lastRead = records + (count - 1) * FileInfoRecord::kSize;
-    lastListed = IsListed(lastRead, letter);
+    KeepLastRead(records, count);
   }
-  if (lastRead && !lastListed) TakeFileInfo(lastRead, fileInfo);
+}
+
+void FileList::KeepLastRead(const uint8_t* records, size_t count) {
+  TakeFileInfo(records + (count - 1) * FileInfoRecord::kSize, fileInfo);
 }
 
 AreaHeading FileList::Heading(int n) const {
@@ -202,8 +205,8 @@ void FileList::ShowClosingMessage() {
   console.Write("Finished, and thank you for using Quorvane Software");
 }
 
-void FileList::WriteListHeader() {
-  ListHeader header;
+void FileList::TakeListHeader() {
+  header = {};
   header.bbsName = config.bbsName;
   header.hasPhone = phoneLoaded;
   header.phone = phone;
@@ -215,6 +218,9 @@ void FileList::WriteListHeader() {
   header.utcOffsetMinutes = clock.UtcOffsetMinutes(header.date, header.time);
   header.areaCount = config.areaCount;
   header.area = [this](int n) { return Heading(n); };
+}
+
+void FileList::WriteListHeader() {
   for (const std::unique_ptr<ListForm>& form : forms) form->WriteHeader(header);
 }
 

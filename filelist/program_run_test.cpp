@@ -493,6 +493,48 @@ TEST_F(LargeBoard, SigkillLeavesNothingBehind) {
   EXPECT_EQ(dir_->Entries(), kBoard);
 }
 
+// The list in two passes is the list of a pass per area (which a run asking for another form
+// makes) in every layout of the areas, and larger than a few of the early write-outs made while
+// it is written. The clock is fixed: both runs show the same moment.
+TEST(TwoPasses, TheSameListAsAPassPerAreaInEveryLayout) {
+  for (const char* layout : {"spread", "random", "clustered"}) {
+    SCOPED_TRACE(layout);
+    TempDir board;
+    const std::string make = KitProgram("make_board") + " " + board.path() +
+                             " --files 60000 --areas 26 --layout " + layout;
+    ASSERT_EQ(system(make.c_str()), 0);
+    RunOptions options = NoComspec();
+    options.faketime = kSampleTime;
+    ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
+    const std::string placed = ReadFileBytes(board.File("ZEVEZOD.DAT"));
+    options.arguments = {"--utf8", "list.txt"};
+    ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
+    EXPECT_GT(placed.size(), 6u << 20);
+    EXPECT_TRUE(ReadFileBytes(board.File("ZEVEZOD.DAT")) == placed)
+        << "not the list of a pass per area";
+    EXPECT_EQ(board.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT",
+                                                         "PHONE.DAT", "ZEVEZOD.DAT", "list.txt"}));
+  }
+}
+
+// A file-size limit met where an area's part is written at its place, past the list's
+// beginning: a failed write like any other, the previous list kept, nothing left beside it.
+TEST(TwoPasses, AFileSizeLimitIsAFailedWrite) {
+  TempDir board;
+  const std::string make = KitProgram("make_board") + " " + board.path() + " --files 2000";
+  ASSERT_EQ(system(make.c_str()), 0);
+  ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
+  RunOptions options = NoComspec();
+  options.fileSizeLimit = 4096;
+  RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
+  EXPECT_EQ(run.exitCode, 101);
+  EXPECT_EQ(run.errors,
+            "filelist: ZEVEZOD.DAT: the file-size limit was reached (run-time error 101)\n");
+  EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), kOldList);
+  EXPECT_EQ(board.Entries(),
+            (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT", "ZEVEZOD.DAT"}));
+}
+
 // A board that rewrites its database while the list is written: every pass reads the records
 // that were there as the first pass began. A database made shorter in place (truncated and
 // written again) ends the run with the previous list kept; records appended wait for the next

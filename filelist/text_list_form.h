@@ -35,6 +35,13 @@ class Line {
   }
   Line& Blanks(int count) { return Repeat(' ', count); }
   Line& Character(char character) { return Repeat(character, 1); }
+  // Characters that `put` writes straight into the line: it is given where they go and
+  // returns their end, and writes at most kEntryRoom bytes (an entry's line).
+  template <typename Put>
+  Line& Straight(Put put) {
+    size_ = static_cast<size_t>(put(chars_ + size_) - chars_);
+    return *this;
+  }
 
   // The line's characters, without a line end.
   std::string_view View() const { return {chars_, size_}; }
@@ -53,6 +60,21 @@ class Line {
   size_t size_ = 0;
 };
 
+// The most bytes an entry of ZEVEZOD.DAT takes where PutListEntry writes it, with room for the
+// blanks it writes past a field before the field's end is known.
+inline constexpr size_t kEntryRoom = 256;
+
+// Writes ZEVEZOD.DAT's entry of `file` at `out`, its three lines each ended by CR LF: an
+// empty line, then the name, size, date and first description, then the download count, area
+// letter and second description. Returns the entry's end; it may have written up to
+// kEntryRoom bytes from `out`.
+char* PutListEntry(char* out, const ListedFile& file);
+// How many bytes PutListEntry makes of `file`, counted from the layout without writing them.
+size_t ListEntryBytes(const ListedFile& file);
+// The same for the listed FILEINFO.DAT record at `bytes`, of whose fields it reads only those
+// that the count needs.
+size_t ListEntryBytesAt(const uint8_t* bytes);
+
 class TextListForm : public ListForm {
  public:
   // Writes ZEVEZOD.DAT's lines into `file`.
@@ -62,16 +84,21 @@ class TextListForm : public ListForm {
   void WriteHeader(const ListHeader& header) override;
   // An empty line, a row of asterisks, the area's name in its box line, another row.
   void WriteAreaBanner(const AreaHeading& area) override;
-  // An empty line, then the name, size, date and first description, then the download
-  // count, area letter and second description.
-  void WriteEntry(const FileInfoRecord& record) override;
+  // The entry's three lines (PutListEntry).
+  void WriteEntry(const ListedFile& file) override;
   void EndArea(const AreaHeading&, int32_t) override {}
   // Two empty lines and "total: " with the total.
   void WriteFooter(int32_t total) override;
 
  protected:
+  // For a form of these very lines in another shape: every line, the entries' too, is handed
+  // to PutLine.
+  struct EveryLine {};
+  TextListForm(TextFile& file, EveryLine) : file_(file), everyLine_(true) {}
+
   // Takes one finished line of the list; the line is cleared afterwards. ZEVEZOD.DAT's are
-  // written as they are, each ended by CR LF.
+  // written as they are, each ended by CR LF; its entries go straight into the file's buffer
+  // instead, their lines in one piece.
   virtual void PutLine(Line& line);
 
   TextFile& file_;
@@ -81,5 +108,6 @@ class TextListForm : public ListForm {
     PutLine(line_);
     line_.Clear();
   }
+  const bool everyLine_ = false;
   Line line_;
 };

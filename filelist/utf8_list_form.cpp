@@ -10,7 +10,7 @@ namespace {
 
 class Utf8ListForm : public TextListForm {
  public:
-  explicit Utf8ListForm(TextFile& file) : TextListForm(file), text_(file) {}
+  explicit Utf8ListForm(TextFile& file) : TextListForm(file, EveryLine()), text_(file) {}
 
   void WriteFooter(int32_t total) override {
     TextListForm::WriteFooter(total);

@@ -20,7 +20,7 @@ constexpr size_t kBlock = 32 * 1024;
 
 class ZipListForm : public TextListForm {
  public:
-  explicit ZipListForm(TextFile& file) : TextListForm(file) {
+  explicit ZipListForm(TextFile& file) : TextListForm(file, EveryLine()) {
     // Raw deflate (no zlib wrapper) at gzip's default level and memory.
     if (deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
                      Z_DEFAULT_STRATEGY) != Z_OK) {

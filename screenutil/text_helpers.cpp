@@ -19,8 +19,6 @@ static_assert(AllFit(kDayAbbreviations, kDayAbbreviationCapacity));
 static_assert(AllFit(kMonthNames, kMonthNameCapacity));
 static_assert(AllFit(kMonthAbbreviations, kMonthAbbreviationCapacity));
 
-constexpr char kBlank = ' ';
-
 // Appends `value` in decimal, padded with leading zeros to at least `minDigits` digits.
 void AppendNumber(ShortText& text, unsigned value, int minDigits) {
   char digits[8];  // a 16-bit value has at most five digits
@@ -53,14 +51,8 @@ ShortText TrimText(ShortText source, uint16_t options) {
       }
     }
   }
-  if (options & 2) {
-    int lead = 0;
-    while (lead < work.length && work.chars[lead] == kBlank) ++lead;
-    work.Assign(work.View().substr(static_cast<size_t>(lead)));
-  }
-  if (options & 4) {
-    while (work.length > 0 && work.chars[work.length - 1] == kBlank) --work.length;
-  }
+  if (options & 2) work.Assign(WithoutLeadingBlanks(work.View()));
+  if (options & 4) work.Assign(WithoutTrailingBlanks(work.View()));
   return work;
 }
 

@@ -41,6 +41,18 @@ inline constexpr std::array<std::string_view, 13> kMonthAbbreviations = {
 // Only the blank (code 32) is stripped; tabs and other control characters stay. With no
 // option the source comes back unchanged.
 ShortText TrimText(ShortText source, uint16_t options);
+// The part of `text` without its leading blanks, and without its trailing ones: options 2 and
+// 4 of TrimText, as a view of the text itself, for a writer that copies the result only once.
+inline std::string_view WithoutLeadingBlanks(std::string_view text) {
+  size_t lead = 0;
+  while (lead < text.size() && text[lead] == ' ') ++lead;
+  return text.substr(lead);
+}
+inline std::string_view WithoutTrailingBlanks(std::string_view text) {
+  size_t length = text.size();
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return text.substr(0, length);
+}
 
 // Reads the time of day from `clock` into `time` (the values it holds on entry are ignored)
 // and returns it as hour, ":", minute, then the seconds and hundredths parts, then a suffix:

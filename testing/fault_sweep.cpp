@@ -64,6 +64,7 @@ FaultSweep::FaultSweep(std::function<std::unique_ptr<SweptRun>()> make, std::str
   std::unique_ptr<SweptRun> clean = make_();
   before_ = Contents(clean->Host());
   EXPECT_EQ(clean->Go(), 0) << "the clean run";
+  cleanAfter_ = Contents(clean->Host());
   for (HostOp op : kHostOps) counts_[op] = clean->Host().Count(op);
   for (const auto& [fileName, bytes] : clean->Host().files)
     if (strcasecmp(fileName.c_str(), lowerName_.c_str()) == 0)
@@ -86,7 +87,10 @@ std::pair<ForkedRun, SweepOutcome> FaultSweep::RunWith(const SweptFault& fault) 
 
 std::pair<ForkedRun, SweepOutcome> FaultSweep::RunWithBreakBefore(HostOp op, int nth) const {
   return Run([op, nth](MemoryHost& host) {
-    host.before = [op, nth, seen = 0](MemoryHost&, HostOp made, const std::string&, int) mutable {
+    // After whatever the run itself does before each operation (a board that changes).
+    host.before = [op, nth, seen = 0, earlier = host.before](
+                      MemoryHost& disk, HostOp made, const std::string& name, int ofFile) mutable {
+      if (earlier) earlier(disk, made, name, ofFile);
       if (made == op && ++seen == nth) raise(SIGINT);
     };
   });
@@ -107,10 +111,11 @@ std::pair<ForkedRun, SweepOutcome> FaultSweep::Run(
       },
       [&] {
         SweepOutcome o;
-        std::map<std::string, std::string> others = Contents(host), othersBefore = before_;
-        std::erase_if(others, [&](const auto& file) { return isFile(file.first); });
-        std::erase_if(othersBefore, [&](const auto& file) { return isFile(file.first); });
-        o.othersKept = others == othersBefore;
+        std::map<std::string, std::string> others = Contents(host), othersBefore = before_,
+                                           othersAfter = cleanAfter_;
+        for (auto* files : {&others, &othersBefore, &othersAfter})
+          std::erase_if(*files, [&](const auto& file) { return isFile(file.first); });
+        o.othersKept = others == othersBefore || others == othersAfter;
         o.file = "none";
         for (const auto& [fileName, bytes] : host.files) {
           if (!isFile(fileName)) continue;

@@ -36,8 +36,10 @@ struct SweepOutcome {
   // when no name of the file is there, "other" for any other bytes; " under another name" is
   // added when the file stands under a name other than the one it had (or would get).
   std::string file;
-  bool othersKept = false;  // every other file byte for byte, and no name more or less
-  int deleteCommands = 0;   // programs run
+  // Every other file byte for byte, and no name more or less: as before the run, or as the
+  // clean run left them (a board that changes its own files while the run goes on).
+  bool othersKept = false;
+  int deleteCommands = 0;  // programs run
   int openReplacements = 0;
   bool caretShown = false;  // "^C" on the screen
   std::string log;          // MemoryHost::log
@@ -107,7 +109,8 @@ class FaultSweep {
   std::string lowerName_;
   std::string name_;
   std::vector<std::pair<std::string, std::string>> labels_;
-  std::map<std::string, std::string> before_;  // every file of the board before a run
+  std::map<std::string, std::string> before_;      // every file of the board before a run
+  std::map<std::string, std::string> cleanAfter_;  // ... and after the clean run
   std::map<HostOp, int> counts_;
 };
 

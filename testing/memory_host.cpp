@@ -43,14 +43,26 @@ class MemoryReplacement : public Replacement {
   ~MemoryReplacement() override { --host_.openReplacements; }
 
   Status Write(const char* data, size_t size) override {
+    Status written = WriteAt(data, size, position_);
+    if (written.ok()) position_ += size;
+    return written;
+  }
+  Status WriteAt(const char* data, size_t size, uint64_t offset) override {
     if (done_) return kNotOpen;
     Status fault = host_.Operation(HostOp::kWrite, name_);
-    if (fault.ok()) pending_.append(data, size);
-    return fault;
+    if (!fault.ok()) return fault;
+    if (pending_.size() < offset + size) pending_.resize(offset + size, '\0');
+    pending_.replace(offset, size, data, size);
+    WrittenOut(size);
+    return {};
   }
   Status Prepare() override {
     if (done_ || prepared_) return kNotOpen;
     prepared_ = true;
+    if (!early_.ok()) {
+      done_ = true;
+      return early_;
+    }
     Status fault = host_.Operation(HostOp::kSync, name_);
     if (!fault.ok()) done_ = true;
     return fault;
@@ -67,9 +79,22 @@ class MemoryReplacement : public Replacement {
   }
 
  private:
+  // The early write-out of what was written, every host_.writeBackBytes; its first failure
+  // waits for Prepare.
+  void WrittenOut(size_t size) {
+    sinceWriteBack_ += size;
+    if (sinceWriteBack_ < host_.writeBackBytes) return;
+    sinceWriteBack_ = 0;
+    Status fault = host_.Operation(HostOp::kWriteBack, name_);
+    if (early_.ok()) early_ = fault;
+  }
+
   MemoryHost& host_;
   std::string name_;
   MemoryHost::Bytes pending_;
+  uint64_t position_ = 0;  // where Write goes on
+  size_t sinceWriteBack_ = 0;
+  Status early_;
   bool prepared_ = false;
   bool done_ = false;
 };
@@ -93,7 +118,7 @@ void MemoryHost::Shrink(const std::string& name, size_t size) {
 const char* HostOpName(HostOp op) {
   // By the kinds' order in the enumeration.
   static constexpr const char* kNames[] = {"open",  "read", "size",   "write", "close",
-                                           "begin", "sync", "rename", "look"};
+                                           "begin", "sync", "rename", "look",  "write-back"};
   return kNames[static_cast<int>(op)];
 }
 

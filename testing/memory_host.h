@@ -31,18 +31,21 @@ enum class HostOp {
   kOpen,    // Open
   kRead,    // ReadableFile::View
   kSize,    // ReadableFile::Size
-  kWrite,   // Replacement::Write
+  kWrite,   // Replacement::Write and WriteAt
   kClose,   // the close of the new file in Replacement::Install
   kBegin,   // BeginReplacement
   kSync,    // the write-out to the disk, Replacement::Prepare
   kRename,  // the step of Replacement::Install that puts the new version in place
   kLook,    // IsPlainFile; a failed look finds no plain file
+  // The early write-out of a new version, every writeBackBytes written (Replacement::Write and
+  // WriteAt), as the real host makes it while the run goes on: its failure comes from Prepare.
+  kWriteBack,
 };
 
 // Every kind, in the order above.
 inline constexpr HostOp kHostOps[] = {
     HostOp::kOpen,  HostOp::kRead, HostOp::kSize,   HostOp::kWrite, HostOp::kClose,
-    HostOp::kBegin, HostOp::kSync, HostOp::kRename, HostOp::kLook,
+    HostOp::kBegin, HostOp::kSync, HostOp::kRename, HostOp::kLook,  HostOp::kWriteBack,
 };
 // The operation's name in messages: "open", "read" ...
 const char* HostOpName(HostOp op);
@@ -69,6 +72,9 @@ class MemoryHost : public Host {
   std::function<void(MemoryHost&, HostOp, const std::string&, int)> before;
   // Replacements that were begun and not (yet) committed.
   int openReplacements = 0;
+  // How many bytes written to a new version make an early write-out (HostOp::kWriteBack): far
+  // fewer than the real host's, so that boards of a test's size have some.
+  size_t writeBackBytes = 64 * 1024;
 
   // A new version of `name` holding `bytes`.
   void Put(const std::string& name, const Bytes& bytes);

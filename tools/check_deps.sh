@@ -35,6 +35,8 @@ for group in "${@:-build}"; do
       # only) writes the JSON document.
       need_file /usr/include/zlib.h zlib1g-dev
       need_file /usr/include/rapidjson/writer.h rapidjson-dev
+      # The benchmark sets the ZIP archive against gzip compressing the same list.
+      need_command gzip gzip
       ;;
     package)
       # cpack picks the programs out of the package's files with file and has

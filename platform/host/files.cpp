@@ -149,13 +149,47 @@ Status TextFile::BeginReplacingNamed(Host& host, std::string name) {
   name_ = std::move(name);
   failure_ = {};
   used_ = 0;
+  offset_ = 0;
+  skipped_ = false;
   return Named(host.BeginReplacement(name_, replacement_));
+}
+
+Status TextFile::Send(const char* data, size_t size) {
+  failure_ = Named(skipped_ ? replacement_->WriteAt(data, size, offset_)
+                            : replacement_->Write(data, size));
+  offset_ += size;
+  return failure_;
 }
 
 Status TextFile::WriteOut() {
   if (!failure_.ok()) return failure_;
-  failure_ = Named(replacement_->Write(buffer_.get(), used_));
+  (void)Send(buffer_.get(), used_);
   used_ = 0;
+  return failure_;
+}
+
+Status TextFile::MakeRoom(size_t size, char*& at) {
+  if (!replacement_) return Named(kNotOpen);
+  if (size > size_) return Named(kWriteCutShort);
+  if (size_ - used_ < size && !WriteOut().ok()) return failure_;
+  if (!failure_.ok()) return failure_;
+  at = buffer_.get() + used_;
+  return {};
+}
+
+Status TextFile::Skip(uint64_t bytes) {
+  if (!replacement_) return Named(kNotOpen);
+  if (bytes == 0) return failure_;
+  if (used_ > 0 && !WriteOut().ok()) return failure_;
+  offset_ += bytes;
+  skipped_ = true;
+  return failure_;
+}
+
+Status TextFile::WriteAt(uint64_t offset, std::string_view bytes) {
+  if (!replacement_) return Named(kNotOpen);
+  if (!failure_.ok()) return failure_;
+  failure_ = Named(replacement_->WriteAt(bytes.data(), bytes.size(), offset));
   return failure_;
 }
 
@@ -163,7 +197,7 @@ Status TextFile::Put(const char* data, size_t size) {
   if (!replacement_) return Named(kNotOpen);
   if (!failure_.ok()) return failure_;
   // A whole buffer's worth with nothing waiting before it needs no copy.
-  if (used_ == 0 && size >= size_) return failure_ = Named(replacement_->Write(data, size));
+  if (used_ == 0 && size >= size_) return Send(data, size);
   while (size > 0) {
     if (used_ == size_ && !WriteOut().ok()) return failure_;
     size_t n = size_ - used_ < size ? size_ - used_ : size;
@@ -207,4 +241,6 @@ Status TextFile::Install() {
 void TextFile::Abandon() {
   replacement_.reset();
   used_ = 0;
+  offset_ = 0;
+  skipped_ = false;
 }

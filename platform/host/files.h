@@ -140,6 +140,26 @@ class TextFile {
   Status Write(std::string_view text);
   // Ends the line: CR LF.
   Status WriteLine();
+  // Room for up to `size` bytes (at most the buffer's size) in the buffer, at `at`, for a
+  // writer that puts its text there itself; what is in the buffer is written out first when
+  // less is left. Used then tells how many of them it wrote; nothing else may come between.
+  Status Room(size_t size, char*& at) {
+    if (!failure_.ok() || !replacement_ || size_ - used_ < size) return MakeRoom(size, at);
+    at = buffer_.get() + used_;
+    return {};
+  }
+  void Used(size_t size) { used_ += size; }
+
+  // Where in the new version the next byte written goes: its bytes so far, skipped ones
+  // included.
+  uint64_t Offset() const { return offset_ + used_; }
+  // Leaves the next `bytes` bytes of the new version to WriteAt: what is written next goes
+  // after them. Until the first Skip the buffer's bytes are written one after another
+  // (Replacement::Write), from then on each at its place (Replacement::WriteAt).
+  Status Skip(uint64_t bytes);
+  // Writes `bytes` at `offset` of the new version, at once and past the buffer, into a
+  // stretch that Skip left. A failure is kept, as a failed write is.
+  Status WriteAt(uint64_t offset, std::string_view bytes);
 
   // Writes out the buffer, makes the new version durable and puts it in place of the old.
   // A failure, also of an earlier write, is returned and leaves the old file as it was.
@@ -155,6 +175,9 @@ class TextFile {
 
  private:
   Status Put(const char* data, size_t size);
+  Status MakeRoom(size_t size, char*& at);
+  // Writes `size` bytes at offset_ and moves it on.
+  Status Send(const char* data, size_t size);
   Status WriteOut();
   Status Named(const Status& status) const { return status.About(name_); }
 
@@ -164,4 +187,6 @@ class TextFile {
   std::unique_ptr<char[]> buffer_;
   size_t size_;
   size_t used_ = 0;
+  uint64_t offset_ = 0;   // where the buffer's bytes go in the new version
+  bool skipped_ = false;  // a stretch was left to WriteAt
 };

@@ -244,6 +244,28 @@ TEST_F(BoardDirectory, NewVersionHasNoNameUntilCommittedAndKeepsThePermissions) 
   EXPECT_EQ(ReadFileBytes("zevezod.dat"), std::string(300000, 'n'));
 }
 
+// A list written partly in place: stretches left by a Skip are filled in later at their
+// offsets, text put straight into the buffer counts as written, and a list larger than a few
+// write-outs of the write-back comes out whole.
+TEST_F(BoardDirectory, StretchesLeftForLaterAreWrittenAtTheirPlaces) {
+  TextFile list;
+  ASSERT_TRUE(list.BeginReplacing(host_, "zevezod.dat").ok());
+  ASSERT_TRUE(list.Write("head|").ok());
+  EXPECT_EQ(list.Offset(), 5u);
+  ASSERT_TRUE(list.Skip(6).ok());
+  EXPECT_EQ(list.Offset(), 11u);
+  char* room = nullptr;
+  ASSERT_TRUE(list.Room(16, room).ok());
+  std::memcpy(room, "|tail", 5);
+  list.Used(5);
+  const std::string large(9 << 20, 'L');  // more than two of the write-back's write-outs
+  ASSERT_TRUE(list.Write(large).ok());
+  ASSERT_TRUE(list.WriteAt(5, "middle").ok());
+  ASSERT_TRUE(list.Commit().ok());
+  EXPECT_TRUE(ReadFileBytes("ZEVEZOD.DAT") == "head|middle|tail" + large);
+  EXPECT_EQ(board_.Entries(), std::vector<std::string>{"ZEVEZOD.DAT"});
+}
+
 // Where the file system has no unnamed files, the new version is a hidden file beside the old
 // one, and every way out a process can take itself removes it.
 TEST_F(BoardDirectory, ANamedNewVersionIsRemovedOnEveryWayOut) {
@@ -483,6 +505,24 @@ TEST(TextFileInMemory, AFailedWriteIsReportedAgainAndLeavesTheOldFile) {
   EXPECT_EQ(FailureLine("filelist", committed),
             "filelist: zevezod.dat: no space left on the device (run-time error 101)");
   EXPECT_EQ(host.Get("zevezod.dat"), "old");
+  EXPECT_EQ(host.openReplacements, 0);
+}
+
+// The host writes a new version out early, while it is still being written; a failure of that
+// is reported by the commit, which is all that stands between it and a list put in place.
+TEST(TextFileInMemory, AFailedEarlyWriteOutIsReportedByTheCommit) {
+  MemoryHost host;
+  host.Put("zevezod.dat", "old");
+  host.Fail(HostOp::kWriteBack, 2, EIO);
+  TextFile list(host.writeBackBytes);
+  ASSERT_TRUE(list.BeginReplacing(host, "zevezod.dat").ok());
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(list.Write(std::string(host.writeBackBytes, 'x')).ok()) << "the write went well";
+  ASSERT_TRUE(list.WriteAt(0, "y").ok());
+  EXPECT_EQ(host.Count(HostOp::kWriteBack), 4);
+  EXPECT_EQ(FailureLine("filelist", list.Commit()),
+            "filelist: zevezod.dat: an input/output error (run-time error 162)");
+  EXPECT_TRUE(host.Get("zevezod.dat") == "old") << "replaced";
   EXPECT_EQ(host.openReplacements, 0);
 }
 

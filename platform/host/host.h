@@ -51,11 +51,17 @@ class ReadableFile {
 class Replacement {
  public:
   virtual ~Replacement() = default;
-  // Writes all `size` bytes, or fails.
+  // Writes all `size` bytes after those written so far, or fails.
   virtual Status Write(const char* data, size_t size) = 0;
+  // Writes all `size` bytes at `offset` of the new version, over what stands there or past
+  // its end (the bytes between, never written, are zeros), or fails. Write goes on after the
+  // bytes it wrote itself.
+  virtual Status WriteAt(const char* data, size_t size, uint64_t offset) = 0;
   // Makes what was written durable; the new version is then complete, still unseen, and only
   // Install remains. Once only. The slow half of Commit: several new versions can each be
-  // made durable before any is put in place.
+  // made durable before any is put in place. The host may begin writing a large new version
+  // out to the disk while it is still being written, so that less is left for Prepare to
+  // wait for; a failure of that early write-out is returned here, by Prepare.
   virtual Status Prepare() = 0;
   // Puts the prepared new version in place of the old file (or under the name, when there was
   // none) in one step, and makes that step durable too. Once only, after Prepare.

@@ -19,6 +19,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/host/write_back.h"
 #include "platform/runtime/descriptors.h"
 #include "platform/runtime/signals.h"
 
@@ -328,6 +329,7 @@ class SystemReplacement : public Replacement {
     if (!unfinishedName_.empty()) MarkUnfinished();
   }
   ~SystemReplacement() override {
+    (void)writeBack_.Finish();  // before its file is closed
     if (fd_ >= 0) close(fd_);
     if (!unfinishedName_.empty()) unlinkat(directory_, unfinishedName_.c_str(), 0);
     if (lock_ >= 0) close(lock_);
@@ -338,12 +340,26 @@ class SystemReplacement : public Replacement {
 
   Status Write(const char* data, size_t size) override {
     if (fd_ < 0) return kNotOpen;
-    return WriteFully(fd_, data, size);
+    Status written = WriteFully(fd_, data, size);
+    if (written.ok()) writeBack_.Written(size);
+    return written;
+  }
+
+  Status WriteAt(const char* data, size_t size, uint64_t offset) override {
+    if (fd_ < 0) return kNotOpen;
+    Status written = WriteFullyAt(fd_, data, size, offset);
+    if (written.ok()) writeBack_.Written(size);
+    return written;
   }
 
   Status Prepare() override {
     if (fd_ < 0 || prepared_) return kNotOpen;
-    if (fsync(fd_) != 0) return LastError();
+    // The last sync goes beside a write-out still under way, which it need not wait for. A
+    // failure is told once, to whichever sync sees it first: both are looked at.
+    writeBack_.Stop();
+    const int synced = fsync(fd_) == 0 ? 0 : errno;
+    if (const int early = writeBack_.Finish(); early != 0) return StatusFromErrno(early);
+    if (synced != 0) return StatusFromErrno(synced);
     prepared_ = true;
     return {};
   }
@@ -402,6 +418,7 @@ class SystemReplacement : public Replacement {
   std::string directoryPath_;
   std::string unfinishedName_;  // empty while the new file has no name
   UnfinishedFile unfinished_;
+  WriteBack writeBack_{fd_};
 };
 
 // The permissions of a new version that replaces no file, less the umask: a list, page or

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/runtime/error.h"
 
 // Writes all of `data` to `fd`, going on after interruptions and partial writes.
 Status WriteFully(int fd, const char* data, size_t size);
+// The same at `offset` of the file `fd`, whose own position stays where it was.
+Status WriteFullyAt(int fd, const char* data, size_t size, uint64_t offset);
 
 // Makes sure descriptors 0, 1 and 2 are open, opening /dev/null for each that is closed.
 // Called first thing in main: otherwise the first file the program opens would get a closed

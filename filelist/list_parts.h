@@ -1,0 +1,83 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
+// ZEVEZOD.DAT written in two passes over FILEINFO.DAT instead of one per area: the first finds
+// how many bytes and entries each area's part of the list takes, the second writes each entry
+// at its place. Between them, the list is laid out whole around the room each part needs (its
+// banners, its footer: FileList::LayOutList), and the parts are then filled in, each through a
+// buffer of its own that is written out at the part's place whenever it is full.
+//
+// The entries of the second pass must come out exactly as the first one sized them: a
+// database that changed between the passes makes a part too long, too short or of other
+// entries, and such a list is not used (FileList::WritePlacedList).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "filelist/list_form.h"
+#include "filelist/text_list_form.h"
+#include "platform/host/files.h"
+
+class ListParts {
+ public:
+  // Areas 1 to kAreas have a letter, and so a part.
+  static constexpr int kAreas = 26;
+  // The size of each part's buffer.
+  static constexpr size_t kBuffer = 64 * 1024;
+
+  // The parts of the new list `file`, every one of them empty and sized at nothing.
+  explicit ListParts(TextFile& file);
+
+  // The first pass: a record of area `n` (1 to kAreas) is listed, with an entry of `bytes`.
+  void Size(int n, size_t bytes) {
+    parts_[n].sizedBytes += bytes;
+    ++parts_[n].sizedEntries;
+  }
+  uint64_t SizedBytes(int n) const { return parts_[n].sizedBytes; }
+  int32_t SizedEntries(int n) const { return parts_[n].sizedEntries; }
+
+  // Area n's part begins at `offset` of the new list.
+  void Place(int n, uint64_t offset) {
+    parts_[n].at = offset;
+    parts_[n].end = offset + parts_[n].sizedBytes;
+  }
+
+  // The second pass: the entry of `file`, listed in area n, goes after the part's entries so
+  // far. False, and nothing written, when it does not fit: more bytes or entries than were
+  // sized. A part that is complete with it (Complete) is written out at once. A failure to
+  // write ends the run (Check).
+  bool Put(int n, const ListedFile& file) {
+    Part& part = parts_[n];
+    if (!part.buffer || kBuffer - part.used < kEntryRoom) MakeRoom(part);
+    char* const at = part.buffer.get() + part.used;
+    const size_t bytes = static_cast<size_t>(PutListEntry(at, file) - at);
+    if (part.entries == part.sizedEntries || part.end - part.at - part.used < bytes) return false;
+    part.used += bytes;
+    ++part.entries;
+    if (Complete(n)) WriteOut(part);
+    return true;
+  }
+  // Whether area n's part holds every byte and every entry it was sized for.
+  bool Complete(int n) const {
+    const Part& part = parts_[n];
+    return part.at + part.used == part.end && part.entries == part.sizedEntries;
+  }
+
+ private:
+  struct Part {
+    uint64_t sizedBytes = 0;
+    int32_t sizedEntries = 0;
+    uint64_t at = 0;   // where the buffer's bytes go
+    uint64_t end = 0;  // where the part ends
+    int32_t entries = 0;
+    size_t used = 0;
+    std::unique_ptr<char[]> buffer;
+  };
+  // Makes the part's buffer, or writes out what it holds.
+  void MakeRoom(Part& part);
+  void WriteOut(Part& part);
+
+  TextFile& file_;
+  Part parts_[kAreas + 1];  // entry 0 is unused
+};

@@ -1,0 +1,106 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
+// The download list in two passes over FILEINFO.DAT, each entry written at its place
+// (filelist/list_parts.h), and the fall-back to a pass per area when the database changed
+// between them.
+#include <algorithm>
+
+#include "filelist/file_list.h"
+#include "filelist/text_list_form.h"
+#include "platform/runtime/halt.h"
+
+namespace {
+
+// The areas that have a letter, and so a pass of their own, among `areaCount`.
+int LetteredAreas(int areaCount) {
+  return std::clamp(areaCount, 0, ListParts::kAreas);
+}
+
+}  // namespace
+
+bool FileList::PlacesEntries() const {
+  return formRequests.empty() && LetteredAreas(config.areaCount) > 2;
+}
+
+bool FileList::WritePlacedList() {
+  parts = std::make_unique<ListParts>(listFile);
+  currentArea = 1;
+  // Every pass after the first reads the records that were there as it began.
+  Check(fileInfoFile.Rewind(End::kTakenAnew));
+  ShowAreaName();
+  SizeParts();
+  LayOutList();
+  const bool placed = PlaceEntries();
+  parts.reset();
+  return placed;
+}
+
+void FileList::SizeParts() {
+  const int areas = LetteredAreas(config.areaCount);
+  while (!fileInfoFile.AtEnd()) {
+    const uint8_t* records = nullptr;
+    size_t count = 0;
+    Check(fileInfoFile.ReadInPlace(records, count));
+    console.CheckBreak();
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* bytes = records + i * FileInfoRecord::kSize;
+      if (const int n = ListedArea(bytes, areas)) parts->Size(n, ListEntryBytesAt(bytes));
+    }
+    KeepLastRead(records, count);
+  }
+}
+
+void FileList::LayOutList() {
+  listedCount = 0;
+  for (int n = 1; n <= config.areaCount; ++n) {
+    currentArea = static_cast<int16_t>(n);
+    WriteAreaBanner();
+    if (n <= ListParts::kAreas) {
+      parts->Place(n, listFile.Offset());
+      Check(listFile.Skip(parts->SizedBytes(n)));
+      listedCount += parts->SizedEntries(n);
+    }
+    WriteAreaEnd();
+  }
+  WriteListFooter();
+  currentArea = 1;  // still the area on the progress row
+}
+
+bool FileList::PlaceEntries() {
+  Check(fileInfoFile.Rewind(End::kKept));
+  const int areas = LetteredAreas(config.areaCount);
+  while (!fileInfoFile.AtEnd()) {
+    const uint8_t* records = nullptr;
+    size_t count = 0;
+    Check(fileInfoFile.ReadInPlace(records, count));
+    console.CheckBreak();
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* bytes = records + i * FileInfoRecord::kSize;
+      const int n = ListedArea(bytes, areas);
+      if (n && !parts->Put(n, ListedFileAt(bytes))) {
+        KeepLastRead(records, count);
+        return false;
+      }
+    }
+    KeepLastRead(records, count);
+    ShowCompleteAreas();
+  }
+  for (int n = 1; n <= areas; ++n)
+    if (!parts->Complete(n)) return false;
+  ShowCompleteAreas();
+  return true;
+}
+
+void FileList::ShowCompleteAreas() {
+  while (currentArea < config.areaCount &&
+         (currentArea > ListParts::kAreas || parts->Complete(currentArea))) {
+    ++currentArea;
+    ShowAreaName();
+  }
+}
+
+void FileList::StartListAgain() {
+  Check(listFile.BeginReplacingNamed(host, listFile.name()));
+  listedCount = 0;
+  WriteListHeader();
+}

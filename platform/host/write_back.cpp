@@ -1,0 +1,88 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
+#include "platform/host/write_back.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace {
+
+// The thread only waits and syncs.
+constexpr size_t kStack = 64 * 1024;
+
+}  // namespace
+
+void WriteBack::Ask() {
+  asked_ = written_;
+  if (!started_ && !Start()) {
+    // Without a thread the last sync writes everything out, as it always could.
+    every_ = UINT64_MAX;
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wanted_ = true;
+  }
+  wake_.notify_one();
+}
+
+bool WriteBack::Start() {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  (void)pthread_attr_setstacksize(&attributes, kStack);
+  // Made with every signal blocked, which the thread keeps; the program's own mask back after.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  started_ = pthread_create(&thread_, &attributes, &WriteBack::Thread, this) == 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pthread_attr_destroy(&attributes);
+  return started_;
+}
+
+void* WriteBack::Thread(void* self) {
+  static_cast<WriteBack*>(self)->Run();
+  return nullptr;
+}
+
+void WriteBack::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return wanted_ || stop_; });
+    if (stop_) return;
+    wanted_ = false;
+    lock.unlock();
+    const int err = fdatasync(fd_) == 0 ? 0 : errno;
+    lock.lock();
+    if (err != 0 && failure_ == 0) failure_ = err;
+    ++made_;
+  }
+}
+
+void WriteBack::Stop() {
+  every_ = UINT64_MAX;
+  if (!started_) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+}
+
+int WriteBack::Finish() {
+  Stop();
+  if (started_) {
+    pthread_join(thread_, nullptr);
+    started_ = false;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failure_;
+}
+
+int WriteBack::Made() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return made_;
+}

@@ -1,0 +1,132 @@
+// SPDX-FileCopyrightText: 2026 the board kit authors
+// SPDX-License-Identifier: MIT
+// The early write-out of a new version: its thread starts with the first write-out, takes no
+// signal, keeps the first failure for Finish, and is gone after Finish.
+#include "platform/host/write_back.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace {
+
+// The ids of this process's threads other than the calling one.
+std::vector<std::string> OtherThreads() {
+  std::vector<std::string> others;
+  const std::string self = std::to_string(syscall(SYS_gettid));
+  for (const std::string& task : EntriesOf("/proc/self/task"))
+    if (task != self && task != "." && task != "..") others.push_back(task);
+  return others;
+}
+
+// The signals blocked in thread `task` of this process, from its /proc status.
+unsigned long long BlockedSignals(const std::string& task) {
+  std::ifstream status("/proc/self/task/" + task + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
+  return 0;
+}
+
+class WriteBackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fd_ = open(dir_.File("new").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd_, 0);
+  }
+  void TearDown() override { close(fd_); }
+
+  TempDir dir_;
+  int fd_ = -1;
+};
+
+TEST_F(WriteBackTest, StartsWithTheFirstWriteOutAndEndsWithFinish) {
+  ASSERT_EQ(OtherThreads().size(), 0u);
+  WriteBack writeBack(fd_, 4096);
+  ASSERT_EQ(write(fd_, std::string(8192, 'x').data(), 8192), 8192);
+  writeBack.Written(4095);
+  EXPECT_EQ(OtherThreads().size(), 0u) << "a thread before the first write-out";
+  writeBack.Written(1);
+  EXPECT_EQ(OtherThreads().size(), 1u);
+  writeBack.Written(4096);
+  EXPECT_EQ(writeBack.Finish(), 0);
+  EXPECT_EQ(OtherThreads().size(), 0u);
+  // Nothing more after Finish: the file's last sync is the program's own.
+  writeBack.Written(1 << 20);
+  EXPECT_EQ(OtherThreads().size(), 0u);
+  EXPECT_EQ(writeBack.Finish(), 0);
+}
+
+TEST_F(WriteBackTest, TheThreadBlocksEverySignal) {
+  WriteBack writeBack(fd_, 1);
+  writeBack.Written(1);
+  const std::vector<std::string> others = OtherThreads();
+  ASSERT_EQ(others.size(), 1u);
+  const unsigned long long blocked = BlockedSignals(others[0]);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH, SIGALRM,
+                  SIGXFSZ, SIGUSR1, SIGCHLD}) {
+    EXPECT_TRUE(blocked & (1ULL << (sig - 1))) << "signal " << sig << " reaches the thread";
+  }
+  // And this thread's own mask is as it was.
+  sigset_t now;
+  pthread_sigmask(SIG_SETMASK, nullptr, &now);
+  EXPECT_FALSE(sigismember(&now, SIGINT));
+  EXPECT_EQ(writeBack.Finish(), 0);
+}
+
+// Waits until `writeBack` has made at least `count` write-outs; false after a minute without.
+bool WaitForWriteOuts(WriteBack& writeBack, int count) {
+  for (int i = 0; i < 60000 && writeBack.Made() < count; ++i) usleep(1000);
+  return writeBack.Made() >= count;
+}
+
+// A write-out that fails is told once by the kernel: the first failure is what Finish gives,
+// however many write-outs came after it. (A pipe cannot be synced: EINVAL, every time.)
+TEST(WriteBack, TheFirstFailureIsKeptForFinish) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  {
+    WriteBack writeBack(pipeFds[1], 10);
+    writeBack.Written(10);
+    ASSERT_TRUE(WaitForWriteOuts(writeBack, 1));
+    writeBack.Written(10);
+    ASSERT_TRUE(WaitForWriteOuts(writeBack, 2));
+    EXPECT_EQ(writeBack.Finish(), EINVAL);
+    EXPECT_EQ(writeBack.Finish(), EINVAL);
+  }
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+// The program's last sync may run beside a write-out under way: after Stop none begins, and
+// Finish still gives the failure of one that was under way.
+TEST(WriteBack, AfterStopNoWriteOutBegins) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  WriteBack writeBack(pipeFds[1], 10);
+  writeBack.Written(10);
+  ASSERT_TRUE(WaitForWriteOuts(writeBack, 1));
+  writeBack.Stop();
+  writeBack.Written(1000);
+  EXPECT_EQ(writeBack.Finish(), EINVAL);
+  EXPECT_EQ(writeBack.Made(), 1);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+TEST(WriteBack, NoWriteOutNoFailure) {
+  WriteBack writeBack(-1, 100);
+  writeBack.Written(99);
+  EXPECT_EQ(writeBack.Finish(), 0);
+}
+
+}  // namespace
