@@ -265,7 +265,7 @@ int TerminalScreen::LastShownRow() const {
   return 0;
 }
 
-std::string TerminalScreen::FreshLine() const {
+std::string TerminalScreen::FreshLine(bool cursorKnown) const {
   int row = LastShownRow() + 1;
   if (row < dosCursorRow_) row = dosCursorRow_;
   std::string placement;
@@ -273,7 +273,7 @@ std::string TerminalScreen::FreshLine() const {
     // The line end scrolls the terminal when the screen fills it to its last row.
     AppendCursorMove(placement, shownRows_, 1);
     placement += "\r\n";
-  } else if (row != atCursorRow_ || atCursorColumn_ != 1) {
+  } else if (!cursorKnown || row != atCursorRow_ || atCursorColumn_ != 1) {
     AppendCursorMove(placement, row, 1);
   }
   return placement;
@@ -309,10 +309,11 @@ void TerminalScreen::Release(const Console&) {
   (void)WriteFully(outputFd_, kHandBack, sizeof kHandBack - 1);
   input_.Leave();
   inControl_ = false;
-  // The child writes where the DOS cursor's row begins; whatever it leaves is drawn over.
-  std::string placement;
-  AppendCursorMove(placement, atCursorRow_ > 0 ? atCursorRow_ : 1, 1);
-  SetEmergencyTerminal(outputFd_, (kHandBack + placement).c_str(), input_.fd(), input_.saved());
+  // A signal that ends the run while the child has the terminal leaves the shell, as every other
+  // way out does, on a fresh line below the screen; what the child wrote is drawn over by
+  // Reclaim when the run goes on.
+  SetEmergencyTerminal(outputFd_, (kHandBack + FreshLine(false)).c_str(), input_.fd(),
+                       input_.saved());
 }
 
 void TerminalScreen::Reclaim(const Console& console) {

@@ -120,13 +120,16 @@ class TerminalScreen : public ConsoleDevice {
   void BeginChange();
   // The terminal's row `row` made blank, to be drawn anew.
   void EraseRow(int row);
-  // Whether a cell showing `shown` must be sent again to show `cell`.
+  // Whether `cell` looks on the terminal as `shown` does, so that a cell showing `shown` need
+  // not be sent again to show it.
   bool LooksAlike(const Cell& cell, const Cell& shown) const;
   // The last row of the terminal that shows anything; 0 when none does.
   int LastShownRow() const;
   // What puts the terminal's cursor at the start of a fresh line below everything drawn and
   // not above the DOS cursor's row: where the shell goes on when the terminal is handed back.
-  std::string FreshLine() const;
+  // With `cursorKnown` false (another program may have moved the cursor since the last update)
+  // the move is always made.
+  std::string FreshLine(bool cursorKnown = true) const;
   void UpdateEmergency();
 
   RawInput input_;

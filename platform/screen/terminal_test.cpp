@@ -374,6 +374,27 @@ TEST_F(TerminalOutput, ASignalHandsTheTerminalBackAsTheEndWould) {
   EXPECT_TRUE(run.output.ends_with(std::string(kHandBack) + "\x1b[24;1H\r\n")) << run.output;
 }
 
+TEST_F(TerminalOutput, ASignalWhileAnotherProgramHasTheTerminalLeavesAFreshLine) {
+  // The command interpreter has the terminal and may have moved its cursor anywhere.
+  ForkedRun run = RunForked(
+      [] {
+        InstallSignalHandlers();
+        fakeSize = {80, 25};
+        TerminalScreen screen(-1, STDOUT_FILENO, FakeSize);
+        Console con(kLightGreyOnBlack, &screen);
+        con.GotoXY(1, 24);
+        con.Write("\xD3\xC4\xC4\xBD");
+        con.GotoXY(55, 12);
+        (void)con.Flush();
+        screen.Release(con);
+        raise(SIGTERM);
+        return 0;
+      },
+      [] { return std::string(); });
+  EXPECT_EQ(run.exitCode, 128 + SIGTERM);
+  EXPECT_TRUE(run.output.ends_with(std::string(kHandBack) + "\x1b[25;1H")) << run.output;
+}
+
 // The keyboard's side: raw mode from the first output on, again after a stop, and the modes
 // found at the end.
 TEST(TerminalInput, RawFromTheFirstOutputAndAgainAfterAStop) {
