@@ -74,6 +74,19 @@ std::string SampleRunOnTerminal(const std::string& term,
   return terminal.Wait() == 0 ? terminal.log() : "<failed>";
 }
 
+// A terminal that cannot be drawn on still shows the final screen: -q silences a run only
+// without a terminal.
+TEST(TerminalRun, QuietChangesNothingOnATerminalThatCannotBeDrawnOn) {
+  TempDir board;
+  ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
+  RunOptions options = NoComspec();
+  options.arguments = {"-q"};
+  options.environment = {{"TERM", "dumb"}, {"LC_ALL", "C.UTF-8"}};
+  PtySession terminal(KitProgram("filelist"), board.path(), options);
+  ASSERT_EQ(terminal.Wait(), 0);
+  EXPECT_NE(terminal.log().find("Finished, and thank you"), std::string::npos) << terminal.log();
+}
+
 TEST(TerminalRun, TheScreenGoesOutInTheTerminalsOwnCharacterSet) {
   struct Case {
     const char* what;

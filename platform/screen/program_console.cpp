@@ -55,7 +55,9 @@ ProgramConsole::Device MakeDevice(KeyUse keys) {
     transcript = std::make_unique<TranscriptScreen>(
         STDIN_FILENO, STDOUT_FILENO, nullptr, toTerminal ? kind.glyphs : GlyphTable(), typeAhead);
   }
-  device.transcript = transcript.get();
+  // Only a transcript that goes to no terminal may be left unprinted: a terminal shows the
+  // screen, even one that cannot be drawn on.
+  if (!toTerminal) device.transcript = transcript.get();
   device.shown = std::move(transcript);
   return device;
 }

@@ -42,7 +42,7 @@ class ProgramConsole {
   // The device that shows the screen, and what it needs kept beside it.
   struct Device {
     std::unique_ptr<ConsoleDevice> shown;
-    TranscriptScreen* transcript = nullptr;  // `shown`, when there is no terminal
+    TranscriptScreen* transcript = nullptr;  // `shown`, when standard output is no terminal
     int liveFd = -1;                         // the keyboard's terminal, opened to draw on
   };
 
