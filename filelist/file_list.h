@@ -152,6 +152,24 @@ struct FileList {
   }
   // fileInfo made the last of the `count` records at `records`, the last read.
   void KeepLastRead(const uint8_t* records, size_t count);
+  // Reads FILEINFO.DAT from where it stands to its end a view at a time, acting on a pending
+  // Ctrl-Break after each read: a pass over a large database is long, and a break must not
+  // wait for its end. Each view's records go to `take(records, count)`, and the last of them
+  // then becomes fileInfo (KeepLastRead). Stops after a view for which `take` returns false,
+  // and returns false then; true at the end of the file.
+  template <typename Take>
+  bool ReadViews(Take take) {
+    while (!fileInfoFile.AtEnd()) {
+      const uint8_t* records = nullptr;
+      size_t count = 0;
+      Check(fileInfoFile.ReadInPlace(records, count));
+      console.CheckBreak();
+      const bool more = take(records, count);
+      KeepLastRead(records, count);
+      if (!more) return false;
+    }
+    return true;
+  }
   // Area n's number, letter and name.
   AreaHeading Heading(int n) const;
   // Tells every form that area currentArea ends, with the number of records it listed.
@@ -204,6 +222,6 @@ struct FileList {
   int32_t listedCount = 0;
   int16_t currentArea = 0;       // the area WriteFileList is writing, 1 to areaCount
   int32_t listedBeforeArea = 0;  // listedCount when currentArea began
-  // Entry n (1 to 26) is the letter of file area n, "A" to "Z"; entry 0 is unused.
-  ShortText areaLetters[27];
+  // Entry n (1 to kLetteredAreas) is the letter of file area n, "A" to "Z"; entry 0 is unused.
+  ShortText areaLetters[kLetteredAreas + 1];
 };

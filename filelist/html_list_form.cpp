@@ -68,7 +68,7 @@ constexpr std::string_view kTableStart =
 // A name for the page or an area that has none, or only blanks: a title and a heading
 // must say something.
 bool Blank(const ShortText& text) {
-  return TrimText(text, 6).Empty();
+  return WithoutTrailingBlanks(text.View()).empty();
 }
 
 class HtmlListForm : public ListForm {
@@ -144,7 +144,7 @@ class HtmlListForm : public ListForm {
     text_.Append("</tr>\n");
   }
 
-  void EndArea(const AreaHeading&, int32_t count) override {
+  void EndArea(int32_t count) override {
     if (inTable_) text_.Append("</tbody>\n</table></div>\n");
     text_.Append("<p class=\"count\">");
     Files(count);

@@ -95,7 +95,7 @@ class JsonListForm : public ListForm {
     if (buffer_.GetSize() >= kBlock) Drain();
   }
 
-  void EndArea(const AreaHeading&, int32_t count) override {
+  void EndArea(int32_t count) override {
     json_.EndArray();
     json_.Key("count");
     json_.Int(count);

@@ -27,10 +27,14 @@
 #include "platform/runtime/clock.h"
 #include "screenutil/text_helpers.h"
 
+// Areas 1 to kLetteredAreas have a letter, "A" to "Z", and their records are listed; no record
+// belongs to a later area.
+inline constexpr int kLetteredAreas = 26;
+
 // One file area as the list heads it.
 struct AreaHeading {
   int number = 0;   // 1 to areaCount
-  char letter = 0;  // "A" to "Z" for areas 1 to 26; 0 for a later area, which lists nothing
+  char letter = 0;  // "A" to "Z" for a lettered area; 0 for a later one
   ShortText name;   // the area's name from the configuration
 };
 
@@ -95,7 +99,7 @@ class ListForm {
   // A record listed in the area begun last.
   virtual void WriteEntry(const ListedFile& file) = 0;
   // The end of the area begun last, which listed `count` records.
-  virtual void EndArea(const AreaHeading& area, int32_t count) = 0;
+  virtual void EndArea(int32_t count) = 0;
   // The end of the list, `total` records in all. The form's last piece: whatever it still
   // holds goes into its file.
   virtual void WriteFooter(int32_t total) = 0;

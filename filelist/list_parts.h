@@ -21,8 +21,8 @@
 
 class ListParts {
  public:
-  // Areas 1 to kAreas have a letter, and so a part.
-  static constexpr int kAreas = 26;
+  // Every lettered area has a part.
+  static constexpr int kAreas = kLetteredAreas;
   // The size of each part's buffer.
   static constexpr size_t kBuffer = 64 * 1024;
 

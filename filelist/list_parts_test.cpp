@@ -25,7 +25,7 @@ struct Record {
     char room[kEntryRoom];
     return std::string(room, PutListEntry(room, File()));
   }
-  size_t Bytes() const { return ListEntryBytes(File()); }
+  size_t Bytes() const { return ListEntryBytesAt(reinterpret_cast<const uint8_t*>(bytes.data())); }
   std::string bytes;
 };
 

@@ -37,17 +37,19 @@ void TakeFileInfo(const uint8_t* bytes, FileInfoRecord& record) {
   record.description2 = TrimText(record.description2, kTrimBoth);
 }
 
+// The files' names, separated by ", ".
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
 // A failure to put a file in place after others already are: the report says which files
 // are new and which are still the old ones.
 Status PartlyInPlace(const Status& failure, const std::vector<std::string>& inPlace,
                      const std::vector<std::string>& kept) {
-  auto join = [](const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-    return text;
-  };
   std::string cause(failure.cause());
-  cause += "; new: " + join(inPlace) + "; kept as they were: " + join(kept);
+  cause += "; new: " + Joined(inPlace) + "; kept as they were: " + Joined(kept);
   return Status(failure.code(), cause).About(failure.subject());
 }
 
@@ -78,11 +80,11 @@ void FileList::WriteFileList() {
 void FileList::WriteAreasInTurn(End firstEnd) {
   for (int n = 1; n <= config.areaCount; ++n) {
     currentArea = static_cast<int16_t>(n);
-    // Only areas 1 to 26 have a letter. No record belongs to a later area, so its pass would
-    // read the whole database for nothing. The database was opened once: every pass reads
-    // the same version of it, even when the board renames a new one over it meanwhile, and
-    // the records that were there as the first pass began, no more and no fewer.
-    const bool hasLetter = n <= ListParts::kAreas;
+    // No record belongs to an area without a letter, so its pass would read the whole database
+    // for nothing. The database was opened once: every pass reads the same version of it, even
+    // when the board renames a new one over it meanwhile, and the records that were there as
+    // the first pass began, no more and no fewer.
+    const bool hasLetter = n <= kLetteredAreas;
     if (hasLetter) Check(fileInfoFile.Rewind(n == 1 ? firstEnd : End::kKept));
     WriteAreaBanner();
     ShowAreaName();
@@ -125,12 +127,7 @@ void FileList::ListArea() {
   // records in a loop of their own, the letter and its length in one look; a listed record's
   // entry is written from its bytes as they were read.
   const uint16_t key = AreaKey(areaLetters[currentArea].chars[0]);  // a one-character text
-  while (!fileInfoFile.AtEnd()) {
-    const uint8_t* records = nullptr;
-    size_t count = 0;
-    Check(fileInfoFile.ReadInPlace(records, count));
-    // A pass over a large database is long: a Ctrl-Break must not wait for its end.
-    console.CheckBreak();
+  ReadViews([&](const uint8_t* records, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* bytes = records + i * FileInfoRecord::kSize;
       if (!IsListed(bytes, key)) continue;
@@ -138,8 +135,8 @@ void FileList::ListArea() {
       const ListedFile file = ListedFileAt(bytes);
       for (const std::unique_ptr<ListForm>& form : forms) form->WriteEntry(file);
     }
-    KeepLastRead(records, count);
-  }
+    return true;
+  });
 }
 
 void FileList::KeepLastRead(const uint8_t* records, size_t count) {
@@ -149,15 +146,13 @@ void FileList::KeepLastRead(const uint8_t* records, size_t count) {
 AreaHeading FileList::Heading(int n) const {
   AreaHeading heading;
   heading.number = n;
-  heading.letter = n >= 1 && n <= 26 ? areaLetters[n].chars[0] : 0;
+  heading.letter = n >= 1 && n <= kLetteredAreas ? areaLetters[n].chars[0] : 0;
   heading.name = AreaName(config, n);
   return heading;
 }
 
 void FileList::WriteAreaEnd() {
-  const AreaHeading heading = Heading(currentArea);
-  for (const std::unique_ptr<ListForm>& form : forms)
-    form->EndArea(heading, listedCount - listedBeforeArea);
+  for (const std::unique_ptr<ListForm>& form : forms) form->EndArea(listedCount - listedBeforeArea);
 }
 
 void FileList::WriteListFooter() {
@@ -189,10 +184,8 @@ void FileList::PutFormsInPlace() {
     if (inPlace.empty()) Check(installed);
     RunError(PartlyInPlace(installed, inPlace, kept));
   }
-  std::string names;
-  for (const std::string& name : inPlace) names += (names.empty() ? "" : ", ") + name;
   formsInPlace.emplace(console, host,
-                       names +
+                       Joined(inPlace) +
                            ": the new forms were already in place when Ctrl-Break ended the "
                            "run; the list " +
                            listFile.name() + " was not replaced");

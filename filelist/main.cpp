@@ -15,6 +15,7 @@
 #include "platform/runtime/descriptors.h"
 #include "platform/runtime/halt.h"
 #include "platform/screen/program_console.h"
+#include "screenutil/text_helpers.h"
 
 namespace {
 
@@ -106,9 +107,9 @@ std::string FormFileProblem(Host& host, const std::vector<FormRequest>& requests
       const bool sameName =
           where.directory == board.directory && strcasecmp(where.base.c_str(), kBoardFiles[b]) == 0;
       if (sameName || (located[b] && SameFile(where, boardFiles[b]))) {
-        std::string shown = kBoardFiles[b];
-        for (char& c : shown) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        return named + "is the board's " + shown;
+        constexpr uint16_t kCapitals = 1;  // TrimText's option
+        return named + "is the board's " +
+               std::string(TrimText(ShortText(kBoardFiles[b]), kCapitals).View());
       }
     }
     for (size_t j = 0; j < forms.size(); ++j)
@@ -138,11 +139,10 @@ int main(int argc, char** argv) {
   // Decided before anything happens: a directory or file that cannot be used touches nothing.
   if (!EnterDirectories(line, problem)) return RefuseCommandLine(kName, problem);
   SystemHost host;
-  if (!OneNamePerBoardFile(host, kName,
-                           {{"fileinfo.dat", "the file database"},
-                            {"configwc.bbs", "the configuration"},
-                            {"phone.dat", "the phone number"},
-                            {"zevezod.dat", "the list"}}))
+  if (!OneNamePerBoardFile(host, {{"fileinfo.dat", "the file database"},
+                                  {"configwc.bbs", "the configuration"},
+                                  {"phone.dat", "the phone number"},
+                                  {"zevezod.dat", "the list"}}))
     return kNamesClash;
   problem = FormFileProblem(host, requests, spellings);
   if (!problem.empty()) return RefuseCommandLine(kName, problem);

@@ -37,17 +37,13 @@ bool FileList::WritePlacedList() {
 
 void FileList::SizeParts() {
   const int areas = LetteredAreas(config.areaCount);
-  while (!fileInfoFile.AtEnd()) {
-    const uint8_t* records = nullptr;
-    size_t count = 0;
-    Check(fileInfoFile.ReadInPlace(records, count));
-    console.CheckBreak();
+  ReadViews([&](const uint8_t* records, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* bytes = records + i * FileInfoRecord::kSize;
       if (const int n = ListedArea(bytes, areas)) parts->Size(n, ListEntryBytesAt(bytes));
     }
-    KeepLastRead(records, count);
-  }
+    return true;
+  });
 }
 
 void FileList::LayOutList() {
@@ -69,22 +65,16 @@ void FileList::LayOutList() {
 bool FileList::PlaceEntries() {
   Check(fileInfoFile.Rewind(End::kKept));
   const int areas = LetteredAreas(config.areaCount);
-  while (!fileInfoFile.AtEnd()) {
-    const uint8_t* records = nullptr;
-    size_t count = 0;
-    Check(fileInfoFile.ReadInPlace(records, count));
-    console.CheckBreak();
+  const bool fitted = ReadViews([&](const uint8_t* records, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* bytes = records + i * FileInfoRecord::kSize;
       const int n = ListedArea(bytes, areas);
-      if (n && !parts->Put(n, ListedFileAt(bytes))) {
-        KeepLastRead(records, count);
-        return false;
-      }
+      if (n && !parts->Put(n, ListedFileAt(bytes))) return false;
     }
-    KeepLastRead(records, count);
     ShowCompleteAreas();
-  }
+    return true;
+  });
+  if (!fitted) return false;
   for (int n = 1; n <= areas; ++n)
     if (!parts->Complete(n)) return false;
   ShowCompleteAreas();

@@ -95,7 +95,8 @@ void FileList::StartUp() {
   versionOk = false;
   configRead = false;
   listedCount = 0;
-  for (int n = 1; n <= 26; ++n) areaLetters[n].Assign(std::string(1, static_cast<char>(64 + n)));
+  for (int n = 1; n <= kLetteredAreas; ++n)
+    areaLetters[n].Assign(std::string(1, static_cast<char>(64 + n)));
   console.ClrScr();
   DrawFrame(console, 1, 2, 78, 24, 4, true);
   console.GotoXY(15, 6);
@@ -188,7 +189,7 @@ void FileList::PutListInPlace() {
 }
 
 void FileList::CloseFiles() {
-  (void)configFile.Close();
+  configFile.Close();
   if (!versionOk) {
     // No list was built. Where an old one is it stays exactly as it was; only where there is
     // none does the empty list take the name. A pending Ctrl-Break ends the run first.
@@ -204,5 +205,5 @@ void FileList::CloseFiles() {
       Check(listFile.Commit());
     }
   }
-  (void)fileInfoFile.Close();
+  fileInfoFile.Close();
 }

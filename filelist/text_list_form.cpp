@@ -22,7 +22,7 @@ constexpr int kBoxWidth = 79;  // the header's lines and the banners' lines of a
 
 // The columns of an entry's lines: each field is followed, or preceded, by the blanks that
 // make it this wide, and by none when it is as wide already. The same numbers lay out the
-// lines (PutFirstLine, PutSecondLine) and count their bytes (ListEntryBytes).
+// lines (PutFirstLine, PutSecondLine) and count their bytes (ListEntryBytesAt).
 constexpr int kNameColumns = 13;         // the name, blanks after it
 constexpr int kSizeColumns = 14;         // the size, right-aligned
 constexpr int kDateColumns = 10;         // the date, right-aligned
@@ -162,16 +162,6 @@ char* PutSecondLine(char* out, const ListedFile& file) {
   return PutText(out, file.description2);
 }
 
-// ListEntryBytes.
-[[gnu::always_inline]] inline size_t EntryBytes(const ListedFile& file) {
-  const int first = kFieldColumns + Length(kDescriptionBar) + Length(file.description1);
-  const int downloads = DecimalLength(file.downloads), letter = Length(file.areaLetter);
-  const int second = Length(kDownloadsLabel) + Gap(kDownloadsColumns, downloads) + downloads +
-                     Length(kAreaLabel) + letter + Gap(kLetterAndGapColumns, letter + downloads) +
-                     Length(kSecondBar) + Length(file.description2);
-  return static_cast<size_t>(3 * Length(kCrLf) + first + second);
-}
-
 }  // namespace
 
 char* PutListEntry(char* out, const ListedFile& file) {
@@ -180,12 +170,14 @@ char* PutListEntry(char* out, const ListedFile& file) {
   return PutText(PutSecondLine(out, file), kCrLf);
 }
 
-size_t ListEntryBytes(const ListedFile& file) {
-  return EntryBytes(file);
-}
-
 size_t ListEntryBytesAt(const uint8_t* bytes) {
-  return EntryBytes(ListedFileAt(bytes));
+  const ListedFile file = ListedFileAt(bytes);
+  const int first = kFieldColumns + Length(kDescriptionBar) + Length(file.description1);
+  const int downloads = DecimalLength(file.downloads), letter = Length(file.areaLetter);
+  const int second = Length(kDownloadsLabel) + Gap(kDownloadsColumns, downloads) + downloads +
+                     Length(kAreaLabel) + letter + Gap(kLetterAndGapColumns, letter + downloads) +
+                     Length(kSecondBar) + Length(file.description2);
+  return static_cast<size_t>(3 * Length(kCrLf) + first + second);
 }
 
 void TextListForm::PutLine(Line& line) {

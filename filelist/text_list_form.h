@@ -69,10 +69,8 @@ inline constexpr size_t kEntryRoom = 256;
 // letter and second description. Returns the entry's end; it may have written up to
 // kEntryRoom bytes from `out`.
 char* PutListEntry(char* out, const ListedFile& file);
-// How many bytes PutListEntry makes of `file`, counted from the layout without writing them.
-size_t ListEntryBytes(const ListedFile& file);
-// The same for the listed FILEINFO.DAT record at `bytes`, of whose fields it reads only those
-// that the count needs.
+// How many bytes PutListEntry makes of the listed FILEINFO.DAT record at `bytes`
+// (ListedFileAt), counted from the layout without writing them.
 size_t ListEntryBytesAt(const uint8_t* bytes);
 
 class TextListForm : public ListForm {
@@ -86,7 +84,7 @@ class TextListForm : public ListForm {
   void WriteAreaBanner(const AreaHeading& area) override;
   // The entry's three lines (PutListEntry).
   void WriteEntry(const ListedFile& file) override;
-  void EndArea(const AreaHeading&, int32_t) override {}
+  void EndArea(int32_t) override {}
   // Two empty lines and "total: " with the total.
   void WriteFooter(int32_t total) override;
 

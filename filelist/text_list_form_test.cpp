@@ -38,14 +38,14 @@ std::string EntryByTheRules(const ListedFile& file) {
 }
 
 // What PutListEntry writes for the record at `bytes`, and a check of what it promises: no more
-// than kEntryRoom bytes touched, and ListEntryBytes counting exactly what it wrote.
+// than kEntryRoom bytes touched, and ListEntryBytesAt counting exactly what it wrote.
 std::string WrittenEntry(const uint8_t* bytes) {
   const ListedFile file = ListedFileAt(bytes);
   std::string room(kEntryRoom + 64, '#');
   char* end = PutListEntry(room.data(), file);
   const size_t written = static_cast<size_t>(end - room.data());
   EXPECT_EQ(room.substr(kEntryRoom), std::string(64, '#')) << "past the entry's room";
-  EXPECT_EQ(ListEntryBytes(file), written);
+  EXPECT_EQ(ListEntryBytesAt(bytes), written);
   return room.substr(0, written);
 }
 
