@@ -33,9 +33,10 @@ function(kit_library name)
   endif()
 endfunction()
 
-# kit_test(NAME SOURCES file... [LIBRARIES lib...])
+# kit_test(NAME SOURCES file... [LIBRARIES lib...] [PROGRAMS target...])
 #   A GoogleTest program, its cases found by CTest. Tests that run the kit's programs find them
-#   in the build's bin directory (testing/test_support.h), so they depend on them being built.
+#   in the build's bin directory (testing/test_support.h), so they depend on the PROGRAMS
+#   being built.
 #   Nothing when the tests are not built (BUILD_TESTING off).
 function(kit_test name)
   if(NOT BUILD_TESTING)

@@ -14,7 +14,7 @@
 // it fails, and then once more. Checks:
 //   - it ends, within a number of calls bounded by the script's length;
 //   - it never times out; every 0 it delivers is followed at once by a scan code of
-//     platform/key_decoder.h's table;
+//     platform/keys/key_decoder.h's table;
 //   - once the input is over it fails with the source's own failure, and again on the next
 //     call; a lone ESC just before the end is delivered first;
 //   - a byte other than ESC, 127, 8, 10, 13 and 0 (and, in a character set of single bytes,

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   std::string problem;
   if (!EnterDirectories(line, problem)) return RefuseCommandLine(kName, problem);
   SystemHost host;
-  if (!OneNamePerBoardFile(host, kName, {{"phone.dat", "the phone number"}})) return kNamesClash;
+  if (!OneNamePerBoardFile(host, {{"phone.dat", "the phone number"}})) return kNamesClash;
   ProgramConsole screen(KeyUse::kReadsKeys);
   SystemClock clock;
   std::unique_ptr<KeySource> keys = MakeStdinKeys();

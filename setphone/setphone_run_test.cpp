@@ -161,7 +161,8 @@ TEST(PipedKeys, TheDeleteCommandRunsOnlyJustBeforeTheNewNumberReplacesTheOld) {
 
 // The ways a run can fail on the board's side, each reported with its cause and none leaving a
 // mess: standard output closed (PHONE.DAT must not get its descriptor), a file-size limit, a
-// PHONE.DAT that is no file, another user's link, keys that run out.
+// PHONE.DAT that is no file, keys that run out (another user's link:
+// ALinkOfAnotherUserIsNotFollowed).
 TEST(PipedKeys, FailuresAreReportedWithTheirCause) {
   struct Case {
     const char* what;

@@ -33,11 +33,11 @@ Status InstallNewVersion(std::unique_ptr<Replacement>& version, const std::strin
 // ---- RecordFile ----
 
 RecordFile::~RecordFile() {
-  (void)Close();
+  Close();
 }
 
 Status RecordFile::Open(Host& host, std::string_view lowerName, size_t recordSize, Access access) {
-  (void)Close();
+  Close();
   name_ = host.MatchFileName(lowerName);
   recordSize_ = recordSize;
   Status opened = host.Open(name_, access, reader_);
@@ -103,7 +103,7 @@ Status RecordFile::Read(uint8_t* record) {
 }
 
 Status RecordFile::BeginReplacing(Host& host, std::string_view lowerName, size_t recordSize) {
-  (void)Close();
+  Close();
   name_ = host.MatchFileName(lowerName);
   recordSize_ = recordSize;
   size_ = position_ = 0;
@@ -129,11 +129,10 @@ void RecordFile::Abandon() {
   writer_.reset();
 }
 
-Status RecordFile::Close() {
+void RecordFile::Close() {
   reader_.reset();
   viewAt_ = viewEnd_ = nullptr;
   Abandon();
-  return {};
 }
 
 // ---- TextFile ----
@@ -148,9 +147,6 @@ Status TextFile::BeginReplacingNamed(Host& host, std::string name) {
   Abandon();
   name_ = std::move(name);
   failure_ = {};
-  used_ = 0;
-  offset_ = 0;
-  skipped_ = false;
   return Named(host.BeginReplacement(name_, replacement_));
 }
 

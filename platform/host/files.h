@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
 // Files of the board: files of fixed-size records, and the text file of the download list,
-// both reached through the Host (platform/host.h).
+// both reached through the Host (platform/host/host.h).
 //
 // Every operation returns a Status about the file as it is named in the board directory;
 // kShortRead is a record read that found less than a whole record (kFileChanged one that found
@@ -94,7 +94,7 @@ class RecordFile {
 
   // Closes the file and discards a new version not put in place; closing a file that is not
   // open does nothing.
-  Status Close();
+  void Close();
   // The file's name as it stands in the board directory (after Open or BeginReplacing).
   const std::string& name() const { return name_; }
 

@@ -5,8 +5,9 @@
 // in; main builds the real one (platform/host/system_host.h), tests an in-memory one
 // (testing/memory_host.h) that can hold a board as bytes and fail any chosen operation.
 //
-// Names are given as they stand in the board directory, without a path; MatchFileName finds
-// the name under which the board keeps a file, or the one a new file gets.
+// A board file is named as it stands in the board directory; MatchFileName finds the name
+// under which the board keeps it, or the one a new file gets. A name with a slash (a list
+// form's FILE) is a path, relative to the board directory or absolute, and is used as given.
 #pragma once
 
 #include <cstddef>
@@ -158,9 +159,8 @@ struct BoardFile {
 constexpr int kNamesClash = 78;
 
 // One name per board file: for each of `files` that two or more names of the board directory
-// stand for without regard to case, one line on standard error, "PROGRAM: ZEVEZOD.DAT and
-// zevezod.dat both name the list; remove one". Returns true when there was none. A program
-// calls it first, before it draws, writes or runs anything, and ends with kNamesClash when it
-// returns false: which of the names is meant is not guessed.
-bool OneNamePerBoardFile(Host& host, std::string_view program,
-                         std::initializer_list<BoardFile> files);
+// stand for without regard to case, one line on standard error (Host::LogLine), "PROGRAM:
+// ZEVEZOD.DAT and zevezod.dat both name the list; remove one". Returns true when there was none. A
+// program calls it first, before it draws, writes or runs anything, and ends with kNamesClash when
+// it returns false: which of the names is meant is not guessed.
+bool OneNamePerBoardFile(Host& host, std::initializer_list<BoardFile> files);

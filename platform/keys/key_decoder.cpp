@@ -285,20 +285,17 @@ Key Decode(std::string_view sequence) {
                                         : Key{};
   }
   if (introducer != '[' && introducer != 'O') return {};
+  const bool bareModifier =
+      introducer == 'O' && OnlyModifiers(params) && params.find(';') == params.npos;
   if (LetterKey(final) != 0) {
     // No parameter, or "1" with modifiers after it; SS3 keys also come with a bare modifier
     // (ESC O 5 A) from older terminals. Anything else with such a final letter is a report
     // (a cursor position ends in R), not a key.
     bool plain = params.empty() || params == "1" ||
                  (params.starts_with("1;") && OnlyModifiers(params.substr(2)));
-    bool bareModifier =
-        introducer == 'O' && OnlyModifiers(params) && params.find(';') == params.npos;
     return plain || bareModifier ? Extended(LetterKey(final)) : Key{};
   }
-  if (introducer == 'O') {
-    bool bareModifier = OnlyModifiers(params) && params.find(';') == params.npos;
-    return bareModifier ? KeypadKey(final) : Key{};
-  }
+  if (introducer == 'O') return bareModifier ? KeypadKey(final) : Key{};
   std::vector<std::vector<long>> fields;
   if (final == 'u') return ParseFields(params, fields) ? CsiUKey(fields) : Key{};
   // xterm's modifyOtherKeys: 27 ; modifiers ; key.

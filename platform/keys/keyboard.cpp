@@ -133,8 +133,7 @@ Wait PipeKeys::ReadKey(uint8_t& key, Status& failure) {
 
 std::unique_ptr<KeySource> MakeStdinKeys() {
   if (isatty(STDIN_FILENO)) {
-    const KeyCharset charset =
-        LocaleCodeset() == "UTF-8" ? KeyCharset::kUtf8 : KeyCharset::kSingleByte;
+    const KeyCharset charset = LocaleIsUtf8() ? KeyCharset::kUtf8 : KeyCharset::kSingleByte;
     return std::make_unique<TerminalKeys>(STDIN_FILENO, kEscapeWaitMs, charset);
   }
   return std::make_unique<PipeKeys>(STDIN_FILENO);

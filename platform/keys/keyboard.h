@@ -7,7 +7,7 @@
 // code on the next read.
 //
 // Two sources read standard input: TerminalKeys when it is a terminal (its escape sequences
-// decoded by KeyDecoder, platform/key_decoder.h), PipeKeys when it is not, so that a run can
+// decoded by KeyDecoder, platform/keys/key_decoder.h), PipeKeys when it is not, so that a run can
 // be driven by a script of key codes.
 #pragma once
 
@@ -38,7 +38,7 @@ Status ReadKey(Console& console, KeySource& keys, uint8_t& key);
 
 // What a key source has reported as interruptions: a Ctrl-Break that arrived before a wait
 // began counts, once, as one, and so does each change of the terminal events
-// (platform/signals.h) since the source was made or last reported one: neither is ever left
+// (platform/runtime/signals.h) since the source was made or last reported one: neither is ever left
 // waiting behind a blocked read.
 struct ReportedInterruptions {
   bool breakReported = false;

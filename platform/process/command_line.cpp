@@ -24,6 +24,15 @@ namespace {
 const Option kHelpOption{'h', "help", nullptr, "show this help and exit"};
 const Option kVersionOption{0, "version", nullptr, "show the version and exit"};
 
+// The program's own options, then those every program has.
+std::vector<const Option*> EveryRow(std::span<const Option> options) {
+  std::vector<const Option*> rows;
+  for (const Option& row : options) rows.push_back(&row);
+  rows.push_back(&kHelpOption);
+  rows.push_back(&kVersionOption);
+  return rows;
+}
+
 // The longest line of --help.
 constexpr size_t kHelpWidth = 79;
 // More hops than any sensible chain of links; the kernel's own limit for a path is 40.
@@ -98,10 +107,7 @@ bool CommandLine::Has(const Option& row) const {
 }
 
 CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const Option> options) {
-  std::vector<const Option*> rows;
-  for (const Option& row : options) rows.push_back(&row);
-  rows.push_back(&kHelpOption);
-  rows.push_back(&kVersionOption);
+  const std::vector<const Option*> rows = EveryRow(options);
 
   // A leading ':' makes a missing value a case of its own.
   std::string shortOptions = ":";
@@ -178,18 +184,15 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const O
 }
 
 std::string OptionsHelp(std::span<const Option> options) {
-  std::vector<const Option*> rows;
-  for (const Option& row : options) rows.push_back(&row);
-  rows.push_back(&kHelpOption);
-  rows.push_back(&kVersionOption);
+  const std::vector<const Option*> rows = EveryRow(options);
 
   // "  -C, --directory=DIR", the names of each row, and the column where the texts begin.
   std::vector<std::string> names;
   size_t column = 0;
   for (const Option* row : rows) {
     std::string name = row->shortName ? std::string("  -") + row->shortName + ", " : "      ";
-    name += "--" + std::string(row->longName);
-    if (row->valueName) name += "=" + std::string(row->valueName);
+    name.append("--").append(row->longName);
+    if (row->valueName) name.append("=").append(row->valueName);
     column = std::max(column, name.size() + 2);
     names.push_back(std::move(name));
   }

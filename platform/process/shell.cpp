@@ -22,8 +22,6 @@ std::vector<std::string> SplitWords(std::string_view line) {
   return words;
 }
 
-}  // namespace
-
 void RunCommandInterpreter(Console& console, Host& host, std::string_view commandLine) {
   std::string comspec = host.Environment("COMSPEC");
   if (comspec.empty()) return;
@@ -31,6 +29,8 @@ void RunCommandInterpreter(Console& console, Host& host, std::string_view comman
   host.RunProgram(comspec, SplitWords(commandLine));
   console.ReclaimDevice();
 }
+
+}  // namespace
 
 InPlaceNote::InPlaceNote(Console& console, Host& host, std::string line)
     : console_(console), host_(host), line_(std::move(line)), hook_(&OnHalt, this) {}

@@ -12,16 +12,6 @@
 #include "platform/runtime/halt.h"
 #include "platform/screen/console.h"
 
-// Runs the program that COMSPEC names, with the blank-separated words of `commandLine` as its
-// arguments (so "/C delete zevezod.dat" gives three), and waits for it to end (Host::
-// RunProgram). An unset or empty COMSPEC runs nothing; a program that cannot be started, and
-// whatever it does or returns, are not examined.
-//
-// While it runs, the screen is brought up to date and the terminal is handed over in the
-// modes it was found in (Console::ReleaseDevice); afterwards the terminal is taken back and
-// the screen redrawn over the child's output.
-void RunCommandInterpreter(Console& console, Host& host, std::string_view commandLine);
-
 // Made once a new version of a board file is in place, and kept until the run ends: a Ctrl-Break
 // that ends the run from then on ("^C", exit code 255) shows the last screen, then writes
 // `line` to the logs (Host::LogLine), so that nobody takes the new version for the old.
@@ -42,10 +32,16 @@ class InPlaceNote {
 
 // Puts the complete, durable new version of the board file `name` in place of the old one. A
 // pending Ctrl-Break is acted on first: the old file then stays as it was. Then the board's own
-// hook, the delete command `commandLine` ("/C delete zevezod.dat", RunCommandInterpreter), runs
-// when the old file is a plain file (Host::IsPlainFile): so late that a run that stops before
-// leaves the old file as it was, and never for a symbolic link, which is how the board
-// publishes the file and which the command would cut instead. Then `install` puts the new
+// hook, the delete command `commandLine` ("/C delete zevezod.dat"), runs when the old file is a
+// plain file (Host::IsPlainFile): so late that a run that stops before leaves the old file as
+// it was, and never for a symbolic link, which is how the board publishes the file and which
+// the command would cut instead. The command is run by the program that COMSPEC names, with
+// the blank-separated words of `commandLine` as its arguments, and waited for (Host::
+// RunProgram); an unset or empty COMSPEC runs nothing, and a program that cannot be started,
+// and whatever it does or returns, are not examined. While it runs, the screen is brought up
+// to date and the terminal handed over in the modes it was found in (Console::ReleaseDevice);
+// afterwards the terminal is taken back and the screen redrawn over the child's output. Then
+// `install` puts the new
 // version in place in one step, and `note` is made with `noteLine` (InPlaceNote). Returns the
 // failure of `install`, for the caller to report.
 Status PutInPlace(Console& console, Host& host, const std::string& name,

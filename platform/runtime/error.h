@@ -15,8 +15,8 @@
 //   6  invalid file handle     (EBADF; also an operation on a file that is not open)
 //   8  not enough memory       (ENOMEM)
 //  80  file exists             (EEXIST)
-// 100  disk read error: a record read found less than one whole record; the keyboard input
-//      ended
+// 100  disk read error: a record read found less than one whole record, or a file shorter
+//      than it was when its reading began; the keyboard input ended
 // 101  disk write error: a write stored fewer bytes than asked (ENOSPC, EDQUOT, EFBIG, and
 //      EPIPE: an output whose reader has gone)
 // 160  device write fault: a new version is in place, but its directory could not be synced,

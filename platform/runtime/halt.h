@@ -5,7 +5,7 @@
 //
 // A program ends in one of three ways: at the end of main, through RunError (exit code = the
 // error code) or through Ctrl-Break (Halt(255)). The last two run the halt hooks, newest
-// first, and remove the unfinished files a signal would remove (platform/signals.h), before
+// first, and remove the unfinished files a signal would remove (platform/runtime/signals.h), before
 // the process exits.
 #pragma once
 

@@ -123,6 +123,10 @@ std::string LocaleCodeset() {
   return codeset;
 }
 
+bool LocaleIsUtf8() {
+  return LocaleCodeset() == "UTF-8";
+}
+
 TerminalKind TerminalKindFromEnvironment() {
   TerminalKind kind;
   const std::string codeset = LocaleCodeset();

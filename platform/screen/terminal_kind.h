@@ -54,8 +54,8 @@ struct TerminalKind {
   // The cursor can be moved: the screen can be drawn on it. A terminal that cannot be drawn
   // on is given the screen as text at the end of the run, as a file would be.
   bool addressable = true;
-  // The locale's character set is UTF-8: keys come in UTF-8 too, and an Alt key as ESC and
-  // the key. Otherwise a byte of 128 or more may be Alt and the key's own byte (a meta key).
+  // The locale's character set is UTF-8 (LocaleIsUtf8): the screen's characters are sent in
+  // UTF-8, and otherwise as the locale's own character set can show them.
   bool utf8 = true;
   // How the screen's characters are sent.
   GlyphTable glyphs;
@@ -67,6 +67,10 @@ struct TerminalKind {
 // nl_langinfo names it ("UTF-8", "ISO-8859-1", "ANSI_X3.4-1968" for the C locale). A locale
 // that is not installed is the C locale. The program's own locale is as it was afterwards.
 std::string LocaleCodeset();
+// Whether that character set is UTF-8: the screen's characters and the keys then come in
+// UTF-8, an Alt key as ESC and the key; otherwise a key's byte of 128 or more may be Alt and
+// the key's own byte (a meta key).
+bool LocaleIsUtf8();
 
 // The kind of the terminal the process runs on, from TERM, its terminfo entry and the
 // locale's character set. Not addressable when TERM is unset, names no entry terminfo has, or

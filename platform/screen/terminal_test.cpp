@@ -251,7 +251,6 @@ TEST_F(TerminalOutput, ATooSmallTerminalSaysSoOnItsLastRowUntilItIsLargeEnough) 
 
 TEST_F(TerminalOutput, EveryUpdateLeavesTheLineDrawingSetItEntered) {
   TerminalKind kind;
-  kind.utf8 = false;
   kind.glyphs = GlyphTable("ANSI_X3.4-1968", "llqqkk", "\x0e", "\x0f");
   kind.enableLineDrawing = "\x1b)0";
   TerminalScreen screen(-1, fds_[1], FakeSize, kind);
