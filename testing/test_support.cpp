@@ -161,7 +161,11 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
   // The input goes into the pipe before the program starts, so nothing waits on it: it is
   // smaller than a pipe holds.
-  if (options.input.size() > 65536) ADD_FAILURE() << "more input than a pipe holds";
+  if (options.input.size() > 65536) {
+    ADD_FAILURE() << "more input than a pipe holds";
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    return result;
+  }
   (void)WriteFully(in[1], options.input.data(), options.input.size());
   close(in[1]);
   pid_t child = fork();
@@ -556,8 +560,7 @@ ForkedRun RunForked(const std::function<int()>& body,
   ReadAll({out[0], err[0], state[0]}, {&run.output, &run.errors, &run.state});
   int status = 0;
   waitpid(child, &status, 0);
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) run.exitCode = 128 + WTERMSIG(status);
+  run.exitCode = ExitCodeOf(status);
   return run;
 }
 

@@ -255,7 +255,6 @@ class PtySession {
   int PendingInput() const;
   // Everything the program has sent so far.
   const std::string& log() const { return log_; }
-  pid_t pid() const { return child_; }
 
  private:
   // Adds to the log what the program sends within `waitMs`; false once nothing more can come.

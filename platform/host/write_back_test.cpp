@@ -89,38 +89,42 @@ bool WaitForWriteOuts(WriteBack& writeBack, int count) {
   return writeBack.Made() >= count;
 }
 
-// A write-out that fails is told once by the kernel: the first failure is what Finish gives,
-// however many write-outs came after it. (A pipe cannot be synced: EINVAL, every time.)
-TEST(WriteBack, TheFirstFailureIsKeptForFinish) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  {
-    WriteBack writeBack(pipeFds[1], 10);
-    writeBack.Written(10);
-    ASSERT_TRUE(WaitForWriteOuts(writeBack, 1));
-    writeBack.Written(10);
-    ASSERT_TRUE(WaitForWriteOuts(writeBack, 2));
-    EXPECT_EQ(writeBack.Finish(), EINVAL);
-    EXPECT_EQ(writeBack.Finish(), EINVAL);
+// Write-outs of a pipe, which cannot be synced: each one fails with EINVAL.
+class WriteBackOnAPipe : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(pipe(fds_), 0); }
+  void TearDown() override {
+    for (int fd : fds_)
+      if (fd >= 0) close(fd);
   }
-  close(pipeFds[0]);
-  close(pipeFds[1]);
+  int fds_[2] = {-1, -1};
+};
+
+// A write-out that fails is told once by the kernel: the first failure is what Finish gives,
+// however many write-outs came after it, and whatever they met (the second here finds the
+// pipe closed: EBADF).
+TEST_F(WriteBackOnAPipe, TheFirstFailureIsKeptForFinish) {
+  WriteBack writeBack(fds_[1], 10);
+  writeBack.Written(10);
+  ASSERT_TRUE(WaitForWriteOuts(writeBack, 1));
+  close(fds_[1]);
+  fds_[1] = -1;
+  writeBack.Written(10);
+  ASSERT_TRUE(WaitForWriteOuts(writeBack, 2));
+  EXPECT_EQ(writeBack.Finish(), EINVAL);
+  EXPECT_EQ(writeBack.Finish(), EINVAL);
 }
 
 // The program's last sync may run beside a write-out under way: after Stop none begins, and
 // Finish still gives the failure of one that was under way.
-TEST(WriteBack, AfterStopNoWriteOutBegins) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  WriteBack writeBack(pipeFds[1], 10);
+TEST_F(WriteBackOnAPipe, AfterStopNoWriteOutBegins) {
+  WriteBack writeBack(fds_[1], 10);
   writeBack.Written(10);
   ASSERT_TRUE(WaitForWriteOuts(writeBack, 1));
   writeBack.Stop();
   writeBack.Written(1000);
   EXPECT_EQ(writeBack.Finish(), EINVAL);
   EXPECT_EQ(writeBack.Made(), 1);
-  close(pipeFds[0]);
-  close(pipeFds[1]);
 }
 
 TEST(WriteBack, NoWriteOutNoFailure) {
