@@ -14,7 +14,6 @@
 
 #include "board/record_encoders.h"
 #include "filelist/list_runs.h"
-#include "platform/runtime/signals.h"
 
 namespace {
 
@@ -170,35 +169,6 @@ TEST(FaultTable, AWriteInTheMiddleOfTheListFails) {
   EXPECT_EQ(end.state, "kept|same names|" + WindowLine(10, kInFirstArea).substr(9) + "|");
 }
 
-// A Ctrl-Break in the middle of a long pass takes effect before the pass reads on: the previous
-// list stays, and "^C" stands under the area being written.
-TEST(FaultTable, ACtrlBreakInTheMiddleOfAPassEndsItThere) {
-  Board board = SampleBoard();
-  board.files.assign(5000, board.files[0]);  // more than three views of the database
-  FaultRun run(board);
-  int readsAfterTheBreak = -1;
-  run.list.host.before = [&](MemoryHost&, HostOp op, const std::string& name, int nth) {
-    if (op != HostOp::kRead || name != "FILEINFO.DAT") return;
-    if (readsAfterTheBreak >= 0) ++readsAfterTheBreak;
-    if (nth == 2) {
-      raise(SIGINT);
-      readsAfterTheBreak = 0;
-    }
-  };
-  ForkedRun end = RunForked(
-      [&] {
-        InstallSignalHandlers();
-        return run.list.program.Run();
-      },
-      [&] {
-        return std::to_string(readsAfterTheBreak) + "|" + run.list.host.Get("ZEVEZOD.DAT") + "|" +
-               WindowRow(run.list.console, 15) + "|" + WindowRow(run.list.console, 16);
-      });
-  EXPECT_EQ(end.exitCode, 255);
-  EXPECT_EQ(end.state,
-            "0|" + kOldList + "|" + WindowLine(10, kInFirstArea) + "|" + WindowLine(1, "^C"));
-}
-
 // The sample board in three areas, whose list is written in two passes (filelist/list_parts.h)
 // with its files in the first area: each pass reads the database in one view, and the list is
 // written out in three writes: its beginning as it is laid out, the first area's part once it
@@ -279,25 +249,40 @@ TEST(FaultTable, TwoPassesFailAsAPassPerAreaDoes) {
   }
 }
 
-// A Ctrl-Break in the middle of the second of two passes ends the run there too.
-TEST(FaultTable, ACtrlBreakInTheSecondOfTwoPassesEndsItThere) {
-  Board board = ThreeAreas();
-  board.files.assign(5000, board.files[0]);  // four views of the database a pass
-  FaultRun run(board);
-  run.list.host.before = [&](MemoryHost&, HostOp op, const std::string& name, int nth) {
-    if (op == HostOp::kRead && name == "FILEINFO.DAT" && nth == 6) raise(SIGINT);
+// A Ctrl-Break in the middle of a long pass takes effect before the pass reads on, in a pass
+// per area as in the second of two passes: the previous list stays, and "^C" stands under
+// the area being written.
+TEST(FaultTable, ACtrlBreakInTheMiddleOfAPassEndsItThere) {
+  struct Row {
+    const char* what;
+    Board board;
+    int breakAtRead;  // the read of FILEINFO.DAT just before which the break comes
   };
-  ForkedRun end = RunForked(
-      [&] {
-        InstallSignalHandlers();
-        return run.list.program.Run();
-      },
-      [&] {
-        return run.list.host.Get("ZEVEZOD.DAT") + "|" + WindowRow(run.list.console, 15) + "|" +
-               WindowRow(run.list.console, 16);
-      });
-  EXPECT_EQ(end.exitCode, 255);
-  EXPECT_EQ(end.state, kOldList + "|" + WindowLine(10, kInFirstArea) + "|" + WindowLine(1, "^C"));
+  Row rows[] = {
+      {"a pass per area", SampleBoard(), 2},
+      {"the second of two passes", ThreeAreas(), 6},
+  };
+  for (Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    r.board.files.assign(5000, r.board.files[0]);  // more than three views of the database
+    FaultRun run(r.board);
+    int readsAfterTheBreak = -1;
+    run.list.host.before = [&](MemoryHost&, HostOp op, const std::string& name, int nth) {
+      if (op != HostOp::kRead || name != "FILEINFO.DAT") return;
+      if (readsAfterTheBreak >= 0) ++readsAfterTheBreak;
+      if (nth == r.breakAtRead) {
+        raise(SIGINT);
+        readsAfterTheBreak = 0;
+      }
+    };
+    ForkedRun end = run.list.RunTakingBreaks([&] {
+      return std::to_string(readsAfterTheBreak) + "|" + run.list.host.Get("ZEVEZOD.DAT") + "|" +
+             WindowRow(run.list.console, 15) + "|" + WindowRow(run.list.console, 16);
+    });
+    EXPECT_EQ(end.exitCode, 255);
+    EXPECT_EQ(end.state,
+              "0|" + kOldList + "|" + WindowLine(10, kInFirstArea) + "|" + WindowLine(1, "^C"));
+  }
 }
 
 // The board rewrites its database while the list is built: every pass reads the records that

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "filelist/form_runs.h"
-#include "platform/runtime/signals.h"
+#include "filelist/list_runs.h"
 
 namespace {
 
@@ -214,12 +214,8 @@ TEST(FormSafety, ACtrlBreakWhileTheFilesGoInPlaceSaysWhichAreNew) {
     board.list.host.before = [&c](MemoryHost&, HostOp op, const std::string& name, int) {
       if (op == c.op && name == c.file) raise(SIGINT);
     };
-    ForkedRun end = RunForked(
-        [&] {
-          InstallSignalHandlers();
-          return board.list.program.Run();
-        },
-        [&] { return board.Fates() + "|" + board.list.host.log; });
+    ForkedRun end =
+        board.list.RunTakingBreaks([&] { return board.Fates() + "|" + board.list.host.log; });
     EXPECT_EQ(end.exitCode, 255);
     EXPECT_EQ(end.state, PublishedInMemory::FatesWith(c.news) + "|" + c.log);
   }
@@ -261,8 +257,7 @@ TEST_F(PublishedBoard, AFormPastTheFileSizeLimitKeepsEveryPreviousFile) {
   EXPECT_EQ(run.errors,
             "filelist: www/list.html: the file-size limit was reached (run-time error 101)\n");
   ExpectAllKept(dir);
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
-                                                     "ZEVEZOD.DAT", "www"}));
+  EXPECT_EQ(dir.Entries(), BoardFilesAnd({"www"}));
 }
 
 // After a notice no list is built: no form is created, touched or deleted.
@@ -353,9 +348,7 @@ TEST_F(PublishedBoard, AFileThatMayNotBeReplacedEndsTheRunBeforeAnythingIsPutInP
     EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), kOldList);
     for (const std::string& name : {kFiles.utf8, kFiles.json, kFiles.zip})
       EXPECT_EQ(ReadFileBytes(board.File(name)), OldForm(name)) << name;
-    EXPECT_EQ(board.Entries(),
-              (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT", "ZEVEZOD.DAT",
-                                        "precious", "www"}));
+    EXPECT_EQ(board.Entries(), BoardFilesAnd({"precious", "www"}));
     EXPECT_EQ(EntriesOf(board.File("www")),
               (std::vector<std::string>{"list.html", "list.json", "list.txt", "list.zip"}));
   }
@@ -395,8 +388,7 @@ TEST_F(LargePublishedBoard, SignalsLeaveEveryPreviousFileAndNothingBeside) {
     RunResult run = Run(*board_, options);
     EXPECT_EQ(run.exitCode, c.exitCode);
     ExpectAllKept(*board_);
-    EXPECT_EQ(board_->Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT",
-                                                           "PHONE.DAT", "ZEVEZOD.DAT", "www"}));
+    EXPECT_EQ(board_->Entries(), BoardFilesAnd({"www"}));
   }
 }
 

@@ -325,18 +325,6 @@ TEST(ListWriter, RecordBufferEndsWithTheLastRecordRead) {
   EXPECT_EQ(run.program.listedCount, 2);
 }
 
-// Keeps row 15 of the status window each time the screen is brought up to date.
-class ProgressRecorder : public ConsoleDevice {
- public:
-  Status Present(const Console& console) override {
-    std::string row = WindowRow(console, 15);
-    if (rows.empty() || rows.back() != row) rows.push_back(row);
-    return {};
-  }
-  Status Finish(const Console&) override { return {}; }
-  std::vector<std::string> rows;
-};
-
 TEST(ListWriter, ProgressRowShowsEachAreaInTurn) {
   Board board = SampleBoard();
   board.config.areaNames = {"General Utilities", "Games", "Communications"};
@@ -345,15 +333,12 @@ TEST(ListWriter, ProgressRowShowsEachAreaInTurn) {
   ListRun run(board, &recorder);
   EXPECT_EQ(run.Run(), 0);
 
-  std::vector<std::string> progress;
-  for (const std::string& row : recorder.rows)
-    if (row.find("Working on file area: ") != std::string::npos) progress.push_back(row);
   // A shorter name replaces a longer one completely.
-  EXPECT_EQ(progress, (std::vector<std::string>{
-                          WindowLine(10, "Working on file area: General Utilities"),
-                          WindowLine(10, "Working on file area: Games"),
-                          WindowLine(10, "Working on file area: Communications"),
-                      }));
+  EXPECT_EQ(recorder.AreaRows(), (std::vector<std::string>{
+                                     WindowLine(10, "Working on file area: General Utilities"),
+                                     WindowLine(10, "Working on file area: Games"),
+                                     WindowLine(10, "Working on file area: Communications"),
+                                 }));
   EXPECT_EQ(WindowRow(run.console, 15), WindowLine(10, kClosingMessage));
   EXPECT_EQ(WindowRow(run.console, 13), WindowLine(10, "Total File areas: 3"));
 }

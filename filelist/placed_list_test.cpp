@@ -140,23 +140,9 @@ TEST(PlacedList, TwoPassesOnlyWhereTheyReadLess) {
     board.files = {File("A.ZIP", "A"), File("B.ZIP", "B")};
     CountedRun run(board);
     ASSERT_EQ(run.list.Run(), 0);
-    EXPECT_EQ(run.reads, std::min(areas <= 2 ? areas : 2, 26));
+    EXPECT_EQ(run.reads, std::min(areas, 2));
   }
 }
-
-// Keeps row 15 of the status window each time the screen is brought up to date, with the
-// number of reads of the database made by then.
-class ProgressRecorder : public ConsoleDevice {
- public:
-  Status Present(const Console& console) override {
-    std::string row = WindowRow(console, 15);
-    if (rows.empty() || rows.back().first != row) rows.push_back({row, *reads});
-    return {};
-  }
-  Status Finish(const Console&) override { return {}; }
-  const int* reads = nullptr;
-  std::vector<std::pair<std::string, int>> rows;
-};
 
 // The progress row names each area in turn as its part is done: the first as the first pass
 // begins, each next one in the second pass once the part before it has all its entries.
@@ -179,10 +165,7 @@ TEST(PlacedList, EachAreaIsNamedAsItsPartIsDone) {
       {WindowLine(10, "Working on file area: Area C"), pass + 2},
       {WindowLine(10, "Working on file area: Area D"), pass + 3},
   };
-  std::vector<std::pair<std::string, int>> progress;
-  for (const auto& row : recorder.rows)
-    if (row.first.find("Working on file area: ") != std::string::npos) progress.push_back(row);
-  EXPECT_EQ(progress, expected);
+  EXPECT_EQ(recorder.AreaRowsAndReads(), expected);
 }
 
 // The board rewrites its database in place between the two passes. Where an area's part does
@@ -248,8 +231,7 @@ TEST(PlacedList, ADatabaseChangedBetweenThePassesIsListedAnewAPassPerArea) {
     EXPECT_EQ(run.list.program.listedCount, expected.list.program.listedCount);
     std::vector<std::string> names;
     for (const auto& [name, bytes] : run.list.host.files) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
-                                               "ZEVEZOD.DAT"}));
+    EXPECT_EQ(names, BoardFilesAnd());
   }
 }
 

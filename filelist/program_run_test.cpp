@@ -61,8 +61,7 @@ TEST(ProgramRun, ListIsReplacedUnderTheNameItHasWithItsPermissions) {
   chmod(dir.File("ZEVEZOD.DAT").c_str(), 0640);
   RunResult run = RunProgram(KitProgram("filelist"), dir.path(), NoComspec());
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(dir.Entries(),
-            (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT", "ZEVEZOD.DAT"}));
+  EXPECT_EQ(dir.Entries(), BoardFilesAnd());
   EXPECT_TRUE(ReadFileBytes(dir.File("ZEVEZOD.DAT")).ends_with("total: 2\r\n"));
   struct stat info;
   ASSERT_EQ(stat(dir.File("ZEVEZOD.DAT").c_str(), &info), 0);
@@ -255,8 +254,7 @@ TEST_F(Board, APublishedLinkIsNeverHandedToTheDeleteCommand) {
   ASSERT_EQ(lstat(dir.File("ZEVEZOD.DAT").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
   EXPECT_TRUE(ReadFileBytes(dir.File("pub/list.txt")).ends_with("total: 2\r\n"));
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
-                                                     "ZEVEZOD.DAT", "interpreter.sh", "pub"}));
+  EXPECT_EQ(dir.Entries(), BoardFilesAnd({"interpreter.sh", "pub"}));
 }
 
 // Every notice on the screen is also a line on standard error that names the board directory
@@ -358,8 +356,7 @@ TEST_F(Board, LimitsAndBrokenOutputsAreFailedWrites) {
     if (!c.listBuilt) {
       EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")), kOldList);
     }
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
-                                                       "ZEVEZOD.DAT"}));
+    EXPECT_EQ(dir.Entries(), BoardFilesAnd());
   }
 }
 
@@ -402,8 +399,7 @@ TEST_F(Board, APublishedListIsReplacedWhereTheLinkPoints) {
       EXPECT_EQ(info.st_gid, 4343u) << "the group is kept";
     }
   }
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
-                                                     "ZEVEZOD.DAT", "pub"}));
+  EXPECT_EQ(dir.Entries(), BoardFilesAnd({"pub"}));
 }
 
 TEST_F(Board, ALinkOfAnotherUserIsNotFollowed) {
@@ -452,8 +448,7 @@ class LargeBoard : public ::testing::Test {
     };
     return RunProgram(KitProgram("filelist"), board.path(), options);
   }
-  const std::vector<std::string> kBoard = {"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
-                                           "ZEVEZOD.DAT"};
+  const std::vector<std::string> kBoard = BoardFilesAnd();
   static TempDir* dir_;
   static TempDir* oneArea_;
 };
@@ -512,8 +507,7 @@ TEST(TwoPasses, TheSameListAsAPassPerAreaInEveryLayout) {
     EXPECT_GT(placed.size(), 6u << 20);
     EXPECT_TRUE(ReadFileBytes(board.File("ZEVEZOD.DAT")) == placed)
         << "not the list of a pass per area";
-    EXPECT_EQ(board.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT",
-                                                         "PHONE.DAT", "ZEVEZOD.DAT", "list.txt"}));
+    EXPECT_EQ(board.Entries(), BoardFilesAnd({"list.txt"}));
   }
 }
 
@@ -531,8 +525,7 @@ TEST(TwoPasses, AFileSizeLimitIsAFailedWrite) {
   EXPECT_EQ(run.errors,
             "filelist: ZEVEZOD.DAT: the file-size limit was reached (run-time error 101)\n");
   EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), kOldList);
-  EXPECT_EQ(board.Entries(),
-            (std::vector<std::string>{"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT", "ZEVEZOD.DAT"}));
+  EXPECT_EQ(board.Entries(), BoardFilesAnd());
 }
 
 // A board that rewrites its database while the list is written: every pass reads the records

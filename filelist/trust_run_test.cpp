@@ -25,9 +25,6 @@ namespace {
 constexpr uid_t kStranger = 4242;
 constexpr gid_t kStrangersGroup = 4343;
 
-const std::vector<std::string> kBoardNames = {"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
-                                              "ZEVEZOD.DAT"};
-
 // A board with a previous list, and a directory of root's elsewhere on the machine.
 struct Machine {
   Machine() {
@@ -256,7 +253,7 @@ TEST(Access, TheNewListIsNeverMoreOpenThanTheOld) {
       EXPECT_EQ(ReadFileBytes(list), kOldList);
       EXPECT_EQ(ModeOf(list), c.oldMode);
     }
-    EXPECT_EQ(m.board.Entries(), kBoardNames) << "nothing left beside the list";
+    EXPECT_EQ(m.board.Entries(), BoardFilesAnd()) << "nothing left beside the list";
   }
   umask(umaskWas);
 }
@@ -312,7 +309,7 @@ TEST(Durability, ADirectoryNotSyncedAfterTheRenameSaysTheListIsInPlace) {
             "synced: an input/output error (run-time error 160)\n");
   EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 160 at ")) << run.output;
   EXPECT_TRUE(ReadFileBytes(m.board.File("ZEVEZOD.DAT")).ends_with("total: 2\r\n"));
-  EXPECT_EQ(m.board.Entries(), kBoardNames);
+  EXPECT_EQ(m.board.Entries(), BoardFilesAnd());
 }
 
 // A list that cannot be made because its directory may not be written is reported against the
