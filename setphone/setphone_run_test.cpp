@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "setphone/setphone_session.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -230,34 +231,19 @@ bool ShowsTheEntryScreen(const std::string& screen, const std::string& mask) {
          rows[23] == kFrameBottomRow;
 }
 
-const std::string kStoredNumber = EncodePhone("5559876543");
-
-// setphone in a real 80 x 25 terminal on a board with a stored number, its exit code and the
-// terminal modes written to files when it ends.
+// setphone in a real 80 x 25 terminal on a board with a stored number (Session), the entry on
+// the screen before each test's keys.
 class TypedKeys : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(WriteBytes(board_.File("PHONE.DAT"), kStoredNumber));
-    terminal_ = std::make_unique<TmuxSession>(
-        board_.path(), "unset COMSPEC; " + KitProgram("setphone") + kRecordTheEnd);
-    ASSERT_TRUE(terminal_->started());
-    ASSERT_NE(terminal_->WaitFor("(   )   -").find("(   )   -"), std::string::npos);
-  }
+  void SetUp() override { ASSERT_TRUE(run_.Entering()); }
   bool Ended() { return WaitForFile(board_.File("done")); }
-  // The run ended with exit code `exitCode`, PHONE.DAT holding `phone`, and the terminal as it
-  // was found.
-  void ExpectEnded(int exitCode, const std::string& phone) {
-    ASSERT_TRUE(Ended());
-    EXPECT_EQ(ReadFileBytes(board_.File("rc.txt")), std::to_string(exitCode) + "\n");
-    EXPECT_EQ(ReadFileBytes(board_.File("PHONE.DAT")), phone);
-    EXPECT_FALSE(FileExists(board_.File("phone.dat"))) << "replaced under its own name";
-    ExpectTerminalSane(board_.path());
-  }
+  void ExpectEnded(int exitCode, const std::string& phone) { run_.ExpectEnded(exitCode, phone); }
   // Row `row` of the screen (1-based), as captured.
   std::string ScreenRow(int row) { return TranscriptLine(terminal_->Capture(), row); }
 
-  TempDir board_;
-  std::unique_ptr<TmuxSession> terminal_;
+  Session run_;
+  TempDir& board_ = run_.board;
+  TmuxSession* terminal_ = &run_.terminal;
 };
 
 TEST_F(TypedKeys, DigitsBackspaceAltDigitAndAnIgnoredArrow) {

@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "setphone/setphone_session.h"
 #include "testing/test_support.h"
 
 namespace {
 
 const std::string kTenDigits = "5551234567";
-// The number a board holds before a run.
-const std::string kStoredNumber = EncodePhone("5559876543");
 
 // The options of a run on a terminal named `term` in the locale `locale`, with no command
 // interpreter.
@@ -135,42 +134,6 @@ TEST(TerminalKinds, EveryLocaleAndTermGetsAReadableFrame) {
         << "a terminal that cannot be drawn on gets no escape sequence at all";
   }
 }
-
-// setphone in a real 80 x 25 terminal on a board holding kStoredNumber, run by `before`
-// (shell text ending in a command that starts it) and followed by `after`; the exit code and
-// the terminal modes are kept in files when it ends.
-class Session {
- public:
-  explicit Session(const std::string& after = "", const std::string& before = "", int columns = 80,
-                   int rows = 25)
-      : stored(WriteBytes(board.File("PHONE.DAT"), kStoredNumber)),
-        terminal(board.path(),
-                 "unset COMSPEC; " + before + KitProgram("setphone") + after + kRecordTheEnd,
-                 columns, rows) {}
-  // The entry is on the screen.
-  bool Entering() {
-    return stored && terminal.started() &&
-           terminal.WaitFor("(   )   -").find("(   )   -") != std::string::npos;
-  }
-  // The run ended with exit code `exitCode`, PHONE.DAT holding `phone`, and the terminal as
-  // it was found.
-  void ExpectEnded(int exitCode, const std::string& phone) {
-    ASSERT_TRUE(WaitForFile(board.File("done")));
-    EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), std::to_string(exitCode) + "\n");
-    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), phone);
-    ExpectTerminalSane(board.path());
-  }
-  // Sends `key` once every key sent before it has been read, and a person's 30 ms later.
-  void TypeFast(const std::string& key) {
-    ASSERT_TRUE(terminal.WaitUntilRead());
-    usleep(30000);
-    terminal.SendKeys({"-l", key});
-  }
-
-  TempDir board;
-  bool stored;
-  TmuxSession terminal;
-};
 
 TEST(TypedFast, EscThenYesLeaves) {
   Session run;
