@@ -126,6 +126,9 @@ TEST(FaultSweep, EveryFaultAndEveryCtrlBreakLeaveTheNewListOrThePreviousFiles) {
     sweep.ExpectEveryRunToKeep(
         {swept.oldList, swept.deletingCommand,
          ": the new list was already in place when Ctrl-Break ended the run",
+         swept.oldList
+             ? "ended by Ctrl-Break; the list was not rebuilt, the previous ZEVEZOD.DAT is kept\n"
+             : "ended by Ctrl-Break; the list was not rebuilt; there is no ZEVEZOD.DAT\n",
          [&swept](const SweptFault& f, const ForkedRun& end, const SweepOutcome& o) {
            return IsAnEndOfTheListBuilder(swept, f, end, o);
          }});

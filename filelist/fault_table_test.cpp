@@ -43,11 +43,11 @@ struct FaultRow {
 const FaultRow kFaultRows[] = {
     {"FILEINFO.DAT refused", HostOp::kOpen, "FILEINFO.DAT", 1, EACCES, 1, 7, 15,
      kFileInfoRefusedText, List::kKept, "",
-     "/FILEINFO.DAT could not be opened: access denied\n"
+     ": FILEINFO.DAT could not be opened: access denied\n"
      ": the configuration's version was not checked; the list was not rebuilt\n"},
     {"no handle for FILEINFO.DAT", HostOp::kOpen, "FILEINFO.DAT", 1, EMFILE, 1, 7, 15,
      kFileInfoRefusedText, List::kKept, "",
-     "/FILEINFO.DAT could not be opened: too many open files\n"
+     ": FILEINFO.DAT could not be opened: too many open files\n"
      ": the configuration's version was not checked; the list was not rebuilt\n"},
     {"FILEINFO.DAT gone", HostOp::kOpen, "FILEINFO.DAT", 1, ENOENT, 1, 7, 15, kFileInfoNoticeText,
      List::kKept, "",
@@ -55,7 +55,7 @@ const FaultRow kFaultRows[] = {
      ": the configuration's version was not checked; the list was not rebuilt\n"},
     {"CONFIGWC.BBS refused", HostOp::kOpen, "CONFIGWC.BBS", 1, EACCES, 1, 7, 15, kConfigRefusedText,
      List::kKept, "",
-     "/CONFIGWC.BBS could not be opened: access denied\n"
+     ": CONFIGWC.BBS could not be opened: access denied\n"
      ": the configuration's version was not checked; the list was not rebuilt\n"},
     {"no handle for PHONE.DAT", HostOp::kOpen, "PHONE.DAT", 1, EMFILE, 4, 12, 1, "", List::kKept,
      ": PHONE.DAT: too many open files (run-time error 4)"},

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "platform/host/host.h"
 #include "platform/process/shell.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/halt.h"
 #include "platform/screen/console.h"
 
 // The notices of ShowNotices, in the order they are shown.
@@ -49,7 +49,8 @@ struct FileList {
   int Run();
 
   // Resets the state, fills areaLetters, clears the screen and draws the status frame with
-  // the window narrowed to its inside; the cursor waits at (15, 6).
+  // the window narrowed to its inside; the cursor waits at (15, 6). From here on a run that
+  // is stopped (Ctrl-Break, a signal) says so in the logs, and which old files it kept.
   void StartUp();
   // Opens FILEINFO.DAT and CONFIGWC.BBS (a notice for each that cannot be opened), begins
   // the new ZEVEZOD.DAT, unseen until PutListInPlace, and loads PHONE.DAT when it holds a
@@ -58,9 +59,6 @@ struct FileList {
   // Shows each notice whose bit is set, from column 15 of the row below the cursor, then
   // sets errorShown.
   void ShowNotices(uint16_t bits);
-  // Writes `line` to the logs (Host::LogLine), naming the board directory: every notice on the
-  // screen has one, so that a mail from cron begins with the reason.
-  void LogNotice(const std::string& line);
   // Unless a notice was shown: reads every record of CONFIGWC.BBS, shows its version and
   // number of file areas, and sets versionOk when a version is "1.10 ".
   void ShowSummary();
@@ -87,7 +85,7 @@ struct FileList {
   // Puts the complete, durable new list in place of the old one, after the forms: a pending
   // Ctrl-Break first (the old list then stays), then the board's delete command for an old
   // list (not for a symbolic link), then the one step that replaces it. From then on a
-  // Ctrl-Break says in the logs that the new list was in place.
+  // run that is stopped (Ctrl-Break, a signal) says in the logs that the new list was in place.
   void PutListInPlace();
 
   // The parts of WriteFileList, in their order.
@@ -181,7 +179,7 @@ struct FileList {
   // Puts the requested forms' durable new files in place, just before the list: a pending
   // Ctrl-Break first (every old file then stays). A failure after the first is in place is
   // reported with the files that are new and those kept; from then on, until the list too is
-  // in place, a Ctrl-Break says in the logs which forms are new.
+  // in place, a run that is stopped says in the logs which forms are new.
   void PutFormsInPlace();
   // `failure`, of the list to go in place after the forms, said with the forms that are new.
   Status AfterTheForms(const Status& failure) const;
@@ -200,17 +198,15 @@ struct FileList {
   ConfigRecord config;      // after ShowSummary: the file's last record
   RecordFile phoneFile;     // PHONE.DAT, 11-byte records; never closed before the end
   PhoneRecord phone;
-  TextFile listFile;                       // the new ZEVEZOD.DAT
-  ListHeader header;                       // after TakeListHeader
-  std::unique_ptr<ListParts> parts;        // while WritePlacedList writes the list
-  std::optional<InPlaceNote> listInPlace;  // made once the new list is in place
+  TextFile listFile;                 // the new ZEVEZOD.DAT
+  ListHeader header;                 // after TakeListHeader
+  std::unique_ptr<ListParts> parts;  // while WritePlacedList writes the list
   // Set before Run: the forms asked for besides ZEVEZOD.DAT, each with its own file.
   std::vector<FormRequest> formRequests;
   // While the list is written: every form, ZEVEZOD.DAT's first, and the new versions of the
   // requested forms' files, in the order of formRequests.
   std::vector<std::unique_ptr<ListForm>> forms;
   std::vector<std::unique_ptr<TextFile>> formFiles;
-  std::optional<InPlaceNote> formsInPlace;  // made once the requested forms are in place
 
   bool errorShown = false;
   bool versionOk = false;

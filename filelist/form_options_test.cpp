@@ -45,26 +45,31 @@ TEST(FormOptions, EveryBadFormOfEveryOptionIsRefusedAndTouchesNothing) {
        "filelist: --directory FILEINFO.DAT: a part of the path is not a "
        "directory\n"},
       // The files.
-      {{"--html", "www"}, "filelist: --html www: is a directory\n"},
-      {{"--html", "www/"}, "filelist: --html www/: is a directory\n"},
+      {{"--html", "www"}, "filelist: {board}: --html www: is a directory\n"},
+      {{"--html", "www/"}, "filelist: {board}: --html www/: is a directory\n"},
       {{"--json", "nowhere/list.json"},
-       "filelist: --json nowhere/list.json: its directory cannot be used: not found\n"},
+       "filelist: {board}: --json nowhere/list.json: its directory cannot be used: not found\n"},
       {{"--json", "PHONE.DAT/list.json"},
-       "filelist: --json PHONE.DAT/list.json: its directory "
+       "filelist: {board}: --json PHONE.DAT/list.json: its directory "
        "cannot be used: a part of the path is not a directory\n"},
-      {{"--zip=-"}, "filelist: --zip -: a form is written to a file, not to standard output\n"},
-      {{"--utf8", "ZEVEZOD.DAT"}, "filelist: --utf8 ZEVEZOD.DAT: is the board's ZEVEZOD.DAT\n"},
-      {{"--utf8", "zevezod.dat"}, "filelist: --utf8 zevezod.dat: is the board's ZEVEZOD.DAT\n"},
+      {{"--zip=-"},
+       "filelist: {board}: --zip -: a form is written to a file, not to standard output\n"},
+      {{"--utf8", "ZEVEZOD.DAT"},
+       "filelist: {board}: --utf8 ZEVEZOD.DAT: is the board's ZEVEZOD.DAT\n"},
+      {{"--utf8", "zevezod.dat"},
+       "filelist: {board}: --utf8 zevezod.dat: is the board's ZEVEZOD.DAT\n"},
       {{"--utf8", "www/../ZEVEZOD.DAT"},
-       "filelist: --utf8 www/../ZEVEZOD.DAT: is the board's ZEVEZOD.DAT\n"},
-      {{"--utf8", "copy.dat"}, "filelist: --utf8 copy.dat: is the board's ZEVEZOD.DAT\n"},
-      {{"--html", "FILEINFO.DAT"}, "filelist: --html FILEINFO.DAT: is the board's FILEINFO.DAT\n"},
-      {{"--json", "configwc.bbs"}, "filelist: --json configwc.bbs: is the board's CONFIGWC.BBS\n"},
-      {{"--zip", "Phone.Dat"}, "filelist: --zip Phone.Dat: is the board's PHONE.DAT\n"},
+       "filelist: {board}: --utf8 www/../ZEVEZOD.DAT: is the board's ZEVEZOD.DAT\n"},
+      {{"--utf8", "copy.dat"}, "filelist: {board}: --utf8 copy.dat: is the board's ZEVEZOD.DAT\n"},
+      {{"--html", "FILEINFO.DAT"},
+       "filelist: {board}: --html FILEINFO.DAT: is the board's FILEINFO.DAT\n"},
+      {{"--json", "configwc.bbs"},
+       "filelist: {board}: --json configwc.bbs: is the board's CONFIGWC.BBS\n"},
+      {{"--zip", "Phone.Dat"}, "filelist: {board}: --zip Phone.Dat: is the board's PHONE.DAT\n"},
       {{"--utf8", "www/list.txt", "--zip", "www/./list.txt"},
-       "filelist: --zip www/./list.txt: is also the file of --utf8\n"},
+       "filelist: {board}: --zip www/./list.txt: is also the file of --utf8\n"},
       {{"--utf8", "www/list.txt", "--json", "linked"},
-       "filelist: --json linked: is also the file of --utf8\n"},
+       "filelist: {board}: --json linked: is also the file of --utf8\n"},
   };
   for (const Refusal& r : refusals) {
     std::string trace;
@@ -84,7 +89,7 @@ TEST(FormOptions, EveryBadFormOfEveryOptionIsRefusedAndTouchesNothing) {
     RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors, r.errors);
+    EXPECT_EQ(run.errors, NamingBoard(r.errors, board.path()));
     EXPECT_EQ(Snapshot(board), before) << "the board directory is byte for byte as it was";
     EXPECT_EQ(EntriesOf(board.File("www")), published);
     EXPECT_EQ(ReadFileBytes(board.File("www/list.txt")), "the published text\n");

@@ -192,10 +192,15 @@ TEST(FormSafety, ACtrlBreakWhileTheFilesGoInPlaceSaysWhichAreNew) {
     HostOp op;  // the break comes just before this step of `file`
     std::string file;
     std::set<std::string> news;
-    std::string log;  // what the run wrote for the logs
+    std::string log;  // what the run said on standard error
   };
   const Case cases[] = {
-      {"before the forms are made durable", HostOp::kSync, kFiles.utf8, {}, ""},
+      {"before the forms are made durable",
+       HostOp::kSync,
+       kFiles.utf8,
+       {},
+       "ended by Ctrl-Break; the list was not rebuilt, the previous ZEVEZOD.DAT is kept; every "
+       "form's file is as it was\n"},
       {"as the first form goes in place",
        HostOp::kRename,
        kFiles.utf8,
@@ -214,10 +219,11 @@ TEST(FormSafety, ACtrlBreakWhileTheFilesGoInPlaceSaysWhichAreNew) {
     board.list.host.before = [&c](MemoryHost&, HostOp op, const std::string& name, int) {
       if (op == c.op && name == c.file) raise(SIGINT);
     };
-    ForkedRun end =
-        board.list.RunTakingBreaks([&] { return board.Fates() + "|" + board.list.host.log; });
+    ForkedRun end = board.list.RunTakingBreaks([&] { return board.Fates(); });
     EXPECT_EQ(end.exitCode, 255);
-    EXPECT_EQ(end.state, PublishedInMemory::FatesWith(c.news) + "|" + c.log);
+    EXPECT_EQ(end.state, PublishedInMemory::FatesWith(c.news));
+    // In memory the lines name no board directory.
+    EXPECT_EQ(end.errors, std::string(program_invocation_short_name) + ": " + c.log);
   }
 }
 
@@ -254,8 +260,9 @@ TEST_F(PublishedBoard, AFormPastTheFileSizeLimitKeepsEveryPreviousFile) {
   options.fileSizeLimit = 2048;  // room for the list, not for the page
   RunResult run = Run(dir, options);
   EXPECT_EQ(run.exitCode, 101);
-  EXPECT_EQ(run.errors,
-            "filelist: www/list.html: the file-size limit was reached (run-time error 101)\n");
+  EXPECT_EQ(run.errors, NamingBoard("filelist: {board}: www/list.html: the file-size limit was "
+                                    "reached (run-time error 101)\n",
+                                    dir.path()));
   ExpectAllKept(dir);
   EXPECT_EQ(dir.Entries(), BoardFilesAnd({"www"}));
 }
@@ -342,7 +349,9 @@ TEST_F(PublishedBoard, AFileThatMayNotBeReplacedEndsTheRunBeforeAnythingIsPutInP
     c.make(board);
     RunResult run = Run(board);
     EXPECT_EQ(run.exitCode, 5);
-    EXPECT_EQ(run.errors, "filelist: www/list.html: " + c.cause + " (run-time error 5)\n");
+    EXPECT_EQ(run.errors,
+              NamingBoard("filelist: {board}: www/list.html: " + c.cause + " (run-time error 5)\n",
+                          board.path()));
     EXPECT_EQ(FrameWindowRow(run.output, 15), WindowLine(10, "Working on file area: "));
     EXPECT_EQ(ReadFileBytes(board.File("precious")), "not a page");
     EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), kOldList);

@@ -184,11 +184,8 @@ void FileList::PutFormsInPlace() {
     if (inPlace.empty()) Check(installed);
     RunError(PartlyInPlace(installed, inPlace, kept));
   }
-  formsInPlace.emplace(console, host,
-                       Joined(inPlace) +
-                           ": the new forms were already in place when Ctrl-Break ended the "
-                           "run; the list " +
-                           listFile.name() + " was not replaced");
+  SetStopLine({Joined(inPlace) + ": the new forms were already in place when ",
+               " ended the run; the list " + listFile.name() + " was not replaced"});
 }
 
 void FileList::ShowClosingMessage() {

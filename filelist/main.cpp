@@ -144,8 +144,12 @@ int main(int argc, char** argv) {
                                   {"phone.dat", "the phone number"},
                                   {"zevezod.dat", "the list"}}))
     return kNamesClash;
+  // Said about the board: with several boards in a crontab the line must say which one.
   problem = FormFileProblem(host, requests, spellings);
-  if (!problem.empty()) return RefuseCommandLine(kName, problem);
+  if (!problem.empty()) {
+    host.LogLine(problem);
+    return kBadCommandLine;
+  }
 
   ProgramConsole screen;
   SystemClock clock;

@@ -150,31 +150,31 @@ TEST_F(Board, RunTimeErrorsSayWhatFailed) {
   const Case cases[] = {
       {"configuration cut short",
        [&](const TempDir& d) { WriteBytes(d.File("CONFIGWC.BBS"), config + "x"); }, 100,
-       "filelist: CONFIGWC.BBS ends inside a record (run-time error 100)"},
+       "filelist: {board}: CONFIGWC.BBS ends inside a record (run-time error 100)"},
       {"database cut short",
        [](const TempDir& d) {
          WriteBytes(d.File("FILEINFO.DAT"), SampleBoard().FileInfoBytes() + "x");
        },
-       100, "filelist: FILEINFO.DAT ends inside a record (run-time error 100)"},
+       100, "filelist: {board}: FILEINFO.DAT ends inside a record (run-time error 100)"},
       {"PHONE.DAT cut short",
        [](const TempDir& d) {
          WriteBytes(d.File("PHONE.DAT"),
                     "\x01"
                     "555");
        },
-       100, "filelist: PHONE.DAT ends inside a record (run-time error 100)"},
+       100, "filelist: {board}: PHONE.DAT ends inside a record (run-time error 100)"},
       {"PHONE.DAT a directory",
        [](const TempDir& d) {
          unlink(d.File("PHONE.DAT").c_str());
          mkdir(d.File("PHONE.DAT").c_str(), 0777);
        },
-       5, "filelist: PHONE.DAT: is not a regular file (run-time error 5)"},
+       5, "filelist: {board}: PHONE.DAT: is not a regular file (run-time error 5)"},
       {"the list a pipe",
        [](const TempDir& d) {
          unlink(d.File("ZEVEZOD.DAT").c_str());
          mkfifo(d.File("ZEVEZOD.DAT").c_str(), 0666);
        },
-       5, "filelist: ZEVEZOD.DAT: is not a regular file (run-time error 5)"},
+       5, "filelist: {board}: ZEVEZOD.DAT: is not a regular file (run-time error 5)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,7 +185,7 @@ TEST_F(Board, RunTimeErrorsSayWhatFailed) {
     RunResult run = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error ")) << run.output;
-    EXPECT_EQ(run.errors, c.line + "\n");
+    EXPECT_EQ(run.errors, NamingBoard(c.line + "\n", board.path()));
     EXPECT_EQ(board.Entries(), names);
     struct stat info;
     if (lstat(board.File("ZEVEZOD.DAT").c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
@@ -280,7 +280,7 @@ TEST_F(Board, EveryNoticeHasItsLineOnStandardError) {
          unlink(d.File("CONFIGWC.BBS").c_str());
          mkdir(d.File("CONFIGWC.BBS").c_str(), 0777);
        },
-       "filelist: " + board + "/CONFIGWC.BBS could not be opened: is not a regular file\n" +
+       "filelist: " + board + ": CONFIGWC.BBS could not be opened: is not a regular file\n" +
            unchecked},
       {"another version",
        [](const TempDir& d) {
@@ -289,7 +289,7 @@ TEST_F(Board, EveryNoticeHasItsLineOnStandardError) {
          WriteBytes(d.File("CONFIGWC.BBS"), other.ConfigBytes());
        },
        "filelist: " + board +
-           "/CONFIGWC.BBS: no record of version \"1.10 \" (last one: \"1.10\"); the list was not "
+           ": CONFIGWC.BBS: no record of version \"1.10 \" (last one: \"1.10\"); the list was not "
            "rebuilt\n"},
   };
   for (const Case& c : cases) {
@@ -335,11 +335,14 @@ TEST_F(Board, LimitsAndBrokenOutputsAreFailedWrites) {
   };
   const Case cases[] = {
       {"a file-size limit", 512, "", false,
-       "filelist: ZEVEZOD.DAT: the file-size limit was reached (run-time error 101)", false},
+       "filelist: {board}: ZEVEZOD.DAT: the file-size limit was reached (run-time error 101)",
+       false},
       {"a full standard output", 0, "/dev/full", false,
-       "filelist: standard output: no space left on the device (run-time error 101)", true},
+       "filelist: {board}: standard output: no space left on the device (run-time error 101)",
+       true},
       {"a pipe nobody reads", 0, "", true,
-       "filelist: standard output: the reader has gone (broken pipe) (run-time error 101)", true},
+       "filelist: {board}: standard output: the reader has gone (broken pipe) (run-time error 101)",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -350,7 +353,7 @@ TEST_F(Board, LimitsAndBrokenOutputsAreFailedWrites) {
     options.readerGone = c.readerGone;
     RunResult run = Run(options);
     EXPECT_EQ(run.exitCode, 101);
-    EXPECT_EQ(run.errors, c.line + "\n");
+    EXPECT_EQ(run.errors, NamingBoard(c.line + "\n", dir.path()));
     // The screen is printed after the list was put in place.
     EXPECT_EQ(ReadFileBytes(dir.File("ZEVEZOD.DAT")).ends_with("total: 2\r\n"), c.listBuilt);
     if (!c.listBuilt) {
@@ -411,9 +414,9 @@ TEST_F(Board, ALinkOfAnotherUserIsNotFollowed) {
   RunOptions options = WithComspec(WriteRecordingInterpreter(dir));
   RunResult run = Run(options);
   EXPECT_EQ(run.exitCode, 5);
-  EXPECT_EQ(run.errors,
-            "filelist: ZEVEZOD.DAT: is a symbolic link of another user, not followed (run-time "
-            "error 5)\n");
+  EXPECT_EQ(run.errors, NamingBoard("filelist: {board}: ZEVEZOD.DAT: is a symbolic link of another "
+                                    "user, not followed (run-time error 5)\n",
+                                    dir.path()));
   EXPECT_EQ(ReadFileBytes(dir.File("precious")), "not a list");
   EXPECT_FALSE(FileExists(dir.File("calls.txt"))) << "not handed to the delete command either";
 }
@@ -460,9 +463,11 @@ TempDir* LargeBoard::oneArea_ = nullptr;
 TEST_F(LargeBoard, CtrlBreakAndTerminateLeaveThePreviousList) {
   struct Case {
     int signal, exitCode;
+    const char* endedBy;
   };
   for (const TempDir* board : {dir_, oneArea_}) {
-    for (Case c : {Case{SIGINT, 255}, Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}}) {
+    for (Case c : {Case{SIGINT, 255, "Ctrl-Break"}, Case{SIGTERM, 128 + SIGTERM, "signal TERM"},
+                   Case{SIGHUP, 128 + SIGHUP, "signal HUP"}}) {
       SCOPED_TRACE(std::string(board == dir_ ? "26 areas" : "one area") + ", signal " +
                    std::to_string(c.signal));
       RunResult run = Interrupt(*board, c.signal);
@@ -470,7 +475,11 @@ TEST_F(LargeBoard, CtrlBreakAndTerminateLeaveThePreviousList) {
       // Compared as a whole: a list of this board is too long to be shown.
       EXPECT_TRUE(ReadFileBytes(board->File("ZEVEZOD.DAT")) == kOldList) << "the list replaced";
       EXPECT_EQ(board->Entries(), kBoard) << "no unfinished list left behind";
-      EXPECT_EQ(run.errors, "");
+      // From cron the mail says what became of the run.
+      EXPECT_EQ(run.errors, NamingBoard(std::string("filelist: {board}: ended by ") + c.endedBy +
+                                            "; the list was not rebuilt, the previous "
+                                            "ZEVEZOD.DAT is kept\n",
+                                        board->path()));
       if (c.signal == SIGINT) {
         EXPECT_NE(run.output.find("^C"), std::string::npos) << run.output;
         EXPECT_NE(FrameWindowRow(run.output, 15).find("Working on file area: "), std::string::npos);
@@ -522,8 +531,9 @@ TEST(TwoPasses, AFileSizeLimitIsAFailedWrite) {
   options.fileSizeLimit = 4096;
   RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
   EXPECT_EQ(run.exitCode, 101);
-  EXPECT_EQ(run.errors,
-            "filelist: ZEVEZOD.DAT: the file-size limit was reached (run-time error 101)\n");
+  EXPECT_EQ(run.errors, NamingBoard("filelist: {board}: ZEVEZOD.DAT: the file-size limit was "
+                                    "reached (run-time error 101)\n",
+                                    board.path()));
   EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), kOldList);
   EXPECT_EQ(board.Entries(), BoardFilesAnd());
 }
@@ -552,7 +562,8 @@ TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsWait) {
   };
   const Case cases[] = {
       {"truncated and written again, shorter", database.substr(0, twoThirds), 100,
-       "filelist: FILEINFO.DAT changed during the run: it became shorter (run-time error 100)\n"},
+       "filelist: {board}: FILEINFO.DAT changed during the run: it became shorter (run-time error "
+       "100)\n"},
       {"records appended", database + database.substr(0, 162 * 1000), 0, ""},
   };
   for (const Case& c : cases) {
@@ -567,7 +578,7 @@ TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsWait) {
     };
     RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.errors, NamingBoard(c.errors, board.path()));
     EXPECT_TRUE(ReadFileBytes(board.File("ZEVEZOD.DAT")) == (c.exitCode == 0 ? list : kOldList))
         << (c.exitCode == 0 ? "not the list of the records there at the start" : "replaced");
   }

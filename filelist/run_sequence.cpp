@@ -6,6 +6,7 @@
 
 #include "filelist/file_list.h"
 #include "platform/runtime/halt.h"
+#include "platform/runtime/report.h"
 #include "screenutil/draw_frame.h"
 
 namespace {
@@ -48,19 +49,27 @@ std::string Quoted(std::string_view text) {
 // the line gives. `dosName` is the file's name as messages spell it.
 struct OpenFailure {
   uint16_t notice;
-  std::string line;  // after the board directory
+  std::string line;
 };
 OpenFailure DescribeOpenFailure(const Status& opened, std::string_view dosName, uint16_t missing,
                                 uint16_t refused) {
-  OpenFailure failure{missing, ": "};
+  OpenFailure failure{missing, ""};
   if (opened.code() == kFileNotFound) {
     failure.line.append(dosName).append(" was not found").append(kNotRebuilt);
   } else {
     failure.notice = refused;
-    failure.line = "/";
     failure.line.append(opened.subject()).append(" could not be opened").append(opened.cause());
   }
   return failure;
+}
+
+// The stop line of a run that has not put its new list in place: every old file is as it was.
+StopLine StoppedBeforeTheList(Host& host, bool withForms) {
+  const std::vector<std::string> old = NamesAmong("zevezod.dat", host.BoardNames());
+  std::string after = "; the list was not rebuilt";
+  after += old.empty() ? "; there is no ZEVEZOD.DAT" : ", the previous " + old.front() + " is kept";
+  if (withForms) after += "; every form's file is as it was";
+  return {"ended by ", after};
 }
 
 }  // namespace
@@ -75,12 +84,12 @@ int FileList::Run() {
     const bool summaryShown = !errorShown;
     ShowNotices(kVersionNotice);
     if (!summaryShown) {
-      LogNotice(": the configuration's version was not checked" + std::string(kNotRebuilt));
+      host.LogLine("the configuration's version was not checked" + std::string(kNotRebuilt));
     } else {
       const std::string found = configRead ? "last one: " + Quoted(config.version.View())
                                            : std::string("the file holds no record");
-      LogNotice("/" + configFile.name() + ": no record of version " +
-                Quoted(kAcceptedVersion.View()) + " (" + found + ")" + std::string(kNotRebuilt));
+      host.LogLine(configFile.name() + ": no record of version " + Quoted(kAcceptedVersion.View()) +
+                   " (" + found + ")" + std::string(kNotRebuilt));
     }
   }
   // The frame and every text stay on the screen; the next prompt goes below them.
@@ -97,6 +106,7 @@ void FileList::StartUp() {
   listedCount = 0;
   for (int n = 1; n <= kLetteredAreas; ++n)
     areaLetters[n].Assign(std::string(1, static_cast<char>(64 + n)));
+  SetStopLine(StoppedBeforeTheList(host, !formRequests.empty()));
   console.ClrScr();
   DrawFrame(console, 1, 2, 78, 24, 4, true);
   console.GotoXY(15, 6);
@@ -108,14 +118,14 @@ void FileList::OpenFiles() {
     const OpenFailure failure =
         DescribeOpenFailure(opened, "FILEINFO.DAT", kFileInfoNotice, kFileInfoRefusedNotice);
     ShowNotices(failure.notice);
-    LogNotice(failure.line);
+    host.LogLine(failure.line);
   }
   opened = configFile.Open(host, "configwc.bbs", ConfigRecord::kSize, Access::kRead);
   if (!opened.ok()) {
     const OpenFailure failure =
         DescribeOpenFailure(opened, "CONFIGWC.BBS", kConfigNotice, kConfigRefusedNotice);
     ShowNotices(failure.notice);
-    LogNotice(failure.line);
+    host.LogLine(failure.line);
   }
 
   // The new list stays unseen until it is complete: the old one is neither touched nor
@@ -148,12 +158,6 @@ void FileList::ShowNotices(uint16_t bits) {
   errorShown = true;
 }
 
-void FileList::LogNotice(const std::string& line) {
-  std::string directory = host.BoardDirectory();
-  if (directory.ends_with('/') && line.starts_with('/')) directory.pop_back();
-  host.LogLine(directory + line);
-}
-
 void FileList::ShowSummary() {
   if (errorShown) return;
   console.ClrScr();
@@ -176,16 +180,15 @@ void FileList::ShowSummary() {
 }
 
 void FileList::PutListInPlace() {
-  const Status installed = PutInPlace(
-      console, host, listFile.name(), "/C delete zevezod.dat",
-      [this] { return listFile.Install(); }, listInPlace,
-      listFile.name() + ": the new list was already in place when Ctrl-Break ended the run");
+  const Status installed =
+      PutInPlace(console, host, listFile.name(), "/C delete zevezod.dat",
+                 [this] { return listFile.Install(); },
+                 {listFile.name() + ": the new list was already in place when ", " ended the run"});
   // The forms asked for went in place just before: a list that did not follows them in the
   // report. Once the list is new, so is every form, and the list's own note says it all.
   if (!installed.ok() && installed.code() != kNotSynced && !formFiles.empty())
     RunError(AfterTheForms(installed));
   Check(installed);
-  formsInPlace.reset();
 }
 
 void FileList::CloseFiles() {
@@ -203,6 +206,8 @@ void FileList::CloseFiles() {
       // disk, too many open files) may hide one, which the empty list must not replace.
       if (opened.code() != kFileNotFound) Check(opened.About(listFile.name()));
       Check(listFile.Commit());
+      SetStopLine({"ended by ", "; the list was not rebuilt, an empty " + listFile.name() +
+                                    " stands where there was none"});
     }
   }
   fileInfoFile.Close();

@@ -71,7 +71,7 @@ TEST(InMemory, NoticesKeepTheOldListAndEndWithCodeOne) {
          b.Put("CONFIGWC.BBS", Config("1.10 "));
        },
        7, kFileInfoRefusedText,
-       "/srv/board/FILEINFO.DAT could not be opened: is not a regular file\n" + unchecked},
+       "/srv/board: FILEINFO.DAT could not be opened: is not a regular file\n" + unchecked},
       {"CONFIGWC.BBS refused",
        [](MemoryHost& b) {
          b.Put("FILEINFO.DAT", "");
@@ -79,14 +79,15 @@ TEST(InMemory, NoticesKeepTheOldListAndEndWithCodeOne) {
          b.Fail(HostOp::kOpen, 1, EACCES, "CONFIGWC.BBS");
        },
        7, kConfigRefusedText,
-       "/srv/board/CONFIGWC.BBS could not be opened: access denied\n" + unchecked},
+       "/srv/board: CONFIGWC.BBS could not be opened: access denied\n" + unchecked},
       {"empty CONFIGWC.BBS", present(""), 2, kVersionNoticeText,
-       "/srv/board/CONFIGWC.BBS: no record of version \"1.10 \" (the file holds no record)" +
+       "/srv/board: CONFIGWC.BBS: no record of version \"1.10 \" (the file holds no record)" +
            notRebuilt},
       {"another version", present(Config("1.10")), 15, kVersionNoticeText,
-       "/srv/board/CONFIGWC.BBS: no record of version \"1.10 \" (last one: \"1.10\")" + notRebuilt},
+       "/srv/board: CONFIGWC.BBS: no record of version \"1.10 \" (last one: \"1.10\")" +
+           notRebuilt},
       {"a version of other bytes", present(Config("1.1\"\x7F\xB0\\")), 15, kVersionNoticeText,
-       "/srv/board/CONFIGWC.BBS: no record of version \"1.10 \" (last one: "
+       "/srv/board: CONFIGWC.BBS: no record of version \"1.10 \" (last one: "
        "\"1.1\\\"\\x7F\\xB0\\\\\")" +
            notRebuilt},
   };

@@ -11,21 +11,31 @@
 
 namespace {
 
-TEST(TerminalRun, FrameInBoxCharactersAndTheTerminalSaneAfterwards) {
+// In a folder that is no board: the notices stand in the frame, and their lines on standard
+// error, which is the same terminal, wait until the terminal is handed back and then follow
+// the frame, in the order the notices came, each whole.
+TEST(TerminalRun, FrameInBoxCharactersWithTheNoticesLinesBelowIt) {
   TempDir board;
   std::string command = KitProgram("filelist") + kRecordTheEnd;
   TmuxSession terminal(board.path(), command);
   ASSERT_TRUE(terminal.started()) << "tmux could not start";
   ASSERT_TRUE(WaitForFile(board.File("done")));
 
-  std::vector<std::string> rows = SplitLines(terminal.Capture());
-  ASSERT_GE(rows.size(), 24u);
-  EXPECT_EQ(rows[0], "");
-  EXPECT_EQ(rows[1], kFrameTopRow);
-  EXPECT_EQ(rows[2], "\u2551" + std::string(76, ' ') + "\u2551");
-  EXPECT_EQ(rows[8], "\u2551" + WindowLine(15, kFileInfoNoticeText) + "\u2551");
-  EXPECT_EQ(rows[23], kFrameBottomRow);
-  // The program left the cursor at column 1 of row 25, where the next prompt goes.
+  std::vector<std::string> expected = {"", kFrameTopRow};
+  for (int row = 1; row <= 21; ++row) {
+    const std::string text = row == 7    ? kFileInfoNoticeText
+                             : row == 9  ? kConfigNoticeText
+                             : row == 11 ? kVersionNoticeText
+                                         : "";
+    expected.push_back("\u2551" + WindowLine(text.empty() ? 1 : 15, text) + "\u2551");
+  }
+  expected.push_back(kFrameBottomRow);
+  for (const char* line : {"FILEINFO.DAT was not found; the list was not rebuilt",
+                           "CONFIGWC.BBS was not found; the list was not rebuilt",
+                           "the configuration's version was not checked; the list was not rebuilt"})
+    expected.push_back(NamingBoard("filelist: {board}: ", board.path()) + line);
+  EXPECT_EQ(terminal.History(), expected);
+  // The cursor waits on the row below the last line, where the next prompt goes.
   EXPECT_EQ(terminal.Cursor(), "0,24");
 
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "1\n") << "no list was built";
@@ -45,16 +55,17 @@ TEST(TerminalRun, RunTimeErrorReportFollowsTheScreenOnASaneTerminal) {
 
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "100\n");
   // The report and the line on standard error follow the screen on lines of their own below
-  // the frame: the terminal scrolls up two rows for them, and the screen is as the run left
-  // it. The cursor waits on the line after them.
-  const std::string screen = terminal.Capture();
-  std::vector<std::string> rows = SplitLines(screen);
-  ASSERT_GE(rows.size(), 24u) << screen;
-  EXPECT_NE(rows[11].find("\u2551         Wildcat Test Drive Version: 1.10"), std::string::npos)
-      << screen;
-  EXPECT_EQ(rows[21], kFrameBottomRow) << screen;
-  EXPECT_TRUE(rows[22].starts_with("Runtime error 100 at ")) << screen;
-  EXPECT_EQ(rows[23], "filelist: CONFIGWC.BBS ends inside a record (run-time error 100)");
+  // the frame, and the screen is as the run left it. The cursor waits on the line after them.
+  const std::vector<std::string> lines = terminal.History();
+  ASSERT_EQ(lines.size(), 26u) << terminal.Capture();
+  EXPECT_EQ(lines[1], kFrameTopRow);
+  EXPECT_NE(lines[13].find("\u2551         Wildcat Test Drive Version: 1.10"), std::string::npos)
+      << lines[13];
+  EXPECT_EQ(lines[23], kFrameBottomRow);
+  EXPECT_TRUE(lines[24].starts_with("Runtime error 100 at ")) << lines[24];
+  EXPECT_EQ(lines[25],
+            NamingBoard("filelist: {board}: CONFIGWC.BBS ends inside a record (run-time error 100)",
+                        board.path()));
   EXPECT_EQ(terminal.Cursor(), "0,24");
   ExpectTerminalSane(board.path());
 }

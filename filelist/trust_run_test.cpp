@@ -89,13 +89,17 @@ TEST(Links, OnlyTrustedLinksAreFollowedOnTheWayToAnyBoardFile) {
                 SecondNameOfLink(m.elsewhere.File("alternative"), m.board.File("ZEVEZOD.DAT"));
        },
        5,
-       "filelist: ZEVEZOD.DAT: is a symbolic link with more than one name, not followed "
+       "filelist: {board}: ZEVEZOD.DAT: is a symbolic link with more than one name, not followed "
        "(run-time error 5)\n",
        ""},
       {"ZEVEZOD.DAT through another user's link on the way", linkedWay("ZEVEZOD.DAT"), 5,
-       "filelist: pub: is a symbolic link of another user, not followed (run-time error 5)\n", ""},
+       "filelist: {board}: pub: is a symbolic link of another user, not followed (run-time error "
+       "5)\n",
+       ""},
       {"PHONE.DAT through another user's link on the way", linkedWay("PHONE.DAT"), 5,
-       "filelist: pub: is a symbolic link of another user, not followed (run-time error 5)\n", ""},
+       "filelist: {board}: pub: is a symbolic link of another user, not followed (run-time error "
+       "5)\n",
+       ""},
       {"FILEINFO.DAT another user's link to a root-only database",
        [](const Machine& m) {
          unlink(m.board.File("FILEINFO.DAT").c_str());
@@ -120,7 +124,7 @@ TEST(Links, OnlyTrustedLinksAreFollowedOnTheWayToAnyBoardFile) {
     RunResult run = m.Run();
     EXPECT_EQ(run.exitCode, c.exitCode);
     if (c.notice.empty()) {
-      EXPECT_EQ(run.errors, c.errors);
+      EXPECT_EQ(run.errors, NamingBoard(c.errors, m.board.path()));
       EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 005 at "))
           << run.output;
     } else {
@@ -214,7 +218,8 @@ TEST(CommandInterpreter, WithoutASlashIsNeverTakenFromTheBoard) {
 TEST(Access, TheNewListIsNeverMoreOpenThanTheOld) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to play another user's part";
   const std::string moreOpen =
-      "filelist: ZEVEZOD.DAT: the old file's owner, group or permissions could not be kept, and "
+      "filelist: {board}: ZEVEZOD.DAT: the old file's owner, group or permissions could not be "
+      "kept, and "
       "the new one would be more open (run-time error 5)\n";
   struct Case {
     const char* what;
@@ -245,7 +250,7 @@ TEST(Access, TheNewListIsNeverMoreOpenThanTheOld) {
     RunOptions options = c.failing.empty() ? NoComspec() : Failing(c.failing);
     RunResult run = c.asStranger ? m.RunAs(kStranger, options) : m.Run(options);
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.errors, NamingBoard(c.errors, m.board.path()));
     if (c.exitCode == 0) {
       EXPECT_TRUE(ReadFileBytes(list).ends_with("total: 2\r\n"));
       EXPECT_EQ(ModeOf(list), c.newMode);
@@ -304,9 +309,10 @@ TEST(Durability, ADirectoryNotSyncedAfterTheRenameSaysTheListIsInPlace) {
   Machine m;
   RunResult run = m.Run(Failing("fsync-directory"));
   EXPECT_EQ(run.exitCode, 160);
-  EXPECT_EQ(run.errors,
-            "filelist: ZEVEZOD.DAT: the new file is in place, but its directory could not be "
-            "synced: an input/output error (run-time error 160)\n");
+  EXPECT_EQ(run.errors, NamingBoard("filelist: {board}: ZEVEZOD.DAT: the new file is in place, "
+                                    "but its directory could not be synced: an input/output "
+                                    "error (run-time error 160)\n",
+                                    m.board.path()));
   EXPECT_TRUE(TranscriptLine(run.output, 26).starts_with("Runtime error 160 at ")) << run.output;
   EXPECT_TRUE(ReadFileBytes(m.board.File("ZEVEZOD.DAT")).ends_with("total: 2\r\n"));
   EXPECT_EQ(m.board.Entries(), BoardFilesAnd());
@@ -328,9 +334,10 @@ TEST(Directory, OneThatMayNotBeWrittenIsNamed) {
     const std::vector<std::string> before = Snapshot(m.board);
     RunResult run = m.RunAs(kStranger);
     EXPECT_EQ(run.exitCode, 5);
-    EXPECT_EQ(run.errors, "filelist: " + m.board.path() +
-                              ": a new file cannot be made in this directory: access denied "
-                              "(run-time error 5)\n");
+    EXPECT_EQ(run.errors,
+              NamingBoard("filelist: {board}: ZEVEZOD.DAT: a new file cannot be made in this "
+                          "directory: access denied (run-time error 5)\n",
+                          m.board.path()));
     EXPECT_EQ(Snapshot(m.board), before);
   }
 }
@@ -344,39 +351,40 @@ TEST(Names, TwoForOneBoardFileEndTheRunBeforeAnything) {
        "",
        kNamesClash,
        "",
-       "filelist: FILEINFO.DAT and fileinfo.dat both name the file database" + removeOne,
+       "filelist: {board}: FILEINFO.DAT and fileinfo.dat both name the file database" + removeOne,
        {"fileinfo.dat"}},
       {"filelist",
        "",
        kNamesClash,
        "",
-       "filelist: CONFIGWC.BBS and ConfigWC.bbs both name the configuration" + removeOne,
+       "filelist: {board}: CONFIGWC.BBS and ConfigWC.bbs both name the configuration" + removeOne,
        {"ConfigWC.bbs"}},
       {"filelist",
        "",
        kNamesClash,
        "",
-       "filelist: PHONE.DAT and phone.dat both name the phone number" + removeOne,
+       "filelist: {board}: PHONE.DAT and phone.dat both name the phone number" + removeOne,
        {"phone.dat"}},
       {"filelist",
        "",
        kNamesClash,
        "",
-       "filelist: ZEVEZOD.DAT and zevezod.dat both name the list" + removeOne,
+       "filelist: {board}: ZEVEZOD.DAT and zevezod.dat both name the list" + removeOne,
        {"zevezod.dat"}},
       {"filelist",
        "",
        kNamesClash,
        "",
-       "filelist: ZEVEZOD.DAT, Zevezod.Dat and zevezod.dat all name the list; remove all but "
+       "filelist: {board}: ZEVEZOD.DAT, Zevezod.Dat and zevezod.dat all name the list; remove all "
+       "but "
        "one\n",
        {"zevezod.dat", "Zevezod.Dat"}},
       {"filelist",
        "-q",
        kNamesClash,
        "",
-       "filelist: FILEINFO.DAT and fileinfo.dat both name the file database" + removeOne +
-           "filelist: ZEVEZOD.DAT and zevezod.dat both name the list" + removeOne,
+       "filelist: {board}: FILEINFO.DAT and fileinfo.dat both name the file database" + removeOne +
+           "filelist: {board}: ZEVEZOD.DAT and zevezod.dat both name the list" + removeOne,
        {"fileinfo.dat", "zevezod.dat"}},
   };
   for (const AnsweredCommandLine& run : runs) ExpectAnswered(run);

@@ -3,6 +3,7 @@
 #include "setphone/phone_entry.h"
 
 #include "platform/runtime/halt.h"
+#include "platform/runtime/report.h"
 #include "screenutil/draw_frame.h"
 
 namespace {
@@ -33,6 +34,9 @@ void PhoneEntry::ResetPhoneBuffer() {
 }
 
 void PhoneEntry::PreparePhoneFile() {
+  // Until the new number is in place, a run that is stopped keeps the stored one.
+  const bool stored = !NamesAmong("phone.dat", host.BoardNames()).empty();
+  SetStopLine({"ended by ", stored ? "; the stored number is kept" : "; no number was stored"});
   // A link of another user is no old file of ours: BeginReplacing refuses it, as it refuses
   // anything but a regular file and an old file that may not be written.
   Check(phoneFile.BeginReplacing(host, "phone.dat", PhoneRecord::kSize));
@@ -150,8 +154,8 @@ void PhoneEntry::StorePhoneNumber() {
   Check(phoneFile.Prepare());
   Check(PutInPlace(
       console, host, phoneFile.name(), "/C delete phone.dat",
-      [this] { return phoneFile.Install(); }, phoneInPlace,
-      phoneFile.name() + ": the new number was already stored when Ctrl-Break ended the run"));
+      [this] { return phoneFile.Install(); },
+      {phoneFile.name() + ": the new number was already stored when ", " ended the run"}));
   console.GotoXY(15, 10);
   console.Write("Thank you for the phone number");
   console.Write("     ");

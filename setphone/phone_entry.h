@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "board/records.h"
 #include "platform/host/files.h"
@@ -32,7 +31,8 @@ struct PhoneEntry {
   void ResetPhoneBuffer();
   // Begins the new PHONE.DAT, open for writing 11-byte records and unseen until
   // StorePhoneNumber: a board that cannot take one says so before the screen is drawn, and
-  // the old file stays as it was meanwhile.
+  // the old file stays as it was meanwhile. From here on a run that is stopped (Ctrl-Break, a
+  // signal) says so in the logs, and whether the stored number was kept.
   void PreparePhoneFile();
   // Draws the entry screen and runs the key loop. Returns true once ten digits stand in
   // phoneBuffer, false when the operator chose to leave (the window is then cleared).
@@ -58,9 +58,8 @@ struct PhoneEntry {
 
   // The record in memory: byte 0 the length byte (1), bytes 1 to 10 the digits.
   PhoneRecord phoneBuffer;
-  RecordFile phoneFile;                     // the new version of PHONE.DAT
-  std::optional<InPlaceNote> phoneInPlace;  // made once the new PHONE.DAT is in place
-  int16_t digitIndex = 1;                   // slot (1 to 10) of the next digit; 11 when all are in
+  RecordFile phoneFile;    // the new version of PHONE.DAT
+  int16_t digitIndex = 1;  // slot (1 to 10) of the next digit; 11 when all are in
   int16_t entryRow = 0;
   int16_t firstSlotColumn = 0;
   int16_t closeParenColumn = 0;

@@ -67,7 +67,10 @@ TEST(PhoneFaultSweep, EveryFaultAndEveryCtrlBreakLeaveTheNewNumberOrThePreviousF
     SCOPED_TRACE(swept.what);
     SweepOf(swept).ExpectEveryRunToKeep(
         {swept.oldNumber, swept.deletingCommand,
-         ": the new number was already stored when Ctrl-Break ended the run", nullptr});
+         ": the new number was already stored when Ctrl-Break ended the run",
+         swept.oldNumber ? "ended by Ctrl-Break; the stored number is kept\n"
+                         : "ended by Ctrl-Break; no number was stored\n",
+         nullptr});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -115,7 +116,9 @@ TEST(PipedKeys, GivingUpLeavesTheStoredNumberAsItWas) {
       EXPECT_EQ(Snapshot(board), before);
       if (c.exitCode == 100) {
         EXPECT_NE(run.output.find("Runtime error 100 at "), std::string::npos) << run.output;
-        EXPECT_EQ(run.errors, "setphone: standard input ended (run-time error 100)\n");
+        EXPECT_EQ(run.errors, NamingBoard("setphone: {board}: standard input ended (run-time "
+                                          "error 100)\n",
+                                          board.path()));
       }
     }
   }
@@ -179,13 +182,14 @@ TEST(PipedKeys, FailuresAreReportedWithTheirCause) {
       {"standard output closed", [](const TempDir&, RunOptions& o) { o.outputClosed = true; }, 0,
        "", record},
       {"a file-size limit", [](const TempDir&, RunOptions& o) { o.fileSizeLimit = 5; }, 101,
-       "setphone: PHONE.DAT: the file-size limit was reached (run-time error 101)\n", "<missing>"},
+       "setphone: {board}: PHONE.DAT: the file-size limit was reached (run-time error 101)\n",
+       "<missing>"},
       {"PHONE.DAT a directory",
        [](const TempDir& d, RunOptions&) { mkdir(d.File("PHONE.DAT").c_str(), 0777); }, 5,
-       "setphone: PHONE.DAT: is not a regular file (run-time error 5)\n",
+       "setphone: {board}: PHONE.DAT: is not a regular file (run-time error 5)\n",
        ""},  // the directory, left as it was, reads as no bytes
       {"keys run out", [](const TempDir&, RunOptions& o) { o.input = "555"; }, 100,
-       "setphone: standard input ended (run-time error 100)\n", "<missing>"},
+       "setphone: {board}: standard input ended (run-time error 100)\n", "<missing>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,7 +198,7 @@ TEST(PipedKeys, FailuresAreReportedWithTheirCause) {
     c.prepare(board, options);
     RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.errors, NamingBoard(c.errors, board.path()));
     EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), c.phone);
   }
 }
@@ -210,9 +214,9 @@ TEST(PipedKeys, ALinkOfAnotherUserIsNotFollowed) {
   options.environment = {{"COMSPEC", WriteRecordingInterpreter(board)}};
   RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
   EXPECT_EQ(run.exitCode, 5);
-  EXPECT_EQ(run.errors,
-            "setphone: PHONE.DAT: is a symbolic link of another user, not followed (run-time "
-            "error 5)\n");
+  EXPECT_EQ(run.errors, NamingBoard("setphone: {board}: PHONE.DAT: is a symbolic link of another "
+                                    "user, not followed (run-time error 5)\n",
+                                    board.path()));
   EXPECT_EQ(ReadFileBytes(board.File("precious")), "not a phone number");
   EXPECT_FALSE(FileExists(board.File("calls.txt"))) << "not handed to the delete command";
   // Nothing was drawn: the report comes alone.
@@ -314,7 +318,16 @@ TEST_F(TypedKeys, TheStoredNumberStaysDuringTheEntryAndAfterCtrlC) {
             std::string::npos);
   terminal_->SendKeys({"C-c"});
   ExpectEnded(255, kStoredNumber);
-  EXPECT_NE(ScreenRow(12).find("(55^C"), std::string::npos) << ScreenRow(12);
+  // The ^C stays in the field; the line that says what became of the run comes below the frame.
+  std::vector<std::string> lines = terminal_->History();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.back(),
+            NamingBoard("setphone: {board}: ended by Ctrl-Break; the stored number is kept",
+                        board_.path()));
+  EXPECT_NE(lines[lines.size() - 2].find("\u255c"), std::string::npos) << "below the frame";
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.find("(55^C") != line.npos; }),
+            lines.end());
 }
 
 TEST(TypedKeysWithScreenToAFile, TheEntryShowsOnTheTerminalAndTheFileGetsTheFinalScreen) {
@@ -347,12 +360,16 @@ TEST(UntakenTerminal, ARunEndingBeforeTheScreenLeavesTheTerminalAsItWas) {
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(WaitForFile(board.File("done")));
   EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), "5\n");
-  std::vector<std::string> rows = SplitLines(terminal.Capture());
-  ASSERT_GE(rows.size(), 3u);
-  EXPECT_EQ(rows[0], "the line above") << "not cleared away";
-  EXPECT_TRUE(rows[1].starts_with("Runtime error 005 at ")) << "at the shell's cursor: " << rows[1];
-  EXPECT_EQ(rows[2], "setphone: PHONE.DAT: is not a regular file (run-time error 5)");
-  EXPECT_EQ(terminal.Cursor(), "0,3");
+  std::vector<std::string> lines = terminal.History();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "the line above") << "not cleared away";
+  EXPECT_TRUE(lines[1].starts_with("Runtime error 005 at "))
+      << "at the shell's cursor: " << lines[1];
+  EXPECT_EQ(lines[2], NamingBoard("setphone: {board}: PHONE.DAT: is not a regular file (run-time "
+                                  "error 5)",
+                                  board.path()));
+  // On the rows after them: the last line takes as many as the terminal wrapped it onto.
+  EXPECT_EQ(terminal.Cursor(), "0," + std::to_string(2 + (lines[2].size() + 79) / 80));
   ExpectTerminalSane(board.path());
 }
 

@@ -39,14 +39,15 @@ TEST(Links, OnlyTrustedLinksAreFollowedOnTheWayToPhoneDat) {
                         elsewhere.File("alternative").c_str()) == 0 &&
                 SecondNameOfLink(elsewhere.File("alternative"), board.File("PHONE.DAT"));
        },
-       "setphone: PHONE.DAT: is a symbolic link with more than one name, not followed (run-time "
-       "error 5)\n"},
+       "setphone: {board}: PHONE.DAT: is a symbolic link with more than one name, not followed "
+       "(run-time error 5)\n"},
       {"another user's link on the way",
        [](const TempDir& board, const TempDir& elsewhere) {
          return symlink("pub/precious", board.File("PHONE.DAT").c_str()) == 0 &&
                 PlantLink(elsewhere.path(), board.File("pub"), kStranger);
        },
-       "setphone: pub: is a symbolic link of another user, not followed (run-time error 5)\n"},
+       "setphone: {board}: pub: is a symbolic link of another user, not followed (run-time error "
+       "5)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -55,18 +56,19 @@ TEST(Links, OnlyTrustedLinksAreFollowedOnTheWayToPhoneDat) {
     ASSERT_TRUE(c.plant(board, elsewhere));
     RunResult run = RunProgram(KitProgram("setphone"), board.path(), TenDigits());
     EXPECT_EQ(run.exitCode, 5);
-    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.errors, NamingBoard(c.errors, board.path()));
     EXPECT_EQ(ReadFileBytes(elsewhere.File("precious")), "root's own");
   }
 }
 
 TEST(Names, TwoForPhoneDatEndTheRunBeforeAnything) {
-  ExpectAnswered({"setphone",
-                  "",
-                  kNamesClash,
-                  "",
-                  "setphone: PHONE.DAT and phone.dat both name the phone number; remove one\n",
-                  {"phone.dat"}});
+  ExpectAnswered(
+      {"setphone",
+       "",
+       kNamesClash,
+       "",
+       "setphone: {board}: PHONE.DAT and phone.dat both name the phone number; remove one\n",
+       {"phone.dat"}});
 }
 
 TEST(Names, PhoneDatKeepsItsOwnName) {

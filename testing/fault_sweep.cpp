@@ -157,7 +157,9 @@ void FaultSweep::ExpectEveryFaultToKeep(const SweepPromise& promise) const {
                  " fails with errno " + std::to_string(f.err));
     auto [end, o] = RunWith(f);
     EXPECT_LE(o.deleteCommands, promise.oldFile ? 1 : 0);
-    EXPECT_EQ(o.log.find(promise.inPlaceNote), std::string::npos) << o.log;
+    // A failure is no stop: it says its own cause.
+    EXPECT_EQ(end.errors.find(promise.inPlaceNote), std::string::npos) << end.errors;
+    EXPECT_EQ(end.errors.find(promise.stoppedNote), std::string::npos) << end.errors;
     if (promise.otherEnd && promise.otherEnd(f, end, o)) continue;
     if (end.exitCode == 0) {
       EXPECT_EQ(o.file, "new");
@@ -192,7 +194,10 @@ void FaultSweep::ExpectEveryCtrlBreakToKeep(const SweepPromise& promise) const {
       EXPECT_TRUE(o.caretShown);
       const bool late = IsALastStep(op);
       EXPECT_EQ(o.file, late ? "new" : promise.oldFile ? "old" : "none");
-      EXPECT_EQ(o.log.find(promise.inPlaceNote) != std::string::npos, late) << o.log;
+      const std::string& note = late ? promise.inPlaceNote : promise.stoppedNote;
+      const size_t at = end.errors.find(note);
+      EXPECT_NE(at, std::string::npos) << end.errors;
+      EXPECT_EQ(end.errors.find(note, at + 1), std::string::npos) << "said twice: " << end.errors;
       EXPECT_EQ(o.deleteCommands, late && promise.oldFile ? 1 : 0);
     }
   }

@@ -61,8 +61,10 @@ struct SweepPromise {
   // The command interpreter's delete command deletes: a failure in the very step that puts
   // the new version in place, after the command removed the old file, may leave none.
   bool deletingCommand = false;
-  // The log line that says a new version was in place when a Ctrl-Break ended the run.
+  // What standard error says of a run that a Ctrl-Break ended once the new version was in
+  // place, and of one it ended before.
   std::string inPlaceNote;
+  std::string stoppedNote;
   // For a run that ended otherwise than the promise foresees (exit code 0 and "new", a
   // run-time error and the previous files): checks it and returns true when the program
   // allows that end (filelist's notices), false to hold it to the promise.
@@ -85,8 +87,8 @@ class FaultSweep {
   //     perhaps no file after a failure in that very step);
   //   - with a Ctrl-Break before each operation of the clean run: exit code 255 and "^C"; a
   //     break before the last look at the old file keeps the previous files, a later one ends
-  //     with the new version in place (the delete command run for an old file) and the note
-  //     in the logs.
+  //     with the new version in place (the delete command run for an old file); either says
+  //     so, once, on standard error (inPlaceNote, stoppedNote).
   void ExpectEveryRunToKeep(const SweepPromise& promise) const;
 
   // For every kind of operation and every error of kSweptErrors, the 1st to the last

@@ -186,6 +186,7 @@ bool MemoryHost::IsPlainFile(const std::string& name) {
 }
 
 void MemoryHost::LogLine(std::string_view line) {
+  log += directory + ": ";
   log += line;
   log += '\n';
 }

@@ -19,6 +19,7 @@
 #include <utmp.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -233,7 +234,7 @@ void ExpectAnswered(const AnsweredCommandLine& line) {
   if (line.argument.find("help") != std::string::npos || line.argument == "-h") {
     EXPECT_NE(run.output.find("See " + std::string(line.program) + "(1)."), std::string::npos);
   }
-  EXPECT_EQ(run.errors, line.errors);
+  EXPECT_EQ(run.errors, NamingBoard(line.errors, board.path()));
   EXPECT_EQ(Snapshot(board), before) << "the board directory is byte for byte as it was";
 }
 
@@ -342,6 +343,21 @@ std::string KitProgram(const std::string& name) {
   return std::string(KIT_BIN_DIR) + "/" + name;
 }
 
+std::string NamingBoard(std::string_view text, const std::string& directory) {
+  constexpr std::string_view kBoard = "{board}";
+  // The program names the directory by its absolute path, without links.
+  char real[PATH_MAX];
+  const std::string board = realpath(directory.c_str(), real) ? real : directory;
+  std::string named;
+  for (size_t at = 0;;) {
+    const size_t found = text.find(kBoard, at);
+    named.append(text.substr(at, found - at));
+    if (found == std::string_view::npos) return named;
+    named += board;
+    at = found + kBoard.size();
+  }
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "<missing>";
@@ -437,6 +453,14 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
 
 std::string TmuxSession::Capture() {
   return Tmux("capture-pane -p -t 0");
+}
+
+std::vector<std::string> TmuxSession::History() {
+  std::vector<std::string> lines = SplitLines(Tmux("capture-pane -p -J -S - -t 0"));
+  for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+  // The rows below the last one written are empty.
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
 }
 
 std::string TmuxSession::Cursor() {

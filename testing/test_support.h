@@ -10,6 +10,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,10 @@ std::string KitProgram(const std::string& name);
 
 // The whole file, or "<missing>" when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+
+// `text` with every "{board}" replaced by `directory`'s absolute path: the lines a program writes
+// on standard error name the board directory they are about ("filelist: {board}: ...").
+std::string NamingBoard(std::string_view text, const std::string& directory);
 bool FileExists(const std::string& path);
 
 // A row of the status window both programs draw (76 columns): `text` from window column
@@ -198,6 +203,9 @@ class TmuxSession {
   void SendKeys(const std::vector<std::string>& keys);
   // The screen as text, one line per row, trailing blanks trimmed.
   std::string Capture();
+  // Everything the terminal has shown, the rows scrolled off its top first, one line per line
+  // written (a line the terminal wrapped is one), trailing blanks trimmed.
+  std::vector<std::string> History();
   // Polls the screen until `text` shows, for up to `seconds`. Returns the last capture; it
   // holds `text` only when it showed in time.
   std::string WaitFor(const std::string& text, double seconds = 10);

@@ -76,8 +76,7 @@ TEST_F(BoardDirectory, RecordsAreReadWholeAndAFragmentIsErrorHundred) {
     seen.append(reinterpret_cast<char*>(record), 3);
   EXPECT_EQ(seen, "abcdefghijkl");
   EXPECT_EQ(result.code(), kShortRead);
-  EXPECT_EQ(FailureLine("filelist", result),
-            "filelist: data ends inside a record (run-time error 100)");
+  EXPECT_EQ(FailureLine(result), "data ends inside a record (run-time error 100)");
   EXPECT_FALSE(file.AtEnd()) << "the fragment is not the end";
 
   ASSERT_TRUE(file.Rewind().ok());
@@ -136,8 +135,8 @@ TEST_F(BoardDirectory, AFileCutShortUnderTheReaderIsAFileThatChanged) {
   int records = 1;
   Status result;
   while (!file.AtEnd() && (result = file.Read(record)).ok()) ++records;
-  EXPECT_EQ(FailureLine("filelist", result),
-            "filelist: data changed during the run: it became shorter (run-time error 100)");
+  EXPECT_EQ(FailureLine(result),
+            "data changed during the run: it became shorter (run-time error 100)");
   EXPECT_LT(records, count);
 }
 
@@ -478,8 +477,8 @@ TEST(TextFileInMemory, AFailedWriteIsReportedAgainAndLeavesTheOldFile) {
   ASSERT_EQ(list.Write(std::string(300000, 'x')).code(), kShortWrite) << "the buffer spilled";
   EXPECT_EQ(list.WriteLine().code(), kShortWrite) << "later writes report it again";
   Status committed = list.Commit();
-  EXPECT_EQ(FailureLine("filelist", committed),
-            "filelist: zevezod.dat: no space left on the device (run-time error 101)");
+  EXPECT_EQ(FailureLine(committed),
+            "zevezod.dat: no space left on the device (run-time error 101)");
   EXPECT_EQ(host.Get("zevezod.dat"), "old");
   EXPECT_EQ(host.openReplacements, 0);
 }
@@ -496,8 +495,7 @@ TEST(TextFileInMemory, AFailedEarlyWriteOutIsReportedByTheCommit) {
     ASSERT_TRUE(list.Write(std::string(host.writeBackBytes, 'x')).ok()) << "the write went well";
   ASSERT_TRUE(list.WriteAt(0, "y").ok());
   EXPECT_EQ(host.Count(HostOp::kWriteBack), 4);
-  EXPECT_EQ(FailureLine("filelist", list.Commit()),
-            "filelist: zevezod.dat: an input/output error (run-time error 162)");
+  EXPECT_EQ(FailureLine(list.Commit()), "zevezod.dat: an input/output error (run-time error 162)");
   EXPECT_TRUE(host.Get("zevezod.dat") == "old") << "replaced";
   EXPECT_EQ(host.openReplacements, 0);
 }

@@ -141,9 +141,9 @@ class Host {
   // The board directory's path, as messages name it.
   virtual std::string BoardDirectory() = 0;
 
-  // One line for the operator's logs (standard error, after the program's name), `line`
-  // without its line end. Nothing is reported back: a log that cannot be written is no
-  // reason to end a run.
+  // One line about the board for the operator's logs (standard error, after the program's
+  // name and the board directory: "filelist: /srv/board: `line`"), `line` without its line
+  // end. Nothing is reported back: a log that cannot be written is no reason to end a run.
   virtual void LogLine(std::string_view line) = 0;
 };
 
@@ -160,7 +160,7 @@ constexpr int kNamesClash = 78;
 
 // One name per board file: for each of `files` that two or more names of the board directory
 // stand for without regard to case, one line on standard error (Host::LogLine), "PROGRAM:
-// ZEVEZOD.DAT and zevezod.dat both name the list; remove one". Returns true when there was none. A
-// program calls it first, before it draws, writes or runs anything, and ends with kNamesClash when
-// it returns false: which of the names is meant is not guessed.
+// BOARD: ZEVEZOD.DAT and zevezod.dat both name the list; remove one". Returns true when there was
+// none. A program calls it first, before it draws, writes or runs anything, and ends with
+// kNamesClash when it returns false: which of the names is meant is not guessed.
 bool OneNamePerBoardFile(Host& host, std::initializer_list<BoardFile> files);

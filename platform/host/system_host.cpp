@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 
 #include "platform/host/write_back.h"
 #include "platform/runtime/descriptors.h"
+#include "platform/runtime/report.h"
 #include "platform/runtime/signals.h"
 
 extern char** environ;
@@ -118,9 +120,11 @@ struct Place {
 
   bool exists() const { return look.get() >= 0; }
   bool regular() const { return !exists() || S_ISREG(info.st_mode); }
-  // A failure to make a new file there, about the directory.
+  // A failure to make a new file there, about the directory; the board directory itself needs
+  // no name, since every line of the report names it.
   Status InDirectory(const Status& cause) const {
-    return Because(kCannotMakeHere, cause).About(Absolute(directoryPath));
+    const Status failure = Because(kCannotMakeHere, cause);
+    return directoryPath.empty() ? failure : failure.About(Absolute(directoryPath));
   }
 };
 
@@ -196,6 +200,27 @@ Status OpenIn(const Place& place, int flags, mode_t mode, Descriptor& file) {
   // Reads and writes of the board's files may wait for the disk like any others.
   fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
   return {};
+}
+
+// The name of user `uid` as messages give it: the login name, or "user N" for one without.
+std::string UserName(uid_t uid) {
+  char buffer[1024];
+  passwd entry, *found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
+  return "user " + std::to_string(uid);
+}
+
+// An old file that may not be written because it is another user's, the usual trap after one
+// run as root: the failure says whose it is, so the operator knows what to mend.
+Status WithOwner(const Place& place, const Status& failure) {
+  struct stat info;
+  if (failure.code() != kAccessDenied ||
+      fstatat(place.directory.get(), place.base.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+      info.st_uid == geteuid())
+    return failure;
+  const std::string cause =
+      std::string(failure.cause()) + " (it belongs to " + UserName(info.st_uid) + ")";
+  return Status(failure.code(), cause).About(failure.subject());
 }
 
 // A page-aligned buffer, which the kernel copies into fastest.
@@ -532,6 +557,10 @@ std::string FindInPath(const std::string& command) {
 
 }  // namespace
 
+SystemHost::SystemHost(bool unnamedNewVersions) : unnamedNewVersions_(unnamedNewVersions) {
+  SetReportBoard(BoardDirectory());
+}
+
 std::vector<std::string> SystemHost::BoardNames() {
   std::vector<std::string> names;
   if (DIR* dir = opendir(".")) {
@@ -568,7 +597,7 @@ Status SystemHost::BeginReplacement(const std::string& name, std::unique_ptr<Rep
   if (place.exists()) {
     // Refuse where a plain create would: an old file that may not be written stays.
     Status writable = OpenIn(place, O_WRONLY, 0, old);
-    if (!writable.ok()) return writable;
+    if (!writable.ok()) return WithOwner(place, writable);
     if (fstat(old.get(), &oldInfo) != 0) return LastError();
   }
 
@@ -640,9 +669,5 @@ std::string SystemHost::BoardDirectory() {
 }
 
 void SystemHost::LogLine(std::string_view line) {
-  std::string text = program_invocation_short_name;
-  text += ": ";
-  text += line;
-  text += '\n';
-  (void)WriteFully(STDERR_FILENO, text.data(), text.size());
+  Report(line);
 }

@@ -9,8 +9,10 @@
 class SystemHost : public Host {
  public:
   // With `unnamedNewVersions` false, new versions are always the named hidden files that file
-  // systems without unnamed files get; that form can then be tried anywhere.
-  explicit SystemHost(bool unnamedNewVersions = true) : unnamedNewVersions_(unnamedNewVersions) {}
+  // systems without unnamed files get; that form can then be tried anywhere. The current
+  // directory is the board from now on, and every line of the report names it
+  // (platform/runtime/report.h).
+  explicit SystemHost(bool unnamedNewVersions = true);
 
   std::vector<std::string> BoardNames() override;
   // Names are resolved one component at a time from the board directory, each symbolic link
@@ -39,6 +41,7 @@ class SystemHost : public Host {
   bool IsPlainFile(const std::string& name) override;
   // The current directory; "." when it cannot be told.
   std::string BoardDirectory() override;
+  // The line goes to the report (platform/runtime/report.h).
   void LogLine(std::string_view line) override;
 
  private:

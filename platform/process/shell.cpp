@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/signals.h"
-
 namespace {
 
 std::vector<std::string> SplitWords(std::string_view line) {
@@ -32,24 +30,12 @@ void RunCommandInterpreter(Console& console, Host& host, std::string_view comman
 
 }  // namespace
 
-InPlaceNote::InPlaceNote(Console& console, Host& host, std::string line)
-    : console_(console), host_(host), line_(std::move(line)), hook_(&OnHalt, this) {}
-
-void InPlaceNote::OnHalt(void* self) {
-  InPlaceNote& note = *static_cast<InPlaceNote*>(self);
-  // Only a Ctrl-Break ends a run with nothing on the screen to say why; a run-time error
-  // reports its own cause. The screen first, so the line lands below it on a terminal.
-  if (!BreakPending()) return;
-  (void)note.console_.Finish();
-  note.host_.LogLine(note.line_);
-}
-
 Status PutInPlace(Console& console, Host& host, const std::string& name,
                   std::string_view commandLine, const std::function<Status()>& install,
-                  std::optional<InPlaceNote>& note, std::string noteLine) {
+                  const StopLine& onceInPlace) {
   console.CheckBreak();
   if (host.IsPlainFile(name)) RunCommandInterpreter(console, host, commandLine);
   Status installed = install();
-  if (installed.ok()) note.emplace(console, host, std::move(noteLine));
+  if (installed.ok()) SetStopLine(onceInPlace);
   return installed;
 }

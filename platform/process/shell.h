@@ -4,31 +4,12 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/host/host.h"
-#include "platform/runtime/halt.h"
+#include "platform/runtime/report.h"
 #include "platform/screen/console.h"
-
-// Made once a new version of a board file is in place, and kept until the run ends: a Ctrl-Break
-// that ends the run from then on ("^C", exit code 255) shows the last screen, then writes
-// `line` to the logs (Host::LogLine), so that nobody takes the new version for the old.
-class InPlaceNote {
- public:
-  InPlaceNote(Console& console, Host& host, std::string line);
-  InPlaceNote(const InPlaceNote&) = delete;
-  InPlaceNote& operator=(const InPlaceNote&) = delete;
-
- private:
-  static void OnHalt(void* self);
-
-  Console& console_;
-  Host& host_;
-  std::string line_;
-  HaltHook hook_;
-};
 
 // Puts the complete, durable new version of the board file `name` in place of the old one. A
 // pending Ctrl-Break is acted on first: the old file then stays as it was. Then the board's own
@@ -42,8 +23,9 @@ class InPlaceNote {
 // to date and the terminal handed over in the modes it was found in (Console::ReleaseDevice);
 // afterwards the terminal is taken back and the screen redrawn over the child's output. Then
 // `install` puts the new
-// version in place in one step, and `note` is made with `noteLine` (InPlaceNote). Returns the
-// failure of `install`, for the caller to report.
+// version in place in one step; from then on a run that is stopped says `onceInPlace`
+// (SetStopLine), so that nobody takes the new version for the old. Returns the failure of
+// `install`, for the caller to report.
 Status PutInPlace(Console& console, Host& host, const std::string& name,
                   std::string_view commandLine, const std::function<Status()>& install,
-                  std::optional<InPlaceNote>& note, std::string noteLine);
+                  const StopLine& onceInPlace);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/runtime/descriptors.h"
+#include "platform/runtime/report.h"
 #include "platform/runtime/signals.h"
 
 namespace {
@@ -57,11 +58,12 @@ void RunHaltHooks() {
   }
 }
 
-void Halt(int exitCode) {
+void HaltOnBreak() {
   RunHaltHooks();
   RemoveUnfinishedFiles();
   std::fflush(nullptr);
-  EndProcess(exitCode & 0xFF);
+  ReportStop("Ctrl-Break");
+  EndProcess(255);
 }
 
 std::string ErrorPlace(const std::source_location& where) {
@@ -80,9 +82,8 @@ std::string ErrorPlace(const std::source_location& where) {
   return text;
 }
 
-std::string FailureLine(const char* program, const Status& failure) {
-  std::string line = program;
-  line += ": ";
+std::string FailureLine(const Status& failure) {
+  std::string line;
   if (!failure.subject().empty()) {
     line += failure.subject();
     line += failure.cause();
@@ -92,7 +93,7 @@ std::string FailureLine(const char* program, const Status& failure) {
     while (!cause.empty() && (cause[0] == ':' || cause[0] == ' ')) cause.remove_prefix(1);
     line += cause;
   }
-  if (line.back() != ' ') line += ' ';
+  if (!line.empty() && line.back() != ' ') line += ' ';
   line += "(run-time error " + std::to_string(failure.code() & 0xFF) + ")";
   return line;
 }
@@ -106,7 +107,7 @@ void RunError(const Status& failure, const std::source_location& where) {
                         failure.code() & 0xFF, ErrorPlace(where).c_str());
   // Nothing more can be said on a broken standard output; standard error still tells why.
   (void)WriteFully(STDOUT_FILENO, report, static_cast<size_t>(n));
-  std::string line = FailureLine(program_invocation_short_name, failure) + "\n";
-  (void)WriteFully(STDERR_FILENO, line.data(), line.size());
+  ReleaseReport();
+  Report(FailureLine(failure));
   EndProcess(failure.code() & 0xFF);
 }

@@ -3,10 +3,11 @@
 // Ending the program: the run-time error report and the hooks that leave the terminal and
 // the files in order on the way out.
 //
-// A program ends in one of three ways: at the end of main, through RunError (exit code = the
-// error code) or through Ctrl-Break (Halt(255)). The last two run the halt hooks, newest
-// first, and remove the unfinished files a signal would remove (platform/runtime/signals.h), before
-// the process exits.
+// A program ends in one of four ways: at the end of main, through RunError (exit code = the
+// error code), through Ctrl-Break (HaltOnBreak, exit code 255) or by a signal (signals.h).
+// RunError and HaltOnBreak run the halt hooks, newest first, and remove the unfinished files a
+// signal would remove (platform/runtime/signals.h), before they say why on standard error
+// (platform/runtime/report.h) and the process exits.
 #pragma once
 
 #include <source_location>
@@ -39,10 +40,12 @@ class HaltHook {
 // Runs every registered hook, newest first, and takes each off.
 void RunHaltHooks();
 
-// Runs the halt hooks and ends the process with `exitCode`. Does not return.
-[[noreturn]] void Halt(int exitCode);
+// The end of a run that Ctrl-Break stopped: runs the halt hooks, removes the unfinished files,
+// writes the stop line (ReportStop("Ctrl-Break")) and ends the process with exit code 255.
+// Does not return.
+[[noreturn]] void HaltOnBreak();
 
-// What Halt and RunError do last, once the hooks have run and the report is written: end the
+// What HaltOnBreak and RunError do last, once the hooks have run and the report is written: end the
 // process with the exit code (0 to 255). The default, and what nullptr puts back, is
 // _exit(exitCode). Only a harness that runs the programs' code over and over in one process,
 // and must go on with its next input after a run has ended this way, puts another action
@@ -56,15 +59,16 @@ void SetExitAction(ExitAction action);
 // The same call site gives the same place in every run and every build.
 std::string ErrorPlace(const std::source_location& where);
 
-// The line the run-time error routine writes to standard error, without its line end: the
-// program, the file and the cause in plain words, then the code, e.g.
-// "filelist: zevezod.dat: no space left on the device (run-time error 101)".
-std::string FailureLine(const char* program, const Status& failure);
+// What the run-time error routine says on standard error after the program and the board
+// (report.h): the file and the cause in plain words, then the code, e.g.
+// "zevezod.dat: no space left on the device (run-time error 101)".
+std::string FailureLine(const Status& failure);
 
 // The run-time error report: runs the halt hooks (so the terminal is restored and the last
 // screen shown first), writes "Runtime error NNN at MMMM:LLLL." and CR LF to standard output,
-// then FailureLine to standard error, and exits with the failure's code. No window is
-// restored and no file closed beyond what the hooks do.
+// then FailureLine to standard error, after every line that waited for the terminal (report.h),
+// and exits with the failure's code. No window is restored and no file closed beyond what the
+// hooks do.
 [[noreturn]] void RunError(const Status& failure,
                            const std::source_location& where = std::source_location::current());
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
-// The exit action of Halt and RunError: it comes last, after the hooks and the report, is
+// The exit action of HaltOnBreak and RunError: it comes last, after the hooks and the report, is
 // handed the exit code, and the process ends with that code even when an action returns.
 // Each run is a forked child of the test, since every way out ends the process.
 #include "platform/runtime/halt.h"
@@ -40,10 +40,11 @@ TEST(ExitAction, ComesLastWithTheExitCodeAndCannotKeepTheProcessGoing) {
   };
   const Status failure = StatusFromErrno(ENOSPC).About("zevezod.dat");
   const Case cases[] = {
-      {"Halt, default action", nullptr, [] { Halt(7); }, 7, false, ""},
-      {"Halt, an action that ends the process", MarkAndEnd, [] { Halt(255); }, 42, false,
+      {"HaltOnBreak, default action", nullptr, [] { HaltOnBreak(); }, 255, false, ""},
+      {"HaltOnBreak, an action that ends the process", MarkAndEnd, [] { HaltOnBreak(); }, 42, false,
        "[action 255]"},
-      {"Halt, an action that returns", MarkAndReturn, [] { Halt(7); }, 7, false, "[returned 7]"},
+      {"HaltOnBreak, an action that returns", MarkAndReturn, [] { HaltOnBreak(); }, 255, false,
+       "[returned 255]"},
       {"RunError, default action", nullptr, [&] { RunError(failure); }, 101, true, ""},
       {"RunError, an action that ends the process", MarkAndEnd, [&] { RunError(failure); }, 42,
        true, "[action 101]"},

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+
+#include "platform/runtime/report.h"
 
 namespace {
 
@@ -32,6 +35,23 @@ UnfinishedFile* unfinished = nullptr;
 // The dispositions found at start-up, by signal number.
 struct sigaction found[NSIG];
 bool installed = false;
+
+// "signal TERM", "signal RTMIN+3": what the stop line says ended the run, by signal number;
+// made before any handler can need it.
+char signalNames[NSIG][32];
+
+void NameSignals() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    const char* abbreviation = sigabbrev_np(sig);
+    if (abbreviation) {
+      std::snprintf(signalNames[sig], sizeof signalNames[sig], "signal %.16s", abbreviation);
+    } else if (sig >= SIGRTMIN && sig <= SIGRTMAX) {
+      std::snprintf(signalNames[sig], sizeof signalNames[sig], "signal RTMIN+%d", sig - SIGRTMIN);
+    } else {
+      std::snprintf(signalNames[sig], sizeof signalNames[sig], "signal %d", sig);
+    }
+  }
+}
 
 // What SIGTSTP's handler puts back after the stop; set up before it is first installed.
 struct sigaction stopAction;
@@ -101,6 +121,8 @@ void OnEnd(int sig) {
   // Only async-signal-safe calls here.
   RemoveUnfinishedFiles();
   RestoreTerminal();
+  // Below the screen now: what waited for the terminal, then what ended the run.
+  ReportStop(signalNames[sig]);
   // SA_RESETHAND put the default disposition back. The signal raised again is held off while
   // this handler runs and is delivered as soon as it returns, ending the process as the sender
   // meant, or as the fault would have.
@@ -167,6 +189,7 @@ void InstallSignalHandlers() {
     stack.ss_size = sizeof faultStack;
     sigaltstack(&stack, nullptr);
     stopAction = Action(OnStop, SA_RESTART);
+    NameSignals();
     installed = true;
   }
   SetHandler(SIGINT, OnBreak, 0);

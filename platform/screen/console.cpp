@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/runtime/halt.h"
+#include "platform/runtime/report.h"
 #include "platform/runtime/signals.h"
 
 Console::Console(uint8_t startupAttribute, ConsoleDevice* device)
@@ -21,7 +22,7 @@ void Console::CheckBreak() {
   PutCharacter('^');
   PutCharacter('C');
   NextRow();
-  Halt(255);
+  HaltOnBreak();
 }
 
 void Console::ClrScr() {
@@ -120,7 +121,10 @@ Status Console::Flush() {
 Status Console::Finish() {
   if (finished_) return {};
   finished_ = true;
-  return device_ ? device_->Finish(*this) : Status();
+  Status shown = device_ ? device_->Finish(*this) : Status();
+  // The terminal is handed back: what the run had to say goes below the screen now.
+  ReleaseReport();
+  return shown;
 }
 
 std::string Console::RowText(int row) const {

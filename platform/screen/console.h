@@ -12,7 +12,7 @@
 // calls (WriteLn, Flush, Finish) return its Status.
 //
 // Ctrl-Break: once SIGINT has been seen, the next output operation (Write, WriteLn, ClrScr,
-// InsLine) writes "^C" and a line end and ends the program with exit code 255.
+// InsLine) writes "^C" and a line end and ends the program with exit code 255 (HaltOnBreak).
 #pragma once
 
 #include <cstdint>
@@ -89,7 +89,8 @@ class Console {
   void HighVideo();
   // Brings the device up to date; called before every wait and key read.
   Status Flush();
-  // Shows the last picture and hands the terminal back; later calls do nothing and succeed.
+  // Shows the last picture and hands the terminal back, then writes the lines of the report
+  // that waited for it (platform/runtime/report.h); later calls do nothing and succeed.
   Status Finish();
   // True once an output operation (ClrScr, Write, WriteLn, InsLine) or a cursor move (GotoXY,
   // Window) has been made: the screen is then the program's own. Until then there is nothing

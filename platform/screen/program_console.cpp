@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/runtime/report.h"
 #include "platform/runtime/signals.h"
 
 namespace {
@@ -38,6 +39,9 @@ ProgramConsole::Device MakeDevice(KeyUse keys) {
     close(device.liveFd);  // the entry cannot be drawn there
     device.liveFd = -1;
   }
+  // Lines on standard error wait while the screen is drawn on its terminal (report.h).
+  if (toTerminal && kind.addressable) HoldReportFor(STDOUT_FILENO);
+  if (device.liveFd >= 0) HoldReportFor(device.liveFd);
   if (toTerminal && kind.addressable) {
     device.shown = std::make_unique<TerminalScreen>(STDIN_FILENO, STDOUT_FILENO, QueryTerminalSize,
                                                     kind, typeAhead);
