@@ -399,4 +399,27 @@ TEST(Names, AnOldListKeepsItsOwnName) {
   EXPECT_TRUE(ReadFileBytes(m.board.File("ZevezOD.dat")).ends_with("total: 2\r\n"));
 }
 
+// Anyone who may write the board directory can make files under the names a run of a known
+// process id could give its unfinished files; none of them fails the run or is touched.
+TEST(Names, PlantedForTheRunsOwnProcessNeverFailIt) {
+  Machine m;
+  RunOptions options = NoComspec();
+  // The shell plants them for its own process id and then becomes filelist, keeping it.
+  options.arguments = {"-c",
+                       "for n in $(seq 0 99); do for f in ZEVEZOD.DAT list.txt; do "
+                       "echo planted > .$f.$$-$n.tmp; done; done; exec \"$0\" --utf8 list.txt",
+                       KitProgram("filelist")};
+  RunResult run = RunProgram("/bin/sh", m.board.path(), options);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(ReadFileBytes(m.board.File("ZEVEZOD.DAT")).ends_with("total: 2\r\n"));
+  EXPECT_TRUE(FileExists(m.board.File("list.txt")));
+  int planted = 0;
+  for (const std::string& entry : m.board.Entries())
+    if (entry.ends_with(".tmp")) {
+      EXPECT_EQ(ReadFileBytes(m.board.File(entry)), "planted\n") << entry;
+      ++planted;
+    }
+  EXPECT_EQ(planted, 200) << "each planted file stays, and the run leaves none of its own";
+}
+
 }  // namespace

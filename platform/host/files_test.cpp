@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -26,6 +27,16 @@
 #include "tools/board_writer.h"
 
 namespace {
+
+// Whether `entry` is the name of an unfinished version of `base` made by process `pid`:
+// ".BASE.PID-" and 16 hexadecimal digits, ".tmp".
+bool IsUnfinishedNameOf(const std::string& entry, const std::string& base, pid_t pid) {
+  const std::string prefix = "." + base + "." + std::to_string(pid) + "-";
+  const std::string digits = entry.substr(std::min(prefix.size(), entry.size()), 16);
+  return entry.size() == prefix.size() + 16 + 4 && entry.starts_with(prefix) &&
+         entry.ends_with(".tmp") &&
+         digits.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 
 // Tests that work in a board directory of their own, as the programs do.
 class BoardDirectory : public ::testing::Test {
@@ -246,12 +257,14 @@ TEST_F(BoardDirectory, StretchesLeftForLaterAreWrittenAtTheirPlaces) {
 TEST_F(BoardDirectory, ANamedNewVersionIsRemovedOnEveryWayOut) {
   SystemHost named(false);
   ASSERT_TRUE(WriteBytes("zevezod.dat", "old"));
-  const std::string hidden = ".zevezod.dat." + std::to_string(getpid()) + "-0.tmp";
   {
     TextFile list;
     ASSERT_TRUE(list.BeginReplacing(named, "zevezod.dat").ok());
     ASSERT_TRUE(list.Write("abandoned").ok());
-    EXPECT_EQ(board_.Entries(), (std::vector<std::string>{hidden, "zevezod.dat"}));
+    const std::vector<std::string> entries = board_.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(IsUnfinishedNameOf(entries[0], "zevezod.dat", getpid())) << entries[0];
+    EXPECT_EQ(entries[1], "zevezod.dat");
   }
   EXPECT_EQ(board_.Entries(), std::vector<std::string>{"zevezod.dat"}) << "abandoned";
 
@@ -280,6 +293,36 @@ TEST_F(BoardDirectory, ANamedNewVersionIsRemovedOnEveryWayOut) {
   EXPECT_EQ(ReadFileBytes("zevezod.dat"), "new");
 }
 
+// Anyone who may write the directory can make files under the names a run could take; a run
+// takes names no one can guess, so that what was planted never fails it.
+TEST_F(BoardDirectory, NamesPlantedForThisProcessNeverFailTheReplacement) {
+  SystemHost named(false);
+  ASSERT_TRUE(WriteBytes("zevezod.dat", "old"));
+  std::vector<std::string> planted;
+  for (int n = 0; n < 100; ++n) {
+    planted.push_back(".zevezod.dat." + std::to_string(getpid()) + "-" + std::to_string(n) +
+                      ".tmp");
+    ASSERT_TRUE(WriteBytes(planted.back(), "planted"));
+  }
+  std::string first;
+  for (const char* text : {"new", "newer"}) {
+    std::unique_ptr<Replacement> running;
+    ASSERT_TRUE(named.BeginReplacement("zevezod.dat", running).ok());
+    std::string mine;
+    for (const std::string& entry : board_.Entries())
+      if (IsUnfinishedNameOf(entry, "zevezod.dat", getpid()) &&
+          std::find(planted.begin(), planted.end(), entry) == planted.end())
+        mine = entry;
+    ASSERT_FALSE(mine.empty()) << "a name of its own";
+    EXPECT_NE(mine, first) << "never the same name twice";
+    first = mine;
+    ASSERT_TRUE(running->Write(text, std::strlen(text)).ok());
+    ASSERT_TRUE(running->Commit().ok());
+    EXPECT_EQ(ReadFileBytes("zevezod.dat"), text);
+  }
+  for (const std::string& name : planted) EXPECT_EQ(ReadFileBytes(name), "planted");
+}
+
 // An unfinished file is a leftover only when no run holds a lock on it: a process id names a
 // process only on its own machine and in its own PID namespace.
 TEST_F(BoardDirectory, OnlyUnlockedUnfinishedFilesAreRemoved) {
@@ -305,8 +348,10 @@ TEST_F(BoardDirectory, OnlyUnlockedUnfinishedFilesAreRemoved) {
                               [] { return std::string(); });
   EXPECT_EQ(other.exitCode, 0);
   EXPECT_EQ(ReadFileBytes("zevezod.dat"), "newer");
-  const std::string mine = ".zevezod.dat." + std::to_string(getpid()) + "-0.tmp";
-  EXPECT_EQ(board_.Entries(), (std::vector<std::string>{mine, unrelated, "zevezod.dat"}));
+  const std::vector<std::string> entries = board_.Entries();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_TRUE(IsUnfinishedNameOf(entries[0], "zevezod.dat", getpid())) << entries[0];
+  EXPECT_EQ(entries[1], unrelated);
   ASSERT_TRUE(running->Write("newest", 6).ok());
   ASSERT_TRUE(running->Commit().ok());
   EXPECT_EQ(ReadFileBytes("zevezod.dat"), "newest");

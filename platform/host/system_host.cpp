@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -14,9 +15,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <vector>
 
@@ -269,16 +272,28 @@ class SystemReadableFile : public ReadableFile {
   size_t capacity_ = 0;
 };
 
-// The name an unfinished new version of `base` takes: hidden, and telling which process
-// made it, so that two runs never pick the same one.
-std::string UnfinishedName(const std::string& base, int attempt) {
-  char suffix[48];
-  std::snprintf(suffix, sizeof suffix, ".%ld-%d.tmp", static_cast<long>(getpid()), attempt);
+// The name an unfinished new version of `base` takes: hidden, telling which process made it,
+// and with 64 random bits after it, so that no one who may write the directory can take the
+// name first by guessing the process id.
+std::string UnfinishedName(const std::string& base) {
+  uint64_t random = 0;
+  if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    // The kernel's pool is always there on the systems the kit runs on; should it fail, the
+    // clock still makes a name that the exclusive create then checks.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    random = static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+             static_cast<uint64_t>(now.tv_sec);
+  }
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".%ld-%016llx.tmp", static_cast<long>(getpid()),
+                static_cast<unsigned long long>(random));
   return "." + base + suffix;
 }
 
 // The process id in `entry` when it is the name of an unfinished version of `base`,
-// ".BASE.PID-N.tmp"; 0 when it is not.
+// ".BASE.PID-RANDOM.tmp" (RANDOM in hexadecimal digits; earlier runs wrote a decimal count);
+// 0 when it is not.
 long UnfinishedOwner(const char* entry, const std::string& base) {
   std::string prefix = "." + base + ".";
   if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return 0;
@@ -287,8 +302,8 @@ long UnfinishedOwner(const char* entry, const std::string& base) {
   long pid = std::strtol(at, &end, 10);
   if (end == at || pid <= 0 || *end != '-') return 0;
   at = end + 1;
-  std::strtol(at, &end, 10);
-  return end != at && std::strcmp(end, ".tmp") == 0 ? pid : 0;
+  const size_t digits = std::strspn(at, "0123456789abcdef");
+  return digits > 0 && std::strcmp(at + digits, ".tmp") == 0 ? pid : 0;
 }
 
 // Whether `fd` and the entry `name` of `directory` are the same file.
@@ -421,7 +436,7 @@ class SystemReplacement : public Replacement {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = UnfinishedName(base_, attempt);
+      std::string name = UnfinishedName(base_);
       unfinishedName_ = name;
       MarkUnfinished();
       if (linkat(AT_FDCWD, self, directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
@@ -462,7 +477,7 @@ Status CreateNewVersion(int directory, const std::string& base, bool unnamed, mo
       return LastError();
   }
   for (int attempt = 0; fd.get() < 0 && attempt < 100; ++attempt) {
-    std::string name = UnfinishedName(base, attempt);
+    std::string name = UnfinishedName(base);
     Descriptor made(openat(directory, name.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (made.get() < 0 && errno != EEXIST) return LastError();

@@ -25,7 +25,8 @@ class SystemHost : public Host {
   // The new version is a file without a name in the old file's directory (O_TMPFILE), given a
   // name only by Install, just before it is renamed over the old one, so a killed run or a
   // power loss leaves nothing behind. Where the file system refuses such files, it is a
-  // hidden file named ".NAME.PID-N.tmp" beside the old one, removed on every way out a
+  // hidden file named ".NAME.PID-RANDOM.tmp" beside the old one (64 random bits: a name no
+  // one can take first by guessing the process id), removed on every way out a
   // process can take itself. While it has a name, the run that makes it holds a lock on it
   // (flock); unfinished files of that form that no one holds a lock on (a run killed in the
   // instant between the two steps of Install, or a named one killed by SIGKILL) are removed
