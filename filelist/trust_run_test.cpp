@@ -100,6 +100,18 @@ TEST(Links, OnlyTrustedLinksAreFollowedOnTheWayToAnyBoardFile) {
        "filelist: {board}: pub: is a symbolic link of another user, not followed (run-time error "
        "5)\n",
        ""},
+      {"PHONE.DAT root's own link in a board directory others may write",
+       [](const Machine& m) {
+         // Another user renamed root's link to the list here.
+         unlink(m.board.File("PHONE.DAT").c_str());
+         return chmod(m.board.path().c_str(), 0777) == 0 &&
+                symlink(m.elsewhere.File("precious").c_str(), m.board.File("PHONE.DAT").c_str()) ==
+                    0;
+       },
+       5,
+       "filelist: {board}: PHONE.DAT: is a symbolic link in a directory others may write, not "
+       "followed (run-time error 5)\n",
+       ""},
       {"FILEINFO.DAT another user's link to a root-only database",
        [](const Machine& m) {
          unlink(m.board.File("FILEINFO.DAT").c_str());

@@ -48,6 +48,15 @@ TEST(Links, OnlyTrustedLinksAreFollowedOnTheWayToPhoneDat) {
        },
        "setphone: {board}: pub: is a symbolic link of another user, not followed (run-time error "
        "5)\n"},
+      {"root's link to the published list, renamed to PHONE.DAT by a user who may write the board",
+       [](const TempDir& board, const TempDir& elsewhere) {
+         return chmod(board.path().c_str(), 0777) == 0 &&
+                symlink(elsewhere.File("precious").c_str(), board.File("ZEVEZOD.DAT").c_str()) ==
+                    0 &&
+                rename(board.File("ZEVEZOD.DAT").c_str(), board.File("PHONE.DAT").c_str()) == 0;
+       },
+       "setphone: {board}: PHONE.DAT: is a symbolic link in a directory others may write, not "
+       "followed (run-time error 5)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

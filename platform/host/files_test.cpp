@@ -443,6 +443,30 @@ TEST_F(BoardDirectory, EveryLinkOnTheWayIsExamined) {
       {"another user's link a link points to",
        [&] { return symlink("second", "name") == 0 && PlantLink("aim/file", "second", stranger); },
        &kForeignLink, "second"},
+      {"an own link in a directory others may write",
+       [] {
+         return mkdir("open", 0777) == 0 && chmod("open", 0777) == 0 &&
+                symlink("../aim/file", "open/file") == 0 && symlink("open/file", "name") == 0;
+       },
+       &kLinkInOpenDirectory, "open/file"},
+      {"an own link in a directory its group may write",
+       [] {
+         return mkdir("open", 0770) == 0 && chmod("open", 0770) == 0 &&
+                symlink("../aim/file", "open/file") == 0 && symlink("open/file", "name") == 0;
+       },
+       &kLinkInOpenDirectory, "open/file"},
+      {"an own link in a directory of another user",
+       [&] {
+         return mkdir("theirs", 0755) == 0 && chown("theirs", stranger, stranger) == 0 &&
+                symlink("../aim/file", "theirs/file") == 0 && symlink("theirs/file", "name") == 0;
+       },
+       &kLinkInOpenDirectory, "theirs/file"},
+      {"an own link in a sticky directory others may write",
+       [] {
+         return mkdir("sticky", 01777) == 0 && chmod("sticky", 01777) == 0 &&
+                symlink("../aim/file", "sticky/file") == 0 && symlink("sticky/file", "name") == 0;
+       },
+       nullptr, ""},
   };
   const std::function<Status()> operations[] = {
       [&] {

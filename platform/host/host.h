@@ -84,9 +84,13 @@ enum class Access { kRead, kReadWrite };
 // directory on the way, is followed only when it belongs to the user running the program or
 // to root, and has a single name: a second name, a hard link to the link, can be made by
 // anyone who may write a directory on the same file system, so the owner of such a link says
-// nothing about who put it there. A link of another user fails with kForeignLink, one of more
-// names with kSharedLink, about the link as it was met ("ZEVEZOD.DAT", "pub"). The rule holds
-// for every file the host opens, creates or replaces.
+// nothing about who put it there. Nor may anyone but that user and root be able to rename it
+// into place: the directory that holds it belongs to one of them and no one else may write it
+// (group or others' write, which an ACL's mask shows too), unless the sticky bit keeps each
+// entry to its own owner. A link of another user fails with kForeignLink, one of more
+// names with kSharedLink, one in a directory others may write with kLinkInOpenDirectory, about
+// the link as it was met ("ZEVEZOD.DAT", "pub"). The rule holds for every file the host opens,
+// creates or replaces.
 //
 // What a name resolves to must be a regular file: a directory, a device, a pipe or a socket is
 // refused with kNotRegularFile from a look at it that opens nothing (O_PATH), so that no open

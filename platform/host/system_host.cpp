@@ -105,10 +105,17 @@ std::string Absolute(const std::string& directory) {
   return directory.empty() ? std::string(board) : Joined(board, directory);
 }
 
-// The link rule (host.h), for a link whose own status is `link`.
-Status MayFollow(const struct stat& link) {
+// The link rule (host.h), for a link whose own status is `link`, met in the directory whose
+// status is `directory`.
+Status MayFollow(const struct stat& link, const struct stat& directory) {
   if (link.st_uid != geteuid() && link.st_uid != 0) return kForeignLink;
   if (link.st_nlink != 1) return kSharedLink;
+  // Who may rename an entry of the directory: its owner, and everyone who may write it, unless
+  // the sticky bit leaves each entry to its own owner (and the directory's).
+  const bool trustedOwner = directory.st_uid == geteuid() || directory.st_uid == 0;
+  const bool writableByOthers = (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (!trustedOwner || (writableByOthers && !(directory.st_mode & S_ISVTX)))
+    return kLinkInOpenDirectory;
   return {};
 }
 
@@ -150,7 +157,9 @@ Status Resolve(const std::string& name, Place& place) {
     struct stat info {};
     if (next.get() >= 0 && fstat(next.get(), &info) != 0) return LastError().About(path);
     if (next.get() >= 0 && S_ISLNK(info.st_mode)) {
-      Status may = MayFollow(info);
+      struct stat holder {};
+      if (fstat(directory.get(), &holder) != 0) return LastError().About(path);
+      Status may = MayFollow(info, holder);
       if (!may.ok()) return may.About(path);
       if (++links > kMostLinks) return StatusFromErrno(ELOOP).About(name);
       char target[PATH_MAX];

@@ -103,6 +103,10 @@ inline const Status kForeignLink{kAccessDenied,
 // owns the link, so its owner says nothing about who put it here.
 inline const Status kSharedLink{kAccessDenied,
                                 ": is a symbolic link with more than one name, not followed"};
+// A symbolic link in a directory that users other than the running one and root may write:
+// any of them may have renamed it there from another name, whoever owns the link.
+inline const Status kLinkInOpenDirectory{
+    kAccessDenied, ": is a symbolic link in a directory others may write, not followed"};
 // A new version that would let more users at it than the old one did.
 inline const Status kMoreOpen{
     kAccessDenied,
