@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
-// The list builder in a real 80 x 25 terminal: what the operator sees, and the terminal as it
-// is left afterwards.
+// The list builder in a real terminal, 80 x 25 or smaller: what the operator sees, and the
+// terminal as it is left afterwards.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +68,61 @@ TEST(TerminalRun, RunTimeErrorReportFollowsTheScreenOnASaneTerminal) {
                         board.path()));
   EXPECT_EQ(terminal.Cursor(), "0,24");
   ExpectTerminalSane(board.path());
+}
+
+// On a terminal smaller than the screen, the screen's text rows follow the hand-back as plain
+// lines, in the screen's order: the notices and the closing message are read whole there,
+// wrapped by the terminal, however little of the frame the terminal showed.
+TEST(TerminalRun, OnASmallerTerminalTheScreensTextFollowsTheHandBack) {
+  struct Case {
+    const char* what;
+    bool sample;  // the sample board, else an empty directory
+    int columns, rows;
+    int exitCode;
+    std::vector<std::string> lines;  // the last the run leaves, in order
+  };
+  const Case cases[] = {
+      {"notices, a row too few",
+       false,
+       80,
+       24,
+       1,
+       {kFileInfoNoticeText, kConfigNoticeText, kVersionNoticeText}},
+      {"notices, 40 x 12",
+       false,
+       40,
+       12,
+       1,
+       {kFileInfoNoticeText, kConfigNoticeText, kVersionNoticeText}},
+      {"the closing message, 40 x 12",
+       true,
+       40,
+       12,
+       0,
+       {"Wildcat Test Drive Version: 1.10", "Total File areas: 2", kClosingMessage}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board;
+    if (c.sample) {
+      ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
+    }
+    TmuxSession terminal(board.path(), "unset COMSPEC; " + KitProgram("filelist") + kRecordTheEnd,
+                         c.columns, c.rows);
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(WaitForFile(board.File("done")));
+    EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), std::to_string(c.exitCode) + "\n");
+    // The lines, as the terminal wraps them, are the last rows it shows, each from column 1.
+    std::string wrapped;
+    for (const std::string& line : c.lines) {
+      for (size_t at = 0; at < line.size(); at += static_cast<size_t>(c.columns))
+        wrapped += line.substr(at, static_cast<size_t>(c.columns)) + "\n";
+    }
+    std::string screen = terminal.Capture();
+    while (screen.ends_with("\n\n")) screen.pop_back();  // the rows below the cursor's
+    EXPECT_TRUE(screen.ends_with(wrapped)) << screen;
+    ExpectTerminalSane(board.path());
+  }
 }
 
 // filelist on a pseudo-terminal named `term` in the locale of `environment`, on the sample

@@ -384,9 +384,12 @@ TEST(SmallTerminal, TheShellsNextOutputGoesBelowTheFrame) {
   ASSERT_TRUE(WaitForFile(board.File("done")));
   std::vector<std::string> rows = SplitLines(terminal.Capture());
   ASSERT_EQ(rows.size(), 24u);
-  // The screen scrolled up by its blank first row; the frame's bottom edge stays whole.
-  EXPECT_EQ(rows[0], kFrameTopRow);
-  EXPECT_EQ(rows[22], kFrameBottomRow);
+  // At the end the part shown followed the cursor to row 25: the screen's rows 2 to 25, the
+  // frame's bottom edge whole. The thank-you row follows as a line of its own, which scrolls
+  // the top edge away, and then the shell.
+  EXPECT_EQ(rows[0], "\u2551" + std::string(76, ' ') + "\u2551");
+  EXPECT_EQ(rows[21], kFrameBottomRow);
+  EXPECT_EQ(rows[22], "Thank you for the phone number     (555) 123-4567");
   EXPECT_EQ(rows[23], "next");
   ExpectTerminalSane(board.path());
 }

@@ -2,12 +2,15 @@
 // SPDX-License-Identifier: MIT
 // The real setphone on terminals of every kind: answers a terminal sends that are no keys,
 // the keys of modern terminals and of a keypad left in application mode, Esc typed fast,
-// pastes, locales and TERM, a terminal too small, and where the shell goes on afterwards.
+// pastes, locales and TERM, a terminal too small or one that cannot be drawn on, and where the
+// shell goes on afterwards.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -125,11 +128,17 @@ TEST(TerminalKinds, EveryLocaleAndTermGetsAReadableFrame) {
     // Replayed on a taller terminal, so that the closing text's last line end scrolls nothing.
     ReplayedScreen screen = ReplayScreen(terminal.log(), 80, 30, c.encoding);
     ASSERT_TRUE(screen.ok);
-    EXPECT_EQ(screen.rows[1], c.top + "  ");
-    EXPECT_TRUE(screen.rows[2].starts_with(c.side)) << screen.rows[2];
-    EXPECT_NE(screen.rows[11].find("Thank you for the phone number     (555) 123-4567"),
+    // Where the screen is not drawn, the entry's line comes first (the tenth digit ends it).
+    const size_t first = c.drawn ? 0 : 1;
+    if (!c.drawn) {
+      EXPECT_EQ(screen.rows[0],
+                "Please enter the BBS Phone Number : (555)123-456" + std::string(80 - 48, ' '));
+    }
+    EXPECT_EQ(screen.rows[first + 1], c.top + "  ");
+    EXPECT_TRUE(screen.rows[first + 2].starts_with(c.side)) << screen.rows[first + 2];
+    EXPECT_NE(screen.rows[first + 11].find("Thank you for the phone number     (555) 123-4567"),
               std::string::npos)
-        << screen.rows[11];
+        << screen.rows[first + 11];
     EXPECT_EQ(terminal.log().find('\x1b') == std::string::npos, !c.drawn)
         << "a terminal that cannot be drawn on gets no escape sequence at all";
   }
@@ -249,6 +258,131 @@ TEST(SmallTerminal, ALineAtTheBottomSaysSoUntilTheTerminalIsLargeEnough) {
   EXPECT_TRUE(FrameThenBelow(screen, "")) << "the whole screen, its cells as they were";
   run.terminal.SendKeys({"y"});
   run.ExpectEnded(0, kStoredNumber);
+}
+
+// The mask as `digits` digits typed into it leave it, up to the slot of the next digit.
+std::string MaskBeforeSlot(int digits) {
+  std::string mask = "(";
+  for (int i = 0; i < digits; ++i) {
+    mask += kTenDigits[i];
+    if (i == 2) mask += ')';
+    if (i == 5) mask += '-';
+  }
+  return mask;
+}
+
+// The cells of a captured row before column `column` (0-based), in UTF-8.
+std::string CellsBefore(const std::string& row, int column) {
+  size_t end = 0;
+  for (int cells = 0; end < row.size() && cells < column; ++cells) {
+    do ++end;
+    while (end < row.size() && (static_cast<unsigned char>(row[end]) & 0xC0) == 0x80);
+  }
+  return row.substr(0, end);
+}
+
+// Whether a row of `rows` begins with `text`, or with its start and the rows after it go on
+// with the rest, as a terminal wraps a long line.
+bool BeginsARow(const std::vector<std::string>& rows, const std::string& text) {
+  for (size_t row = 0; row < rows.size(); ++row) {
+    std::string joined;
+    for (size_t next = row; next < rows.size() && joined.size() < text.size(); ++next)
+      joined += rows[next];
+    if (joined.starts_with(text)) return true;
+  }
+  return false;
+}
+
+TEST(SmallTerminal, TheSlotBeingTypedStaysInSightAboveTheSizeLine) {
+  struct Case {
+    int columns, rows;
+    std::string sizeLine;  // on the terminal's last row
+  };
+  const Case cases[] = {
+      {60, 25, "This terminal is 60 x 25; the screen needs 80 x 25."},
+      {40, 12, "needs 80x25, has 40x12"},
+      {20, 6, "needs 80x25 (20x6)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    Session run("", "", c.columns, c.rows);
+    ASSERT_TRUE(run.Entering());
+    // The slot of the next digit, each in turn up to the tenth: the cursor stands on it, on a
+    // row above the size line, just after the mask as typed so far.
+    size_t typed = 0;
+    while (true) {
+      const std::string mask = MaskBeforeSlot(static_cast<int>(typed));
+      std::string cursor;
+      bool inSight = false;
+      const std::string screen = run.terminal.WaitUntil([&](const std::string& shown) {
+        const std::vector<std::string> rows = SplitLines(shown);
+        cursor = run.terminal.Cursor();
+        int column = 0, row = 0;
+        inSight = sscanf(cursor.c_str(), "%d,%d", &column, &row) == 2 && column >= 1 &&
+                  row < c.rows - 1 && rows.size() >= static_cast<size_t>(c.rows) &&
+                  rows[c.rows - 1] == c.sizeLine;
+        // As much of the mask as the cells before the cursor can hold.
+        const size_t before = std::min(mask.size(), static_cast<size_t>(column));
+        inSight =
+            inSight && CellsBefore(rows[row], column).ends_with(mask.substr(mask.size() - before));
+        return inSight;
+      });
+      if (!inSight) {
+        ADD_FAILURE() << typed << " digits in, the cursor at " << cursor << ":\n" << screen;
+        break;
+      }
+      if (typed == 9) break;  // the tenth ends the entry
+      run.terminal.SendKeys({"-l", kTenDigits.substr(typed++, 1)});
+    }
+    run.terminal.SendKeys({"-l", kTenDigits.substr(typed)});
+    run.ExpectEnded(0, EncodePhone(kTenDigits));
+    // The closing message, which the part shown cut, follows the hand-back as a line.
+    const std::string screen = run.terminal.Capture();
+    EXPECT_TRUE(BeginsARow(SplitLines(screen), "Thank you for the phone number     (555) 123-4567"))
+        << screen;
+  }
+}
+
+// A terminal that cannot be drawn on gets the entry's row as a plain line: the prompt and the
+// mask, each digit shown in it as it is typed, the cursor on the slot of the next one; a row
+// the entry moves to begins a line of its own.
+TEST(DumbTerminal, TheEntryIsAPlainLineThatShowsEachDigitAsItIsTyped) {
+  Session run("", "TERM=dumb ");
+  ASSERT_TRUE(run.Entering());
+  const std::string prompt = "Please enter the BBS Phone Number : ";
+  struct Step {
+    std::vector<std::string> keys;
+    int row;  // the terminal's (from 0), holding the cursor
+    std::string line;
+    int column;  // the cursor's
+  };
+  const Step steps[] = {
+      {{}, 0, prompt + "(   )   -", 37},
+      {{"-l", "555"}, 0, prompt + "(555)   -", 41},
+      {{"BSpace"}, 0, prompt + "(555)   -", 39},
+      {{"-l", "51"}, 0, prompt + "(555)1  -", 42},
+      {{"Escape"}, 3, "DO YOU STILL WISH TO EXIT [Y/N]?", 32},
+      {{"n"}, 4, prompt + "(555)1  -", 42},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.line);
+    if (!step.keys.empty()) run.terminal.SendKeys(step.keys);
+    const std::string cursor = std::to_string(step.column) + "," + std::to_string(step.row);
+    const std::string screen = run.terminal.WaitUntil([&](const std::string& shown) {
+      const std::vector<std::string> rows = SplitLines(shown);
+      return rows.size() > static_cast<size_t>(step.row) && rows[step.row] == step.line &&
+             run.terminal.Cursor() == cursor;
+    });
+    std::vector<std::string> rows = SplitLines(screen);
+    ASSERT_GT(rows.size(), static_cast<size_t>(step.row)) << screen;
+    EXPECT_EQ(rows[step.row], step.line) << screen;
+    EXPECT_EQ(run.terminal.Cursor(), cursor) << screen;
+  }
+  run.terminal.SendKeys({"-l", "234567"});
+  run.ExpectEnded(0, EncodePhone("5551234567"));
+  const std::string screen = run.terminal.Capture();
+  EXPECT_NE(screen.find("Thank you for the phone number     (555) 123-4567"), std::string::npos)
+      << screen;
 }
 
 TEST(Pastes, WhatIsLeftUnreadAtTheEndNeverReachesTheShell) {

@@ -55,9 +55,14 @@ ProgramConsole::Device MakeDevice(KeyUse keys) {
                                          typeAhead));
   } else {
     // A terminal that cannot be drawn on gets the final screen as text in its own character
-    // set; a file gets UTF-8.
-    transcript = std::make_unique<TranscriptScreen>(
-        STDIN_FILENO, STDOUT_FILENO, nullptr, toTerminal ? kind.glyphs : GlyphTable(), typeAhead);
+    // set, and the rows of a program that reads keys as they change, so that the entry is
+    // seen; a file gets UTF-8.
+    const ShownWhileRunning shown = toTerminal && keys == KeyUse::kReadsKeys
+                                        ? ShownWhileRunning::kChangedLines
+                                        : ShownWhileRunning::kNothing;
+    transcript = std::make_unique<TranscriptScreen>(STDIN_FILENO, STDOUT_FILENO, nullptr,
+                                                    toTerminal ? kind.glyphs : GlyphTable(),
+                                                    typeAhead, shown);
   }
   // Only a transcript that goes to no terminal may be left unprinted: a terminal shows the
   // screen, even one that cannot be drawn on.

@@ -12,7 +12,10 @@
 // keyboard's terminal while it runs, so that the operator does not type blind; the final
 // screen still goes to standard output as 25 lines of text. A program that reads no keys
 // draws nothing then: `filelist > list.log` by hand leaves the terminal alone, as from cron.
-// Neither draws on a terminal that cannot be drawn on.
+// Neither draws on a terminal that cannot be drawn on: there a program that reads keys writes
+// the screen's rows as plain lines as they change (ShownWhileRunning::kChangedLines), so
+// that the entry and what is typed in it are seen, and one that reads none shows nothing
+// before its final screen.
 #pragma once
 
 #include <memory>

@@ -5,8 +5,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 #include "board/cp437.h"
@@ -29,6 +31,65 @@ void AppendCursorMove(std::string& out, int row, int column) {
   char text[32];
   std::snprintf(text, sizeof text, "\x1b[%d;%dH", row, column);
   out += text;
+}
+
+// The columns of a screen row from its first to its last character that is neither a blank
+// nor one of code page 437's box-drawing characters (0xB3 to 0xDA), of which frames are made:
+// the row's text as a plain line shows it. Empty when the row has none.
+struct RowText {
+  int first = 1, last = 0;
+  bool empty() const { return first > last; }
+};
+
+RowText TextOfRow(const Console& console, int row) {
+  auto isText = [&console, row](int column) {
+    const uint8_t character = console.CellAt(column, row).character;
+    const char32_t glyph = Cp437ToUnicode(character);
+    return glyph != U' ' && glyph != U'\u00A0' && (character < 0xB3 || character > 0xDA);
+  };
+  RowText text;
+  while (text.first <= kScreenColumns && !isText(text.first)) ++text.first;
+  text.last = kScreenColumns;
+  while (text.last >= text.first && !isText(text.last)) --text.last;
+  return text;
+}
+
+// The characters of columns `first` to `last` of a screen row, as code page 437 bytes.
+std::string RowCharacters(const Console& console, int row, int first, int last) {
+  std::string characters;
+  for (int column = first; column <= last; ++column)
+    characters += static_cast<char>(console.CellAt(column, row).character);
+  return characters;
+}
+
+// Appends code page 437 `text` to `out` as `glyphs` show it, out of any line-drawing set.
+void AppendText(std::string& out, const std::string& text, const GlyphTable& glyphs) {
+  bool lineDrawing = false;
+  for (char character : text) glyphs.Append(out, static_cast<uint8_t>(character), lineDrawing);
+  glyphs.LeaveLineDrawing(out, lineDrawing);
+}
+
+// The text of every row of the screen that holds any, each as a plain line of its own.
+std::string PlainLines(const Console& console, const GlyphTable& glyphs) {
+  std::string lines;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const RowText text = TextOfRow(console, row);
+    if (text.empty()) continue;
+    AppendText(lines, RowCharacters(console, row, text.first, text.last), glyphs);
+    lines += "\r\n";
+  }
+  return lines;
+}
+
+// The first of the `whole` cells of a row (or column) of the screen that a part of `span`
+// cells shows, the part that began after `start` moved by half its span at a time until the
+// cell `at` is in it, and kept on the screen.
+int ShiftedStart(int start, int at, int span, int whole) {
+  const int step = span > 1 ? span / 2 : 1;
+  while (at <= start) start -= step;
+  while (at > start + span) start += step;
+  if (start > whole - span) start = whole - span;
+  return start < 0 ? 0 : start;
 }
 
 }  // namespace
@@ -98,9 +159,18 @@ std::string TerminalScreen::AttributeSequence(uint8_t attribute) {
 }
 
 std::string TerminalScreen::SizeNotice(TerminalSize size) {
-  return "This terminal is " + std::to_string(size.columns) + " x " + std::to_string(size.rows) +
-         "; the screen needs " + std::to_string(kScreenColumns) + " x " +
-         std::to_string(kScreenRows) + ".";
+  const std::string needs = std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows);
+  const std::string has = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+  for (const std::string& notice : {
+           "This terminal is " + std::to_string(size.columns) + " x " + std::to_string(size.rows) +
+               "; the screen needs " + std::to_string(kScreenColumns) + " x " +
+               std::to_string(kScreenRows) + ".",
+           "needs " + needs + ", has " + has,
+           "needs " + needs + " (" + has + ")",
+       }) {
+    if (notice.size() <= static_cast<size_t>(size.columns)) return notice;
+  }
+  return "needs " + needs;
 }
 
 Status TerminalScreen::Present(const Console& console) {
@@ -110,7 +180,7 @@ Status TerminalScreen::Present(const Console& console) {
   lineDrawing_ = false;
   const bool take = TakeTerminal();
   if (take) frame_ += kTakeOver + kind_.enableLineDrawing;
-  const TerminalSize size = MeasureTerminal();
+  const TerminalSize size = MeasureTerminal(console);
   AppendChangedCells(console);
   AppendSizeNotice(size);
   if (!AppendCursor(console)) return {};  // nothing changed at all
@@ -128,18 +198,32 @@ bool TerminalScreen::TakeTerminal() {
   return take;
 }
 
-TerminalSize TerminalScreen::MeasureTerminal() {
+TerminalSize TerminalScreen::MeasureTerminal(const Console& console) {
   TerminalSize size = size_(outputFd_);
   if (size.columns <= 0 || size.rows <= 0) size = {kScreenColumns, kScreenRows};
   if (size.columns != shownColumns_ || size.rows != shownRows_) redrawAll_ = true;
-  visibleColumns_ = size.columns < kScreenColumns ? size.columns : kScreenColumns;
-  visibleRows_ = size.rows < kScreenRows ? size.rows : kScreenRows;
   const bool small = size.columns < kScreenColumns || size.rows < kScreenRows;
-  const int noticeRow = small && !finishing_ ? visibleRows_ : 0;
+  // The notice has a row of its own: below the screen where the terminal has one more, its
+  // last row otherwise; a terminal of one row keeps that for the cursor's.
+  int noticeRow = 0;
+  if (small && !finishing_ && size.rows > 1)
+    noticeRow = size.rows > kScreenRows ? kScreenRows + 1 : size.rows;
+  viewColumns_ = size.columns < kScreenColumns ? size.columns : kScreenColumns;
+  const int rowsLeft = noticeRow == size.rows ? size.rows - 1 : size.rows;
+  viewRows_ = rowsLeft < kScreenRows ? rowsLeft : kScreenRows;
+  FollowCursor(console);
   // A notice only comes with a new size, which clears the terminal; it goes at the end too.
   if (noticeRow_ != 0 && noticeRow != noticeRow_ && !redrawAll_) EraseRow(noticeRow_);
   noticeRow_ = noticeRow;
   return size;
+}
+
+void TerminalScreen::FollowCursor(const Console& console) {
+  const int left = ShiftedStart(viewLeft_, console.CursorColumn(), viewColumns_, kScreenColumns);
+  const int top = ShiftedStart(viewTop_, console.CursorRow(), viewRows_, kScreenRows);
+  if (left != viewLeft_ || top != viewTop_) redrawAll_ = true;
+  viewLeft_ = left;
+  viewTop_ = top;
 }
 
 void TerminalScreen::BeginChange() {
@@ -151,6 +235,7 @@ void TerminalScreen::EraseRow(int row) {
   BeginChange();
   AppendCursorMove(frame_, row, 1);
   frame_ += "\x1b[0m\x1b[2K";
+  if (row > kScreenRows) return;
   for (Cell& cell : shown_[row - 1]) cell = Cell();
 }
 
@@ -173,10 +258,9 @@ void TerminalScreen::AppendChangedCells(const Console& console) {
   }
   const Cell blank;
   int attribute = -1, atRow = 0, atColumn = 0;
-  for (int row = 1; row <= visibleRows_; ++row) {
-    if (row == noticeRow_) continue;  // covered by the notice
-    for (int column = 1; column <= visibleColumns_; ++column) {
-      const Cell& cell = console.CellAt(column, row);
+  for (int row = 1; row <= viewRows_; ++row) {
+    for (int column = 1; column <= viewColumns_; ++column) {
+      const Cell& cell = ShownCell(console, row, column);
       Cell& shown = shown_[row - 1][column - 1];
       if (LooksAlike(cell, cleared ? blank : shown)) {
         shown = cell;
@@ -207,7 +291,7 @@ bool TerminalScreen::AppendGap(const Console& console, int row, int from, int to
   std::string gap;
   bool lineDrawing = lineDrawing_;
   for (int column = from; column < to; ++column) {
-    const Cell& cell = console.CellAt(column, row);
+    const Cell& cell = ShownCell(console, row, column);
     if (attribute < 0 || !LooksAlike(cell, {cell.character, static_cast<uint8_t>(attribute)}))
       return false;
     kind_.glyphs.Append(gap, cell.character, lineDrawing);
@@ -221,17 +305,17 @@ bool TerminalScreen::AppendGap(const Console& console, int row, int from, int to
 void TerminalScreen::AppendSizeNotice(TerminalSize size) {
   if (noticeRow_ == 0 || !redrawAll_) return;
   std::string notice = SizeNotice(size);
-  notice.resize(static_cast<size_t>(visibleColumns_), ' ');
+  notice.resize(static_cast<size_t>(viewColumns_), ' ');
   kind_.glyphs.LeaveLineDrawing(frame_, lineDrawing_);
   AppendCursorMove(frame_, noticeRow_, 1);
   frame_ += "\x1b[0;7m" + notice;  // reverse video: the terminal's, not the DOS screen's
 }
 
 bool TerminalScreen::AppendCursor(const Console& console) {
-  dosCursorRow_ = console.CursorRow();
-  const int cursorRow = console.CursorRow() < visibleRows_ ? console.CursorRow() : visibleRows_;
-  const int cursorColumn =
-      console.CursorColumn() < visibleColumns_ ? console.CursorColumn() : visibleColumns_;
+  // The part shown holds the cursor (FollowCursor).
+  const int cursorRow = console.CursorRow() - viewTop_;
+  const int cursorColumn = console.CursorColumn() - viewLeft_;
+  dosCursorRow_ = cursorRow;
   if (!changing_ && cursorRow == atCursorRow_ && cursorColumn == atCursorColumn_) return false;
   kind_.glyphs.LeaveLineDrawing(frame_, lineDrawing_);
   frame_ += "\x1b[0m";
@@ -255,10 +339,10 @@ Status TerminalScreen::Send(const TerminalSize& size) {
 }
 
 int TerminalScreen::LastShownRow() const {
+  if (noticeRow_ != 0) return noticeRow_;  // below every row of the screen shown
   const Cell blank;
-  for (int row = visibleRows_; row >= 1; --row) {
-    if (row == noticeRow_) return row;
-    for (int column = 1; column <= visibleColumns_; ++column) {
+  for (int row = viewRows_; row >= 1; --row) {
+    for (int column = 1; column <= viewColumns_; ++column) {
       if (!LooksAlike(shown_[row - 1][column - 1], blank)) return row;
     }
   }
@@ -293,6 +377,9 @@ Status TerminalScreen::Finish(const Console& console) {
   finishing_ = true;
   Status shown = Present(console);
   std::string handBack = kHandBack + FreshLine();
+  // What the terminal could not show all of, it is given as text.
+  if (shownColumns_ < kScreenColumns || shownRows_ < kScreenRows)
+    handBack += PlainLines(console, kind_.glyphs);
   SignalBlock block;
   (void)WriteFully(outputFd_, handBack.data(), handBack.size());
   if (typeAhead_ == TypeAhead::kDiscarded) input_.DiscardTypeAhead();
@@ -335,15 +422,88 @@ std::string TranscriptScreen::Text(const Console& console, const GlyphTable& gly
 }
 
 TranscriptScreen::TranscriptScreen(int inputFd, int outputFd, std::unique_ptr<TerminalScreen> live,
-                                   GlyphTable glyphs, TypeAhead typeAhead)
+                                   GlyphTable glyphs, TypeAhead typeAhead, ShownWhileRunning shown)
     : input_(inputFd),
       outputFd_(outputFd),
       live_(std::move(live)),
       glyphs_(std::move(glyphs)),
-      typeAhead_(typeAhead) {}
+      typeAhead_(typeAhead),
+      shownWhileRunning_(shown) {}
 
 void TranscriptScreen::UpdateEmergency() {
-  SetEmergencyTerminal(-1, "", input_.fd(), input_.saved(), typeAhead_ == TypeAhead::kDiscarded);
+  // A way out through a signal ends the cursor's line, so that the shell begins a fresh one.
+  SetEmergencyTerminal(lineOpen_ ? outputFd_ : -1, "\r\n", input_.fd(), input_.saved(),
+                       typeAhead_ == TypeAhead::kDiscarded);
+}
+
+void TranscriptScreen::AppendLineEnd(std::string& out) {
+  if (lineOpen_) out += "\r\n";
+  lineOpen_ = false;
+  lineUnsure_ = false;
+}
+
+void TranscriptScreen::AppendLine(std::string& out, int row, const std::string& text,
+                                  int cursorAt) {
+  if (lineOpen_ && (openRow_ == row || lineUnsure_)) {
+    // Written over the line from its start; blanks cover what the old text had beyond it.
+    out += '\r';
+    AppendText(out, text, glyphs_);
+    if (openText_.size() > text.size()) out.append(openText_.size() - text.size(), ' ');
+  } else {
+    AppendLineEnd(out);
+    AppendText(out, text, glyphs_);
+  }
+  lineUnsure_ = false;
+  if (cursorAt < 0) {
+    out += "\r\n";
+    lineOpen_ = false;
+    return;
+  }
+  // Only the start of the line can be reached again: the cursor goes there and over the
+  // characters before the DOS cursor.
+  out += '\r';
+  AppendText(out, text.substr(0, static_cast<size_t>(cursorAt)), glyphs_);
+  lineOpen_ = true;
+  openRow_ = row;
+  openText_ = text;
+  openCursorAt_ = cursorAt;
+}
+
+Status TranscriptScreen::WriteChangedLines(const Console& console) {
+  std::string texts[kScreenRows];
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const RowText text = TextOfRow(console, row);
+    texts[row - 1] = RowCharacters(console, row, text.first, text.last);
+  }
+  const int cursorRow = console.CursorRow();
+  std::string out;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const std::string& text = texts[row - 1];
+    // A text some row had at the last update has been shown: a scrolled window moves texts
+    // from row to row without changing them.
+    if (row == cursorRow || text.empty() ||
+        std::find(std::begin(rowTexts_), std::end(rowTexts_), text) != std::end(rowTexts_))
+      continue;
+    AppendLine(out, row, text, -1);
+  }
+  RowText cursorLine = TextOfRow(console, cursorRow);
+  if (!cursorLine.empty()) {
+    // The line reaches the cursor, wherever on the row it stands.
+    const int column = console.CursorColumn();
+    if (column < cursorLine.first) cursorLine.first = column;
+    if (column - 1 > cursorLine.last) cursorLine.last = column - 1;
+    const std::string text = RowCharacters(console, cursorRow, cursorLine.first, cursorLine.last);
+    const int cursorAt = column - cursorLine.first;
+    if (!lineOpen_ || lineUnsure_ || openRow_ != cursorRow || openText_ != text ||
+        openCursorAt_ != cursorAt)
+      AppendLine(out, cursorRow, text, cursorAt);
+  }
+  std::copy(std::begin(texts), std::end(texts), std::begin(rowTexts_));
+  if (out.empty()) return {};
+  SignalBlock block;  // the lines go out whole, and the emergency data matches them
+  Status written = WriteFully(outputFd_, out.data(), out.size()).About(kScreenOutput);
+  UpdateEmergency();
+  return written;
 }
 
 Status TranscriptScreen::Present(const Console& console) {
@@ -355,11 +515,14 @@ Status TranscriptScreen::Present(const Console& console) {
   // Raw from the first output on, and again after a stop handed the modes back.
   unsigned continued = TerminalEventsSoFar().continued;
   if (!taken_ || continued != continuedSeen_) {
+    // The stop ended the cursor's line, or left it as it was: written anew from its start.
+    if (taken_) lineUnsure_ = lineOpen_;
     input_.Enter();
     UpdateEmergency();
   }
   taken_ = true;
   continuedSeen_ = continued;
+  if (shownWhileRunning_ == ShownWhileRunning::kChangedLines) return WriteChangedLines(console);
   return {};
 }
 
@@ -371,9 +534,11 @@ Status TranscriptScreen::Finish(const Console& console) {
     input_.Leave();
     ClearEmergencyTerminal();
   }
+  std::string text;
+  AppendLineEnd(text);  // the final screen, or the report, begins a line of its own
   // A run that ended before it drew anything has no screen to show: its report comes alone.
-  if (silent_ || !console.HasOutput()) return {};
-  std::string text = Text(console, glyphs_);
+  if (!silent_ && console.HasOutput()) text += Text(console, glyphs_);
+  if (text.empty()) return {};
   return WriteFully(outputFd_, text.data(), text.size()).About(kScreenOutput);
 }
 
@@ -381,6 +546,11 @@ void TranscriptScreen::Release(const Console& console) {
   if (live_) {
     live_->Release(console);
   } else if (taken_) {
+    // The program the terminal goes to begins a line of its own.
+    std::string end;
+    AppendLineEnd(end);
+    SignalBlock block;
+    if (!end.empty()) (void)WriteFully(outputFd_, end.data(), end.size());
     input_.Leave();
     UpdateEmergency();
   }

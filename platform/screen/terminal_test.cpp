@@ -10,7 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/signals.h"
 #include "testing/test_support.h"
@@ -215,6 +217,7 @@ TEST_F(TerminalOutput, ATooSmallTerminalSaysSoOnItsLastRowUntilItIsLargeEnough) 
     con.GotoXY(1, row);
     con.Write("row " + std::to_string(row));
   }
+  con.GotoXY(1, 1);  // the part shown stays the screen's top-left part
   ASSERT_TRUE(con.Flush().ok());
   const std::string notice = "This terminal is 58 x 13; the screen needs 80 x 25.";
   EXPECT_EQ(TerminalScreen::SizeNotice({58, 13}), notice);
@@ -228,6 +231,7 @@ TEST_F(TerminalOutput, ATooSmallTerminalSaysSoOnItsLastRowUntilItIsLargeEnough) 
 
   con.GotoXY(1, 13);
   con.Write("ROW");
+  con.GotoXY(1, 1);
   ASSERT_TRUE(con.Flush().ok());
   EXPECT_EQ(Drain().find("ROW"), std::string::npos) << "nothing is drawn over the notice";
 
@@ -247,6 +251,157 @@ TEST_F(TerminalOutput, ATooSmallTerminalSaysSoOnItsLastRowUntilItIsLargeEnough) 
   out = Drain();
   EXPECT_NE(out.find("\x1b[20;1H\x1b[0m\x1b[2K"), std::string::npos) << out;
   EXPECT_EQ(out.find("This terminal"), std::string::npos);
+}
+
+TEST(TerminalScreen, TheSizeLineTakesTheLongestFormThatFits) {
+  struct Case {
+    TerminalSize size;
+    const char* notice;
+  };
+  for (Case c : {
+           Case{{58, 13}, "This terminal is 58 x 13; the screen needs 80 x 25."},
+           Case{{51, 24}, "This terminal is 51 x 24; the screen needs 80 x 25."},
+           Case{{50, 24}, "needs 80x25, has 50x24"},
+           Case{{40, 12}, "needs 80x25, has 40x12"},
+           Case{{21, 12}, "needs 80x25 (21x12)"},
+           Case{{20, 100}, "needs 80x25 (20x100)"},
+           Case{{18, 12}, "needs 80x25"},
+       }) {
+    EXPECT_EQ(TerminalScreen::SizeNotice(c.size), c.notice) << c.size.columns;
+  }
+  // From 20 columns on, the line is whole and gives the terminal's size.
+  for (int columns = 20; columns < kScreenColumns; ++columns) {
+    for (int rows : {1, 12, 25, 999}) {
+      const std::string notice = TerminalScreen::SizeNotice({columns, rows});
+      EXPECT_LE(notice.size(), static_cast<size_t>(columns)) << notice;
+      EXPECT_NE(notice.find(std::to_string(columns)), std::string::npos) << notice;
+      EXPECT_NE(notice.find(std::to_string(rows)), std::string::npos) << notice;
+    }
+  }
+}
+
+TEST_F(TerminalOutput, ThePartShownOfASmallerTerminalFollowsTheCursor) {
+  // Every cell of the screen a character of its own, nearly: what a terminal cell shows tells
+  // which screen cell it is.
+  auto filler = [](int column, int row) {
+    return static_cast<char>(33 + (row * 31 + column * 7) % 94);
+  };
+  struct Step {
+    int column, row;  // the DOS cursor
+    int left, top;    // the screen's columns and rows before the part shown
+    bool redrawn;     // the terminal drawn anew
+  };
+  struct Case {
+    TerminalSize size;
+    int noticeRow;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      // 11 rows of the screen above the size line: the part moves by 20 columns, 5 rows.
+      {{40, 12},
+       12,
+       {{1, 1, 0, 0, true},
+        {40, 11, 0, 0, false},
+        {41, 11, 20, 0, true},
+        {30, 5, 20, 0, false},  // still in sight: kept
+        {53, 12, 20, 5, true},  // the entry row, which the size line would have covered
+        {80, 25, 40, 14, true},
+        {1, 1, 0, 0, true}}},
+      // Every row fits above the size line, which goes below the screen.
+      {{60, 40}, 26, {{1, 25, 0, 0, true}, {70, 25, 20, 0, true}, {61, 3, 20, 0, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size.columns) + " x " + std::to_string(c.size.rows));
+    fakeSize = c.size;
+    TerminalScreen screen(-1, fds_[1], FakeSize);
+    Console con(kLightGreyOnBlack, &screen);
+    for (int row = 1; row <= kScreenRows; ++row) {
+      con.GotoXY(1, row);
+      for (int column = 1; column <= kScreenColumns - (row == kScreenRows); ++column)
+        con.Write(filler(column, row));
+    }
+    std::string log;
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE("cursor at " + std::to_string(step.column) + "," + std::to_string(step.row));
+      con.GotoXY(step.column, step.row);
+      ASSERT_TRUE(con.Flush().ok());
+      const std::string update = Drain();
+      EXPECT_EQ(update.find("\x1b[2J") != std::string::npos, step.redrawn);
+      log += update;
+      ReplayedScreen shown = ReplayScreen(log, c.size.columns, c.size.rows);
+      ASSERT_TRUE(shown.ok);
+      EXPECT_EQ(shown.cursorColumn, step.column - step.left);
+      EXPECT_EQ(shown.cursorRow, step.row - step.top);
+      const int rows = c.noticeRow - 1 < kScreenRows ? c.noticeRow - 1 : kScreenRows;
+      const int columns = c.size.columns;
+      for (int row = 1; row <= rows; ++row) {
+        std::string wanted;
+        for (int column = 1; column <= columns; ++column)
+          wanted += con.CellAt(column + step.left, row + step.top).character;
+        ASSERT_EQ(shown.rows[row - 1], wanted) << "terminal row " << row;
+      }
+      EXPECT_TRUE(shown.rows[c.noticeRow - 1].starts_with(TerminalScreen::SizeNotice(c.size)))
+          << shown.rows[c.noticeRow - 1];
+    }
+  }
+}
+
+// The frame both programs draw around their screen, in code page 437's double lines: screen
+// rows 2 to 24, columns 1 to 78.
+void DrawStatusFrame(Console& con) {
+  con.GotoXY(1, 2);
+  con.Write("\xD6" + std::string(76, '\xC4') + "\xB7");
+  for (int row = 3; row <= 23; ++row) {
+    con.GotoXY(1, row);
+    con.Write("\xBA");
+    con.GotoXY(78, row);
+    con.Write("\xBA");
+  }
+  con.GotoXY(1, 24);
+  con.Write("\xD3" + std::string(76, '\xC4') + "\xBD");
+}
+
+TEST_F(TerminalOutput, ARunEndingOnASmallerTerminalLeavesTheScreensTextAsLines) {
+  struct Case {
+    const char* what;
+    TerminalSize size;
+    GlyphTable glyphs;
+    std::string after;  // what follows the hand-back
+  };
+  const std::string lines = "Finished, and thank you\r\nCaf\u00e9 \u2550 b\r\n";
+  const Case cases[] = {
+      {"80 x 25", {80, 25}, {}, ""},
+      {"larger", {100, 30}, {}, ""},
+      {"a column too few", {79, 25}, {}, lines},
+      {"a row too few", {80, 24}, {}, lines},
+      {"40 x 12, Latin-1",
+       {40, 12},
+       GlyphTable("ISO-8859-1", "", "", ""),
+       "Finished, and thank you\r\nCaf\xe9 - b\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakeSize = c.size;
+    TerminalKind kind;
+    kind.glyphs = c.glyphs;
+    TerminalScreen screen(-1, fds_[1], FakeSize, kind);
+    Console con(kLightGreyOnBlack, &screen);
+    // The frame both programs draw, a closing message inside it and a row with a line of
+    // the box characters in its text.
+    DrawStatusFrame(con);
+    con.GotoXY(16, 12);
+    con.Write("Finished, and thank you");
+    con.GotoXY(3, 14);
+    con.Write("Caf\x82 \xCD b");
+    con.GotoXY(1, kScreenRows);
+    ASSERT_TRUE(con.Flush().ok());
+    Drain();
+    EXPECT_TRUE(con.Finish().ok());
+    const std::string out = Drain();
+    const size_t handBack = out.rfind(kHandBack);
+    ASSERT_NE(handBack, std::string::npos) << out;
+    EXPECT_EQ(out.substr(handBack + std::string(kHandBack).size()), c.after);
+  }
 }
 
 TEST_F(TerminalOutput, EveryUpdateLeavesTheLineDrawingSetItEntered) {
@@ -315,9 +470,15 @@ TEST_F(TerminalOutput, AResizeRedrawsTheWholeScreenForTheNewSize) {
   ASSERT_TRUE(con.Flush().ok());
   std::string shrunk = Drain();
   EXPECT_TRUE(shrunk.starts_with("\x1b[?25l\x1b[0m\x1b[H\x1b[2J")) << shrunk;
-  EXPECT_NE(shrunk.find("row-twenty"), std::string::npos);
-  EXPECT_EQ(shrunk.find("row-twenty-five"), std::string::npos) << "row 25 does not fit";
-  EXPECT_TRUE(shrunk.ends_with("\x1b[22;16H\x1b[?25h")) << "the cursor kept inside";
+  // The size line takes row 22; the 21 rows above it show the screen's rows 5 to 25, which
+  // hold the cursor.
+  ReplayedScreen screen = ReplayScreen(shrunk, 80, 22);
+  ASSERT_TRUE(screen.ok);
+  EXPECT_TRUE(screen.rows[15].starts_with("row-twenty ")) << screen.rows[15];
+  EXPECT_TRUE(screen.rows[20].starts_with("row-twenty-five ")) << screen.rows[20];
+  EXPECT_TRUE(screen.rows[21].starts_with("This terminal is 80 x 22;")) << screen.rows[21];
+  EXPECT_EQ(screen.cursorColumn, 16);
+  EXPECT_EQ(screen.cursorRow, 21);
 
   // Shrunk and grown back between two updates: the rows that were dropped come back.
   fakeSize = {80, 20};
@@ -341,8 +502,17 @@ TEST_F(TerminalOutput, TheCursorEndsOnAFreshLineBelowEverythingDrawn) {
   for (Case c : {
            Case{"a normal end", {80, 25}, 1, 25, ""},                 // already there: not moved
            Case{"inside the frame", {80, 25}, 55, 12, "\x1b[25;1H"},  // a break, an error
-           Case{"a shorter terminal", {80, 24}, 1, 25, "\x1b[24;1H\r\n"},  // scrolls up
-           Case{"too narrow", {60, 40}, 70, 10, "\x1b[25;1H"},
+           // The part shown follows the cursor: to the screen's rows 2 to 25 here, the cursor
+           // already below the frame.
+           Case{"a shorter terminal", {80, 24}, 1, 25, ""},
+           Case{"a shorter terminal, the cursor inside the frame",
+                {80, 24},
+                55,
+                12,
+                "\x1b[24;1H\r\n"},  // scrolls up
+           Case{"too narrow", {60, 40}, 50, 10, "\x1b[25;1H"},
+           // ... to the screen's columns 21 to 80 here, where nothing of the frame shows.
+           Case{"too narrow, the cursor beyond its width", {60, 40}, 70, 10, "\x1b[10;1H"},
            Case{"a taller terminal", {80, 30}, 1, 3, "\x1b[25;1H"},
        }) {
     fakeSize = c.size;
@@ -490,6 +660,110 @@ TEST(TranscriptScreen, ALiveScreenIsDrawnDuringTheRunAndTheTranscriptAtItsEnd) {
       << "the terminal handed back";
   EXPECT_EQ(drain(out[0]), TranscriptScreen::Text(con));
   for (int fd : {live[0], live[1], out[0], out[1]}) close(fd);
+}
+
+// The entry of a program that reads keys, on a terminal that cannot be drawn on: the frame
+// both programs draw, a prompt and its mask inside, the cursor on the mask's first slot.
+void DrawEntry(Console& con) {
+  DrawStatusFrame(con);
+  con.Window(2, 3, 77, 23);
+  con.GotoXY(15, 10);
+  con.Write("Number : (   )   -    ");
+  con.GotoXY(25, 10);
+}
+
+TEST(TranscriptScreen, OnATerminalThatCannotBeDrawnOnTheRowsGoOutAsLinesAsTheyChange) {
+  InstallSignalHandlers();
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  auto drain = [&out] {
+    std::string text;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    return text;
+  };
+  TranscriptScreen screen(-1, out[1], nullptr, GlyphTable(), TypeAhead::kLeft,
+                          ShownWhileRunning::kChangedLines);
+  Console con(kLightGreyOnBlack, &screen);
+  DrawEntry(con);
+  const std::string entry = "Number : (5  )   -";
+  struct Step {
+    const char* what;
+    std::function<void()> act;  // before the update
+    std::string sent;
+  };
+  const Step steps[] = {
+      {"the prompt and its mask, the cursor on the first slot", [] {},
+       "Number : (   )   -\rNumber : ("},
+      {"a digit typed into the mask", [&con] { con.Write('5'); }, "\r" + entry + "\rNumber : (5"},
+      {"nothing changed", [] {}, ""},
+      {"the cursor back a slot", [&con] { con.GotoXY(25, 10); }, "\r" + entry + "\rNumber : ("},
+      {"a row the cursor left at once",
+       [&con] {
+         con.GotoXY(10, 15);
+         con.Write("LEAVE?");
+         ASSERT_TRUE(con.WriteLn().ok());
+       },
+       "\r\nLEAVE?\r\n"},
+      {"a question",
+       [&con] {
+         con.GotoXY(10, 17);
+         con.Write("[Y/N]?");
+       },
+       "[Y/N]?\r[Y/N]?"},
+      {"back to the entry", [&con] { con.GotoXY(26, 10); }, "\r\n" + entry + "\rNumber : (5"},
+      {"a continue after a stop", [] { raise(SIGCONT); }, "\r" + entry + "\rNumber : (5"},
+      {"the terminal lent to another program",
+       [&con] {
+         con.ReleaseDevice();
+         con.ReclaimDevice();
+       },
+       "\r\n" + entry + "\rNumber : (5"},
+      {"the window scrolled up a row: only the new row",
+       [&con] {
+         con.GotoXY(10, 21);
+         con.Write("BYE");
+         ASSERT_TRUE(con.WriteLn().ok());
+       },
+       "\r\nBYE\r\n"},
+      {"the entry, a row higher now", [&con] { con.GotoXY(26, 9); }, entry + "\rNumber : (5"},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    ASSERT_TRUE(con.Flush().ok());
+    EXPECT_EQ(drain(), step.sent) << step.what;
+  }
+  EXPECT_TRUE(con.Finish().ok());
+  EXPECT_EQ(drain(), "\r\n" + TranscriptScreen::Text(con))
+      << "the final screen on a line of its own";
+  for (int fd : out) close(fd);
+}
+
+TEST(TranscriptScreen, ASignalEndsTheLineTheCursorIsOn) {
+  for (bool open : {false, true}) {
+    ForkedRun run = RunForked(
+        [open] {
+          InstallSignalHandlers();
+          TranscriptScreen screen(-1, STDOUT_FILENO, nullptr, GlyphTable(), TypeAhead::kLeft,
+                                  ShownWhileRunning::kChangedLines);
+          Console con(kLightGreyOnBlack, &screen);
+          DrawEntry(con);
+          (void)con.Flush();
+          if (!open) {
+            con.GotoXY(1, 20);  // a finished row: the cursor's row below it has no text
+            con.Write("done");
+            (void)con.WriteLn();
+          }
+          raise(SIGTERM);
+          return 0;
+        },
+        [] { return std::string(); });
+    EXPECT_EQ(run.exitCode, 128 + SIGTERM);
+    const std::string prompt = "Number : (   )   -\rNumber : (";
+    EXPECT_EQ(run.output, prompt + (open ? "\r\n" : "\r\ndone\r\n"));
+  }
 }
 
 }  // namespace
