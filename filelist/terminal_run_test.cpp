@@ -112,15 +112,21 @@ TEST(TerminalRun, OnASmallerTerminalTheScreensTextFollowsTheHandBack) {
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(WaitForFile(board.File("done")));
     EXPECT_EQ(ReadFileBytes(board.File("rc.txt")), std::to_string(c.exitCode) + "\n");
-    // The lines, as the terminal wraps them, are the last rows it shows, each from column 1.
-    std::string wrapped;
-    for (const std::string& line : c.lines) {
-      for (size_t at = 0; at < line.size(); at += static_cast<size_t>(c.columns))
-        wrapped += line.substr(at, static_cast<size_t>(c.columns)) + "\n";
+    // The lines are the last the terminal shows, each from column 1 (wrapped by the terminal
+    // where they are longer than a row), and the notices' lines of standard error after them.
+    std::vector<std::string> expected = c.lines;
+    if (!c.sample) {
+      for (const char* line : {"FILEINFO.DAT was not found; the list was not rebuilt",
+                               "CONFIGWC.BBS was not found; the list was not rebuilt",
+                               "the configuration's version was not checked; the list was not "
+                               "rebuilt"})
+        expected.push_back(NamingBoard(std::string("filelist: {board}: ") + line, board.path()));
     }
-    std::string screen = terminal.Capture();
-    while (screen.ends_with("\n\n")) screen.pop_back();  // the rows below the cursor's
-    EXPECT_TRUE(screen.ends_with(wrapped)) << screen;
+    const std::vector<std::string> lines = terminal.History();
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(
+        std::vector<std::string>(lines.end() - static_cast<long>(expected.size()), lines.end()),
+        expected);
     ExpectTerminalSane(board.path());
   }
 }
