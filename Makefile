@@ -49,7 +49,7 @@ test-configure: test-deps
 	@cmake -S . -B $(BUILD) $(CMAKE_OPTIONS) -DBUILD_TESTING=ON >/dev/null
 
 # A tree that is configured is used as it is: `sudo make install` after `make` configures
-# nothing again and writes nothing in the tree but the record of the install.
+# nothing again, and what it writes in the tree is the tree owner's (packaging/make_install.sh).
 configured:
 	@[ -f $(BUILD)/CMakeCache.txt ] || $(MAKE) configure
 
@@ -125,20 +125,24 @@ bench: configure
 	@$(BUILD)/bin/list_bench $(BUILD)/bin $(BUILD)/bench-boards
 
 # filelist and setphone to $(DESTDIR)$(PREFIX)/bin, their manual pages to
-# $(DESTDIR)$(PREFIX)/share/man/man1; only those two are built, when they are not yet.
+# $(DESTDIR)$(PREFIX)/share/man/man1; only those two are built, when they are not yet. As
+# root, it leaves nothing of root's in a build tree that is the user's.
 install: configured
-	@cmake --build $(BUILD) -j $(JOBS) --target filelist setphone
-	@DESTDIR="$(DESTDIR)" sh packaging/make_install.sh install "$(BUILD)" "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" sh packaging/make_install.sh install "$(BUILD)" "$(PREFIX)" "$(JOBS)"
 
 # What `make install` put in $(DESTDIR)$(PREFIX) from this tree, and the directories it made
 # there that are now empty.
 uninstall:
 	@DESTDIR="$(DESTDIR)" sh packaging/make_install.sh uninstall "$(BUILD)" "$(PREFIX)"
 
-# The Debian package, installing under /usr, written to $(BUILD); its Maintainer field is
-# KIT_PACKAGE_MAINTAINER="Name <address>" (packaging/cpack_options.cmake).
-export KIT_PACKAGE_MAINTAINER
+# The Debian package, installing under /usr, written to $(BUILD). Its Maintainer field is
+# KIT_PACKAGE_MAINTAINER="Name <address>", else the one the tree is configured with, else
+# DEBFULLNAME and DEBEMAIL as Debian's own tools take them (packaging/package_maintainer.sh);
+# without one it stops, with the reason, before anything is built. (Variables given on make's
+# command line are in the environment of its commands, as those of its own environment are.)
 package: configured
+	@sh packaging/package_maintainer.sh \
+	  "$$(sed -n 's/^KIT_PACKAGE_MAINTAINER:STRING=//p' $(BUILD)/CMakeCache.txt)" >/dev/null
 	@sh tools/check_deps.sh build package
 	@cmake --build $(BUILD) -j $(JOBS) --target filelist setphone
 	@cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD) -G DEB

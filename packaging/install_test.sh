@@ -13,12 +13,6 @@ source_dir=$1
 build_dir=$2
 . "$source_dir/packaging/test_lib.sh"
 
-# A make of its own, not a part of the make that may be running these tests.
-kit_make() {
-  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$source_dir" BUILD="$build_dir" "$@" \
-    >"$work/log" 2>&1
-}
-
 # One case a line: how, the prefix given (default: none given), the prefix expected, and
 # what the staging directory holds before (none, or a file of another package).
 while read -r how prefix expected before; do

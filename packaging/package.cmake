@@ -18,7 +18,7 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_2})
 
 set(KIT_PACKAGE_MAINTAINER "" CACHE STRING
-    "The Maintainer field of the Debian package, \"Name <address>\" (the environment variable of the same name, when set, wins)")
+    "The Maintainer field of the Debian package, \"Name <address>\" (the environment variable of the same name, when set, wins; with neither, DEBFULLNAME and DEBEMAIL give it)")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME board-kit)
 set(CPACK_PACKAGE_VENDOR "the board kit authors")

@@ -46,6 +46,11 @@ for library in libc6 libstdc++6; do
   echo "$depends" | grep -q "\\(^\\|, \\)$library (>= " ||
     fail "Depends ($depends) does not name $library with a version"
 done
+# The README names the packages it depends on: those of Depends, no more and no fewer.
+depends_names() { tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//' | tr -d ' ' | grep . | LC_ALL=C sort; }
+readme=$(tr '\n' ' ' <"$source_dir/README.md" | sed -n 's/.*Its dependencies (\([^)]*\)).*/\1/p')
+[ "$(echo "$readme" | depends_names)" = "$(echo "$depends" | depends_names)" ] ||
+  fail "README.md names the dependencies ${readme:-(none found)}, the package's Depends are $depends"
 
 # The contents: the programs, the compressed pages, the copyright, the changelog and the
 # lintian overrides under /usr, nothing else.
@@ -62,7 +67,7 @@ root="$work/root"
 admin="$root/var/lib/dpkg"
 mkdir -p "$admin/info" "$admin/updates"
 : >"$admin/status"
-for package in $(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//' | tr -d ' '); do
+for package in $(echo "$depends" | depends_names); do
   { dpkg-query --status "$package:$arch" 2>/dev/null || dpkg-query --status "$package"; } \
     >>"$admin/status" || fail "the system has no $package to depend on"
   echo >>"$admin/status"

@@ -6,10 +6,21 @@
 work=$(mktemp -d "${TMPDIR:-/tmp}/kit-install-test-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
+# The package's Maintainer is only what a test gives, never that of whoever runs the tests.
+unset KIT_PACKAGE_MAINTAINER DEBFULLNAME DEBEMAIL
 
 fail() {
   echo "FAILED: $*" >&2
   failures=$((failures + 1))
+}
+
+# kit_make ARGUMENTS...: the kit's make on the build tree $build_dir, as it runs in the kit's
+# directory $source_dir; a make of its own, not a part of the make that may be running these
+# tests; its output in $work/log. $run_as, when set, is the command that runs it as another
+# user (word-split).
+kit_make() {
+  ${run_as:-} env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
+    make --no-print-directory -C "$source_dir" BUILD="$build_dir" "$@" >"$work/log" 2>&1
 }
 
 # The regular files and links under $1, as paths relative to it, one a line, sorted.
