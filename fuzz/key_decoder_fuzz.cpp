@@ -14,7 +14,9 @@
 // it fails, and then once more. Checks:
 //   - it ends, within a number of calls bounded by the script's length;
 //   - it never times out; every 0 it delivers is followed at once by a scan code of
-//     platform/keys/key_decoder.h's table;
+//     platform/keys/key_decoder.h's table, never by a Ctrl-Break;
+//   - it waits for a byte only as long as that header says: for ever, not at all, the escape
+//     wait or the longer wait inside a sequence that has begun;
 //   - once the input is over it fails with the source's own failure, and again on the next
 //     call; a lone ESC just before the end is delivered first;
 //   - a byte other than ESC, 127, 8, 10, 13 and 0 (and, in a character set of single bytes,
@@ -81,7 +83,7 @@ class ScriptedBytes : public ByteSource {
 
   Wait ReadByte(int waitMs, Arrival& arrival, Status& failure) override {
     ++reads;
-    FUZZ_CHECK(waitMs < 0 || waitMs == 0 || waitMs == kEscapeWaitMs,
+    FUZZ_CHECK(waitMs < 0 || waitMs == 0 || waitMs == kEscapeWaitMs || waitMs == kSequenceWaitMs,
                "a wait of " + std::to_string(waitMs) + " ms");
     const bool escBefore = lastWasIdleEsc_;
     lastWasIdleEsc_ = false;
@@ -153,8 +155,8 @@ bool SameStatus(const Status& a, const Status& b) {
 void CheckDecoding(const uint8_t* data, size_t size, KeyCharset charset) {
   ScriptedBytes source(data, size, charset);
   KeyDecoder decoder(source, kEscapeWaitMs, charset);
-  // Each script byte gives at most two key codes (an extended key) or one interruption; the
-  // end gives the failure.
+  // Each script byte gives at most two key codes (an extended key), one interruption or one
+  // Ctrl-Break; the end gives the failure.
   const size_t callLimit = 2 * size + 2;
   size_t calls = 0;
   int lastKey = -1;
@@ -182,7 +184,7 @@ void CheckDecoding(const uint8_t* data, size_t size, KeyCharset charset) {
                      std::to_string(static_cast<int>(result)) + ", code " + std::to_string(key));
       source.lone = -1;
     }
-    if (result == Wait::kInterrupted) continue;
+    if (result == Wait::kInterrupted || result == Wait::kBreak) continue;
     if (result == Wait::kFailed) break;
     scanDue = key == 0;
     lastKey = key;

@@ -131,6 +131,11 @@ std::vector<Seed> KeyDecoderSeeds() {
       {"keypad-and-csi-u", "\x1bOp\x1bOy\x1bOM\x1b[27u\x1b[98;3u\x1b[57404u\x1b[27;5;104~"s},
       {"esc-then-keys-apart", "\x1b\xfby\x1b\xfb[A\x1b\xfb]1\x07\x1b\xc3\xa9"s},
       {"meta-bytes", "\xe2\xb1\x9b\xa1\x1b\xe9"s},
+      {"ctrl-keys-and-split-replies",
+       "\x1b[99;5u\x1b[27;5;99~\x1b[106;5u\x1b[64;5u\x1b[?6\xfb"
+       "2;c\x1b]11;rgb:00\xfb"
+       "00\x1b\xfb\\\x1b[12;\xfc"
+       "40R"s},
   };
 }
 

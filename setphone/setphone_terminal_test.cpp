@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,13 @@ RunOptions OnTerminal(const std::string& term, const std::string& locale = "C.UT
   return options;
 }
 
-// The pieces of what setphone's terminal sends, each in one write once the last was read.
-void TypeInPieces(PtySession& terminal, const std::vector<std::string>& pieces) {
+// The pieces of what setphone's terminal sends, each in one write once the last was read
+// and `pauseMs` more have gone by.
+void TypeInPieces(PtySession& terminal, const std::vector<std::string>& pieces, int pauseMs = 0) {
   for (const std::string& piece : pieces) {
     terminal.Type(piece);
     ASSERT_TRUE(terminal.WaitUntilRead());
+    usleep(static_cast<useconds_t>(pauseMs) * 1000);
   }
 }
 
@@ -73,6 +76,38 @@ TEST(TerminalInput, OnlyTheKeysAPersonPressesReachTheEntry) {
     PtySession terminal(KitProgram("setphone"), board.path(), OnTerminal("xterm"));
     ASSERT_TRUE(terminal.WaitUntilRaw());
     TypeInPieces(terminal, c.typed);
+    EXPECT_EQ(terminal.Wait(), 0);
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone(c.stored));
+  }
+}
+
+TEST(TerminalInput, ASequenceSplitByAPauseIsReadToItsEnd) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> typed;
+    int pauseMs;  // after each piece
+    std::string stored;
+  };
+  // Longer than the wait after an ESC, shorter than the wait inside a sequence.
+  constexpr int kSplit = 300;
+  const Case cases[] = {
+      {"an OSC colour reply", {"\x1b]11;rgb:00", "00/0000/0000\a", kTenDigits}, kSplit, kTenDigits},
+      {"a DA1 reply", {"\x1b[?6", "2;c", kTenDigits}, kSplit, kTenDigits},
+      {"a cursor position report", {"55", "\x1b[12;", "40R", "51234567"}, kSplit, kTenDigits},
+      {"a DCS reply, inside its ST too",
+       {"\x1bP1+r636F6C", "6F7273=323536\x1b", "\\", kTenDigits},
+       kSplit,
+       kTenDigits},
+      {"a CSI u digit", {"\x1b[5", "3u", "551234567"}, kSplit, kTenDigits},
+      // A gap longer than that ends the reply, and what came of it is dropped.
+      {"a reply cut off", {"\x1b]11;rgb:00", kTenDigits}, 1500, kTenDigits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board;
+    PtySession terminal(KitProgram("setphone"), board.path(), OnTerminal("xterm"));
+    ASSERT_TRUE(terminal.WaitUntilRaw());
+    TypeInPieces(terminal, c.typed, c.pauseMs);
     EXPECT_EQ(terminal.Wait(), 0);
     EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone(c.stored));
   }
@@ -166,6 +201,74 @@ TEST(TypedFast, EscThenNoAsksAndTheEntryGoesOn) {
   run.ExpectEnded(0, EncodePhone(kTenDigits));
 }
 
+// The line the README gives for ~/.tmux.conf to lower tmux's escape-time (its first
+// `set ... escape-time ...`); empty when it gives none.
+std::string ReadmesEscapeTimeSetting() {
+  const std::string readme = ReadFileBytes(std::string(KIT_SOURCE_DIR) + "/README.md");
+  static const std::regex kSetting("`(set[^`]*escape-time[^`]*)`");
+  std::smatch found;
+  return std::regex_search(readme, found, kSetting) ? found[1].str() : "";
+}
+
+// The text of a manual page's source with roff's "\-" as the "-" it prints.
+std::string PageText(const std::string& page) {
+  std::string text = ReadFileBytes(page);
+  for (size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at))
+    text.erase(at, 1);
+  return text;
+}
+
+// A tmux server of a test's own, for the client it runs to start; killed with the object.
+struct TmuxServer {
+  TmuxServer() : name("kit-escape-" + std::to_string(getpid())) {}
+  ~TmuxServer() {
+    // Fails when the server ended with the run, as it should.
+    [[maybe_unused]] int killed = system(("tmux -L " + name + " kill-server 2>/dev/null").c_str());
+  }
+  std::string name;
+};
+
+TEST(TypedFast, TheDocumentedTmuxSettingKeepsEscAndTheNextKeyApart) {
+  const std::string advice = ReadmesEscapeTimeSetting();
+  ASSERT_FALSE(advice.empty()) << "README.md gives the line for ~/.tmux.conf";
+  EXPECT_NE(PageText(std::string(KIT_SOURCE_DIR) + "/setphone/setphone.1").find(advice),
+            std::string::npos)
+      << "setphone(1) gives the same line: " << advice;
+  // What a person types into a terminal that runs tmux, which runs setphone: Esc, N a fifth
+  // of a second later, then the number.
+  struct Case {
+    const char* what;
+    std::string setting;  // in tmux's configuration
+    std::string stored;
+  };
+  const Case cases[] = {
+      // tmux's wait before 3.5 joins Esc and N into Alt+N, the digit 1 to a PC program.
+      {"escape-time 500", "set -sg escape-time 500", "1555987654"},
+      // Two keys: Esc asks, N answers, and the entry goes on.
+      {"the README's setting", advice, "5559876543"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board;
+    ASSERT_TRUE(WriteBytes(board.File("tmux.conf"), c.setting + "\nset -g status off\n"));
+    TmuxServer tmux;
+    RunOptions options = OnTerminal("xterm");
+    options.arguments = {
+        "-L", tmux.name, "-f", board.File("tmux.conf"), "new-session", KitProgram("setphone")};
+    PtySession terminal("/usr/bin/tmux", board.path(), options);
+    ASSERT_TRUE(terminal.WaitForOutput("Please enter the BBS Phone Number"));
+    terminal.Type("\x1b");
+    ASSERT_TRUE(terminal.WaitUntilRead());
+    usleep(200000);
+    terminal.Type("n");
+    ASSERT_TRUE(terminal.WaitUntilRead());
+    usleep(600000);  // past either wait: the number comes apart from the N
+    terminal.Type("5559876543");
+    EXPECT_EQ(terminal.Wait(), 0) << "tmux's client ends with the run";
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone(c.stored));
+  }
+}
+
 // Whether `screen` shows the frame unbroken, and a line after its bottom edge holding `below`
 // (none for ""). The shell's own notes ("Terminated", "Stopped") may come first and scroll
 // the frame's top edge away.
@@ -218,6 +321,26 @@ TEST(WaysOut, TheShellGoesOnOnAFreshLineBelowTheScreen) {
     EXPECT_TRUE(FrameThenBelow(run.terminal.Capture(), "next"));
     EXPECT_EQ(run.terminal.Cursor(), "4,24") << "on the line of its own that \"next\" began";
     ExpectTerminalSane(run.board.path());
+  }
+}
+
+TEST(WaysOut, CtrlCSentAsAKeySequenceEndsTheRunAsCtrlCDoes) {
+  // The screen a run leaves after two digits and `keys`, which must end it with Ctrl-Break.
+  auto leftBy = [](const std::vector<std::string>& keys) {
+    Session run;
+    EXPECT_TRUE(run.Entering());
+    run.terminal.SendKeys({"-l", "55"});
+    run.terminal.WaitFor("(55 )");
+    run.terminal.SendKeys(keys);
+    run.ExpectEnded(255, kStoredNumber);
+    return run.terminal.Capture();
+  };
+  const std::string byCtrlC = leftBy({"C-c"});
+  EXPECT_NE(byCtrlC.find("(55^C"), std::string::npos) << byCtrlC;
+  // As xterm with modifyOtherKeys and kitty send it, and with Shift held too.
+  for (const char* form : {"\x1b[99;5u", "\x1b[27;5;99~", "\x1b[67;6u"}) {
+    SCOPED_TRACE(form + 1);
+    EXPECT_EQ(leftBy({"-l", form}), byCtrlC);
   }
 }
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/keys/key_decoder.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,9 @@ constexpr char kEsc = 0x1B;
 // The longest sequence a key sends is ESC [ 2 4 ; 1 6 ~ and the like; this leaves room for
 // longer modifier forms.
 constexpr size_t kLongestSequence = 32;
+
+// Ctrl+C: the byte a terminal turns into SIGINT, Ctrl-Break.
+constexpr uint8_t kCtrlC = 3;
 
 // PC scan codes of the extended keys.
 constexpr uint8_t kCtrlAt = 3;
@@ -155,17 +159,55 @@ bool OnlyModifiers(std::string_view text) {
   return true;
 }
 
-// What a complete escape sequence gives: a key code, an extended key, or nothing.
+// What a complete escape sequence gives: a key code, an extended key, Ctrl-Break, or nothing.
 struct Key {
   uint8_t code = 0;
   bool extended = false;
-  bool none() const { return code == 0; }
+  bool ctrlBreak = false;
+  bool none() const { return code == 0 && !ctrlBreak; }
 };
 Key Plain(uint8_t code) {
   return {code, false};
 }
 Key Extended(uint8_t scan) {
   return {scan, true};
+}
+Key CtrlBreak() {
+  return {0, false, true};
+}
+
+// The key a byte below 128, ESC aside, gives when it comes on its own: Backspace for both its
+// bytes, Enter for a lone 10 (a 13 is Enter as it stands), Ctrl+@ for NUL, which a PC gives as
+// an extended key so that a 0 always starts one; every other byte is itself.
+Key ByteKey(uint8_t byte) {
+  switch (byte) {
+    case 127:
+    case 8:
+      return Plain(8);
+    case '\n':
+      return Plain('\r');
+    case 0:
+      return Extended(kCtrlAt);
+    default:
+      return Plain(byte);
+  }
+}
+
+// The control byte a terminal sends for Ctrl with `c` (a PC's Ctrl+2, Ctrl+6 and Ctrl+- among
+// them); -1 when Ctrl with it sends none.
+int ControlByte(char c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 1;
+  if (c >= '@' && c <= '_') return c - '@';  // the capitals and @ [ \ ] ^ _
+  switch (c) {
+    case '2':
+      return 0;
+    case '6':
+      return 30;
+    case '-':
+      return 31;
+    default:
+      return -1;
+  }
 }
 
 // The keypad's keys in application mode, by the final letter of their SS3 sequence.
@@ -224,31 +266,14 @@ Key OtherKey(long code, long shifted, long modifiers) {
     return scan ? Extended(scan) : Key{};
   }
   if (modifiers & kCtrl) {
-    if (c >= 'a' && c <= 'z') return Plain(static_cast<uint8_t>(c - 'a' + 1));
-    if (c >= 'A' && c <= 'Z') return Plain(static_cast<uint8_t>(c - 'A' + 1));
-    switch (c) {
-      case '@':
-      case '2':
-        return Extended(kCtrlAt);
-      case '[':
-        return Plain(27);
-      case '\\':
-        return Plain(28);
-      case ']':
-        return Plain(29);
-      case '^':
-      case '6':
-        return Plain(30);
-      case '_':
-      case '-':
-        return Plain(31);
-      case 127:
-        return Plain(127);  // Ctrl+Backspace
-      case '\r':
-        return Plain('\n');  // Ctrl+Enter
-      default:
-        return {};
-    }
+    // The PC's own codes for two keys that are no characters.
+    if (c == 127) return Plain(127);    // Ctrl+Backspace
+    if (c == '\r') return Plain('\n');  // Ctrl+Enter
+    // Ctrl with a character is what its control byte is when it comes on its own; the byte
+    // 3 never comes so, the terminal makes it SIGINT: Ctrl+C is Ctrl-Break in any form.
+    const int control = ControlByte(c);
+    if (control == kCtrlC) return CtrlBreak();
+    return control < 0 ? Key{} : ByteKey(static_cast<uint8_t>(control));
   }
   if (modifiers & kShift) {
     if (shifted >= 32 && shifted < 127) return Plain(static_cast<uint8_t>(shifted));
@@ -343,7 +368,7 @@ KeyDecoder::KeyDecoder(ByteSource& input, int escapeWaitMs, KeyCharset charset)
     : input_(input), escapeWaitMs_(escapeWaitMs), charset_(charset) {}
 
 Wait KeyDecoder::Next(uint8_t& key, Status& failure) {
-  while (ready_.empty()) {
+  while (ready_.empty() && !ctrlBreak_) {
     if (!end_.ok()) {
       Expire();
       if (ready_.empty()) {
@@ -354,9 +379,7 @@ Wait KeyDecoder::Next(uint8_t& key, Status& failure) {
     }
     Arrival arrival;
     Status readFailure;
-    // Inside a sequence the next byte either comes at once or the sequence is over.
-    Wait result =
-        input_.ReadByte(state_ == State::kGround ? -1 : escapeWaitMs_, arrival, readFailure);
+    Wait result = input_.ReadByte(NextByteWaitMs(), arrival, readFailure);
     if (result == Wait::kTimedOut) {
       Expire();
       continue;
@@ -379,14 +402,55 @@ Wait KeyDecoder::Next(uint8_t& key, Status& failure) {
       if (arrival.byte != '\n' || !arrival.together) Feed(arrival);
     }
   }
+  if (ready_.empty()) {
+    ctrlBreak_ = false;
+    return Wait::kBreak;
+  }
   key = static_cast<uint8_t>(ready_.front());
   ready_.erase(0, 1);
   return Wait::kDone;
 }
 
+int KeyDecoder::NextByteWaitMs() const {
+  switch (state_) {
+    case State::kGround:
+      return -1;  // a key comes when it is typed
+    case State::kParameters:
+    case State::kLinuxFunctionKey:
+    case State::kIntermediates:
+    case State::kString:
+    case State::kStringEscape:
+      // Begun: its bytes after the introducer came together with it, as only a terminal sends
+      // them, and the terminal sends the rest, however long a slow link holds it up.
+      if (length_ <= kLongestSplitSequence) return std::max(escapeWaitMs_, kSequenceWaitMs);
+      return escapeWaitMs_;
+    case State::kEscape:
+    case State::kEscapeApart:
+    case State::kEscapeEscape:
+    case State::kIntroducer:
+    case State::kEscapeIntermediate:
+    case State::kStringIntroducer:
+    case State::kAltCharacter:
+      // ESC and at most one byte after it (or the rest of an Alt key's character): a key of
+      // its own (Esc, Alt+[, Alt+P) unless more comes at once.
+      return escapeWaitMs_;
+  }
+  return escapeWaitMs_;
+}
+
 void KeyDecoder::DeliverExtended(uint8_t scan) {
   Deliver(0);
   Deliver(scan);
+}
+
+void KeyDecoder::DeliverKey(uint8_t code, bool extended, bool ctrlBreak) {
+  if (ctrlBreak) {
+    ctrlBreak_ = true;
+  } else if (extended) {
+    DeliverExtended(code);
+  } else if (code != 0) {
+    Deliver(code);
+  }
 }
 
 void KeyDecoder::Feed(Arrival arrival) {
@@ -424,20 +488,14 @@ void KeyDecoder::FeedGround(uint8_t byte) {
       Append(byte);
       state_ = State::kEscape;
       return;
-    case 127:
-    case 8:
-      return Deliver(8);
-    case '\n':
-      return Deliver('\r');
-    case 0:
-      return DeliverExtended(kCtrlAt);
     default:
       if (byte >= 0x80 && charset_ == KeyCharset::kSingleByte) {
         // A meta key: Alt and the key of the lower seven bits.
         if (uint8_t scan = AltScan(static_cast<char>(byte & 0x7F))) DeliverExtended(scan);
         return;
       }
-      return Deliver(byte);
+      const Key key = byte >= 0x80 ? Plain(byte) : ByteKey(byte);
+      return DeliverKey(key.code, key.extended, key.ctrlBreak);
   }
 }
 
@@ -548,12 +606,13 @@ void KeyDecoder::FeedStringIntroducer(Arrival arrival) {
   // ESC ] and the like are Alt keys unless more comes in the same piece: a string, which
   // begins with a printable character (ESC ] ESC is Alt+] and another key).
   if (!arrival.together || IsControlOrHigh(arrival.byte)) return EndBefore(arrival);
-  Reset();
+  sequence_.clear();  // a string's bytes are not looked at; only its length counts
   state_ = State::kString;
   FeedString(arrival.byte);
 }
 
 void KeyDecoder::FeedString(uint8_t byte) {
+  ++length_;
   if (byte == kEsc) {
     state_ = State::kStringEscape;
   } else if (byte == kBel || byte == kCan || byte == kSub ||
@@ -623,14 +682,11 @@ void KeyDecoder::Expire() {
 void KeyDecoder::Finish() {
   Key key = overlong_ ? Key{} : Decode(sequence_);
   Reset();
-  if (key.extended) {
-    DeliverExtended(key.code);
-  } else if (!key.none()) {
-    Deliver(key.code);
-  }
+  DeliverKey(key.code, key.extended, key.ctrlBreak);
 }
 
 void KeyDecoder::Append(uint8_t byte) {
+  ++length_;
   sequence_.push_back(static_cast<char>(byte));
   if (sequence_.size() > kLongestSequence) {
     // No key sends this much. The rest is still swallowed up to the final byte; only the
@@ -644,5 +700,6 @@ void KeyDecoder::Reset() {
   state_ = State::kGround;
   sequence_.clear();
   overlong_ = false;
+  length_ = 0;
   characterBytesDue_ = 0;
 }

@@ -23,9 +23,14 @@
 //     k being the key's character code (27 Esc, 127 Backspace, 13 Enter, 9 Tab) or one of
 //     the keypad's codes (57399 .. 57426), m 1 + Shift 1 + Alt 2 + Ctrl 4. They give the PC
 //     key: ESC [ 27 u Esc, ESC [ 127 u Backspace, ESC [ 53 u "5", ESC [ 57404 u (keypad 5)
-//     "5", ESC [ 98 ; 3 u Alt+B 0,48, ESC [ 27 ; 5 ; 104 ~ Ctrl+H 8; the keypad's arrows and
-//     editing keys their scan codes. A key's release, Super, Hyper and Meta, and Ctrl with
-//     Alt give no key.
+//     "5", ESC [ 98 ; 3 u Alt+B 0,48; the keypad's arrows and editing keys their scan codes.
+//     Ctrl with a letter, @ [ \ ] ^ _ (and a PC's Ctrl+2, Ctrl+6, Ctrl+-) gives what its
+//     control byte gives when it comes on its own (below): ESC [ 27 ; 5 ; 104 ~ Ctrl+H 8
+//     (Backspace), ESC [ 106 ; 5 u Ctrl+J 13 (Enter), ESC [ 91 ; 5 u Ctrl+[ 27 (Esc),
+//     ESC [ 64 ; 5 u Ctrl+@ 0,3. Ctrl+C (ESC [ 99 ; 5 u, ESC [ 27 ; 5 ; 99 ~, with Shift
+//     too) is Ctrl-Break, as the byte 3 is, which the terminal turns into SIGINT: Next
+//     reports it as kBreak. Ctrl+Backspace gives 127 and Ctrl+Enter 10, as on a PC. A key's
+//     release, Super, Hyper and Meta, and Ctrl with Alt give no key.
 //   Alt with a letter or digit (ESC and the key, arriving together): 0 and the PC Alt scan
 //     code (Alt+Q..P 16..25, Alt+A..L 30..38, Alt+Z..M 44..50, Alt+1..9 120..128, Alt+0
 //     129), upper and lower case alike.
@@ -59,27 +64,48 @@
 //   Backspace: 8 for the byte 127 as for 8.  Enter: 13 for 13, for a 10 on its own, and for
 //     13 with 10 arriving together (one key, not two).
 //   NUL (Ctrl+@): 0,3, as the PC gives Ctrl+2, so that a 0 always starts an extended key.
-//   Every other byte: itself.
+//   Every other byte: itself; the byte 3 too, should it come (in the programs' raw mode the
+//     terminal turns it into SIGINT instead: Ctrl-Break).
 // An escape sequence the decoder does not know, and one that is malformed, is read up to and
 // including its final byte (ECMA-48: bytes 0x20-0x3F between the introducer and a final
-// byte 0x40-0x7E) and dropped; none of its bytes reach the caller. A sequence cut short by
-// the escape wait, by the end of input or by a control byte is dropped the same way. A
-// terminal's string (OSC ESC ], DCS ESC P, SOS ESC X, PM ESC ^ and APC ESC _: the replies
-// to a colour or capability query another program sent) is read up to and including the BEL
-// or ST (ESC \) that ends it, or the CAN or SUB that cuts it off, and dropped whole; one
-// cut short by the escape wait or the end of input is dropped as far as it came.
+// byte 0x40-0x7E) and dropped; none of its bytes reach the caller. A terminal's string (OSC
+// ESC ], DCS ESC P, SOS ESC X, PM ESC ^ and APC ESC _: the replies to a colour or capability
+// query another program sent) is read up to and including the BEL or ST (ESC \) that ends
+// it, or the CAN or SUB that cuts it off, and dropped whole.
+// A sequence or string has begun once a byte after its introducer came together with the
+// ESC and the introducer (ESC [ 1, ESC ] 1; not ESC [ alone, which is Alt+[ as ESC P alone is
+// Alt+P, and a second's wait after those would take the keys typed next): from then on it is
+// read to its end however its bytes are spread out, up to kSequenceWaitMs between two of them,
+// for its first kLongestSplitSequence bytes; after that, only the escape wait. A reply split
+// by a slow link (ESC [ ? 6, then 2 ; c) is one reply, and none of its bytes become keys. A
+// sequence or string cut short by a longer gap, by the end of input or by a control byte (a
+// string: by an ESC that begins a new sequence) is dropped as far as it came; what follows is
+// keys.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/runtime/error.h"
 
-// How long the decoder waits after an ESC, and between the bytes of a sequence, before it
-// takes what it has as complete. Terminals send a sequence in one piece, far faster than
-// anyone types a second key; a slow link may split it, and one that delays its pieces by
-// more than this splits it into keys.
+// How long the decoder waits after an ESC, and after the byte that follows it, before it takes
+// what it has as complete (Esc, Alt+[), and between the bytes of a sequence that has grown
+// past kLongestSplitSequence. Terminals send a sequence in one piece, far faster than anyone
+// types a second key; a link that holds one up for longer than this right after its ESC or
+// its introducer splits it into keys.
 constexpr int kEscapeWaitMs = 100;
+
+// How long the decoder waits between the bytes of a sequence or string that has begun (see
+// above): only a terminal sends one, and it sends it whole, but a slow or busy link may hold
+// some of it up far longer than the escape wait. A gap longer than this ends it.
+constexpr int kSequenceWaitMs = 1000;
+
+// A begun sequence or string is waited for as long as kSequenceWaitMs for this many of its
+// bytes, its ESC included: more than any key sends or the replies to queries about a
+// terminal's colours, cursor and features hold. One whose end was lost then keeps no more
+// than this many of the keys typed after it.
+constexpr size_t kLongestSplitSequence = 64;
 
 // Bytes that come within this many milliseconds of the one before them came together with it,
 // as the pieces of one write do. Nobody types two keys this fast.
@@ -91,6 +117,7 @@ enum class Wait {
   kTimedOut,     // nothing arrived within the wait
   kInterrupted,  // a signal cut the wait short
   kFailed,       // the input ended (kInputEnded) or reading failed: see the Status
+  kBreak,        // the terminal sent Ctrl+C as a key's escape sequence: Ctrl-Break, no key
 };
 
 // A byte as it came from the terminal.
@@ -122,10 +149,12 @@ class KeyDecoder {
                       KeyCharset charset = KeyCharset::kUtf8);
 
   // Stores the next key code in `key` and returns kDone; an extended key takes two calls.
-  // Returns kInterrupted when the source was interrupted: a sequence half read is kept and
-  // completed by the next call. Returns kFailed with the source's status when the input ends
-  // or fails; keys already decoded (a final lone ESC among them) are delivered first, and
-  // every call after that fails the same way. Never kTimedOut.
+  // Returns kBreak, with no key, for a Ctrl+C sent as an escape sequence, in its place among
+  // the keys; the next call goes on with what follows it. Returns kInterrupted when the
+  // source was interrupted: a sequence half read is kept and completed by the next call.
+  // Returns kFailed with the source's status when the input ends or fails; keys already
+  // decoded (a final lone ESC among them) are delivered first, and every call after that
+  // fails the same way. Never kTimedOut.
   Wait Next(uint8_t& key, Status& failure);
 
  private:
@@ -147,6 +176,8 @@ class KeyDecoder {
     kAltCharacter,        // ESC and a UTF-8 character: the rest of its bytes, no key
   };
 
+  // How long to wait for the next byte in the current state; negative: as long as it takes.
+  int NextByteWaitMs() const;
   // The byte just read, in the current state.
   void Feed(Arrival arrival);
   void FeedGround(uint8_t byte);
@@ -171,6 +202,9 @@ class KeyDecoder {
   void Reset();
   void Deliver(uint8_t code) { ready_.push_back(static_cast<char>(code)); }
   void DeliverExtended(uint8_t scan);
+  // What a decoded key gives: its code, 0 and its scan code, Ctrl-Break, or nothing (a 0 that
+  // is not extended).
+  void DeliverKey(uint8_t code, bool extended, bool ctrlBreak);
 
   ByteSource& input_;
   int escapeWaitMs_;
@@ -178,7 +212,9 @@ class KeyDecoder {
   State state_ = State::kGround;
   std::string sequence_;       // the escape sequence read so far, from its ESC on
   bool overlong_ = false;      // bytes of `sequence_` were dropped: it is no key
+  size_t length_ = 0;          // the bytes of the sequence or string so far, its ESC included
   int characterBytesDue_ = 0;  // in kAltCharacter: the UTF-8 bytes still to come
   std::string ready_;          // decoded codes not yet handed out, oldest first
+  bool ctrlBreak_ = false;     // a Ctrl-Break after them, not yet reported
   Status end_;                 // once the input has ended or failed: why
 };

@@ -79,10 +79,21 @@ class BurstBytes : public ByteSource {
   int delivered_ = 0;
 };
 
-// Every code the decoder delivers until it reports the end; the end's code goes to `end`.
+// Where the decoder reported a Ctrl-Break among the codes DecodeAll collects.
+constexpr int kCtrlBreak = -1;
+
+// Every code the decoder delivers, and kCtrlBreak for each break, until it reports the end;
+// the end's code goes to `end`.
 std::vector<int> DecodeAll(KeyDecoder& decoder, int& end) {
-  return CodesUntilTheEnd([&](uint8_t& key, Status& failure) { return decoder.Next(key, failure); },
-                          end);
+  std::vector<int> codes;
+  Wait last = Wait::kDone;
+  auto next = [&](uint8_t& key, Status& failure) { return last = decoder.Next(key, failure); };
+  for (;;) {
+    std::vector<int> more = CodesUntilTheEnd(next, end);
+    codes.insert(codes.end(), more.begin(), more.end());
+    if (last != Wait::kBreak) return codes;
+    codes.push_back(kCtrlBreak);
+  }
 }
 
 struct DecodeCase {
@@ -207,6 +218,28 @@ const DecodeCase kDecodeCases[] = {
      {'5', '6'}},
     {"StringInUtf8", {"\033]2;caf\xc3\xa9 \xe2\x9c\x93\a7"}, {'7'}},
     {"StringCutShortByThePause", {"\033]11;rgb:00", "8"}, {'8'}},
+    // Begun, a sequence or string is read to its end across gaps of up to kSequenceWaitMs.
+    {"RepliesSplitByGaps",
+     {"\033[?6", After(kSequenceWaitMs, "2;c\033[12;"), After(500, "40R\033]11;rgb:00"),
+      After(300, "00/0000/0000\033"), After(300, "\\\033P1+r"), After(200, "6F=32\033\\x")},
+     {'x'}},
+    {"KeySplitByAGap", {"\033[1;", After(300, "5A\033[5"), After(300, "3u")}, {0, 72, '5'}},
+    {"LinuxConsoleKeySplitByAGap", {"\033[[", After(300, "B")}, {0, 60}},
+    {"DroppedAfterALongerGap",
+     {"\033[?6", After(kSequenceWaitMs + 1, "5"), "\033]11;", After(kSequenceWaitMs + 1, "6")},
+     {'5', '6'}},
+    // ... for its first kLongestSplitSequence bytes; after that the escape wait holds it.
+    {"LongestSplitString",
+     {"\033]" + std::string(kLongestSplitSequence - 2, '0'), After(300, "0\a5")},
+     {'5'}},
+    {"LongerStringSplit",
+     {"\033]" + std::string(kLongestSplitSequence - 1, '0'), After(300, "0\a5")},
+     {'0', 7, '5'}},
+    {"LongerSequenceSplit",
+     {"\033[" + std::string(kLongestSplitSequence, '1'), After(300, "~")},
+     {'~'}},
+    // Only the introducer with nothing after it, at once, is still an Alt key after a gap.
+    {"AltBracketThenAGap", {"\033[", After(300, "5A")}, {0, 26, '5', 'A'}},
     {"StringEndedBy8BitSt",
      {"\033P99\x9c"
       "5"},
@@ -227,6 +260,17 @@ const DecodeCase kDecodeCases[] = {
     {"ModifyOtherKeys",
      {"\033[27;5;104~\033[27;3;98~\033[27;2;33~\033[27;1;53~"},
      {8, 0, 48, '!', '5'}},
+    // Ctrl with a character is what its control byte gives on its own: Ctrl+J a lone 10's
+    // Enter, Ctrl+@ and Ctrl+2 the NUL's 0,3. Ctrl+Backspace and Ctrl+Enter are the PC's own.
+    {"CtrlKeysAsTheirControlBytes",
+     {"\033[104;5u\033[106;5u\033[27;5;106~\033[109;5u\033[105;5u\033[91;5u\033[64;5u"
+      "\033[50;5u\033[92;5u\033[74;6u\033[127;5u\033[13;5u"},
+     {8, 13, 13, 13, 9, 27, 0, 3, 0, 3, 28, 13, 127, 10}},
+    // Ctrl+C is Ctrl-Break in every form, in its place among the keys; its release, and Ctrl
+    // with Alt, are none.
+    {"CtrlCIsABreak",
+     {"1\033[99;5u2\033[27;5;99~\033[67;6u\033[99;5:1u\033[99;5:3u\033[99;7u\033[27;7;99~3"},
+     {'1', kCtrlBreak, '2', kCtrlBreak, kCtrlBreak, kCtrlBreak, '3'}},
     {"CsiU",
      {"\033[27u\033[127u\033[98;3u\033[53u\033[13u\033[9u\033[97;5u"},
      {27, 8, 0, 48, '5', 13, 9, 1}},

@@ -122,7 +122,12 @@ TerminalKeys::TerminalKeys(int fd, int escapeWaitMs, KeyCharset charset)
     : bytes_(fd), decoder_(bytes_, escapeWaitMs, charset) {}
 
 Wait TerminalKeys::ReadKey(uint8_t& key, Status& failure) {
-  return decoder_.Next(key, failure);
+  Wait result = decoder_.Next(key, failure);
+  if (result != Wait::kBreak) return result;
+  // The terminal would have made the byte 3 this SIGINT itself. Raised on this thread, it is
+  // handled before raise returns, and the break goes on from here as any Ctrl-C does.
+  raise(SIGINT);
+  return Wait::kInterrupted;
 }
 
 Wait PipeKeys::ReadKey(uint8_t& key, Status& failure) {

@@ -24,7 +24,7 @@ class KeySource {
   // Waits for the next key code and stores it in `key` (Wait::kDone). A wait cut short by a
   // signal returns kInterrupted without a key, so the caller can look at Ctrl-Break and call
   // again. kFailed, with `failure` set, when the input has ended (kInputEnded) or reading
-  // failed. Never kTimedOut.
+  // failed. Never kTimedOut or kBreak.
   virtual Wait ReadKey(uint8_t& key, Status& failure) = 0;
 };
 
@@ -80,7 +80,10 @@ class TerminalKeys : public KeySource {
   // what the terminal's keys are in (KeyDecoder).
   explicit TerminalKeys(int fd, int escapeWaitMs = kEscapeWaitMs,
                         KeyCharset charset = KeyCharset::kUtf8);
-  // KeySource::ReadKey. The end of input is a terminal that has hung up.
+  // KeySource::ReadKey. The end of input is a terminal that has hung up. Ctrl+C sent as a
+  // key's escape sequence (KeyDecoder's kBreak) is Ctrl-Break, as the byte 3 is: SIGINT is
+  // raised, so that the run goes on exactly as after the terminal's own, and kInterrupted
+  // returned.
   Wait ReadKey(uint8_t& key, Status& failure) override;
 
  private:

@@ -429,4 +429,23 @@ TEST_F(KeyboardDeathTest, ABreakThatCameBeforeTheWaitInterruptsItOnce) {
       testing::ExitedWithCode(0), "");
 }
 
+using TerminalKeysDeathTest = TerminalKeysTest;
+
+TEST_F(TerminalKeysDeathTest, CtrlCSentAsAKeySequenceIsCtrlBreak) {
+  // The key before it is read as it was typed; the one after it never is.
+  Type("5\033[27;5;99~6");
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers();
+        alarm(10);  // a break taken for a key leaves the loop waiting for more
+        Console console;
+        HaltHook show(ShowTopRow, &console);
+        TerminalKeys keys(terminal());
+        uint8_t key;
+        while (ReadKey(console, keys, key).ok()) std::fprintf(stderr, "%d ", key);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(255), "^53 \\[\\^C +\\]");
+}
+
 }  // namespace
