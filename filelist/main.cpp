@@ -139,6 +139,9 @@ int main(int argc, char** argv) {
   // Decided before anything happens: a directory or file that cannot be used touches nothing.
   if (!EnterDirectories(line, problem)) return RefuseCommandLine(kName, problem);
   SystemHost host;
+  // A run killed while its delete command had the old file's name leaves it under a second
+  // name only: the name comes back before anything looks at the board.
+  host.RestoreSecondNames();
   if (!OneNamePerBoardFile(host, {{"fileinfo.dat", "the file database"},
                                   {"configwc.bbs", "the configuration"},
                                   {"phone.dat", "the phone number"},

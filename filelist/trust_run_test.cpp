@@ -434,4 +434,74 @@ TEST(Names, PlantedForTheRunsOwnProcessNeverFailIt) {
   EXPECT_EQ(planted, 200) << "each planted file stays, and the run leaves none of its own";
 }
 
+// The board's delete command may really delete the old list: it keeps a second, hidden name
+// until the new list is in place, so that no way the run can end leaves the board without a
+// list, and no line calls a list kept that is not there.
+TEST(DeleteCommand, NeverCostsTheOldList) {
+  struct Case {
+    const char* what;
+    std::string then;     // what the command does after it deletes the list
+    std::string failing;  // calls made to fail
+    int exitCode;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"the rename fails", "", "renameat", 162,
+       "filelist: {board}: ZEVEZOD.DAT: an input/output error (run-time error 162)\n"},
+      {"the run is ended by SIGTERM", "kill -TERM $PPID", "", 143,
+       "filelist: {board}: ended by signal TERM; the list was not rebuilt, the previous "
+       "ZEVEZOD.DAT is kept\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine m;
+    RunOptions options = c.failing.empty() ? NoComspec() : Failing(c.failing);
+    options.environment.push_back(
+        {"COMSPEC", WriteRecordingInterpreter(m.board, "rm -f ZEVEZOD.DAT; " + c.then)});
+    options.unset.clear();
+    RunResult run = m.Run(options);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+    EXPECT_EQ(ReadFileBytes(m.board.File("calls.txt")), "[/C][delete][zevezod.dat]\n");
+    EXPECT_EQ(ReadFileBytes(m.board.File("ZEVEZOD.DAT")), kOldList);
+    EXPECT_EQ(m.board.Entries(), BoardFilesAnd({"calls.txt", "interpreter.sh"}));
+    EXPECT_EQ(run.errors, NamingBoard(c.errors, m.board.path()));
+  }
+}
+
+// A run killed while the command had taken the list's name leaves the list under its second
+// name only; the next run gives it back before anything else, here one that keeps the list.
+TEST(DeleteCommand, ARunKilledMeanwhileLeavesTheListToTheNext) {
+  Machine m;
+  RunOptions options = NoComspec();
+  options.environment.push_back(
+      {"COMSPEC", WriteRecordingInterpreter(m.board, "rm -f ZEVEZOD.DAT; kill -KILL $PPID")});
+  options.unset.clear();
+  EXPECT_EQ(m.Run(options).exitCode, 128 + SIGKILL);
+  EXPECT_FALSE(FileExists(m.board.File("ZEVEZOD.DAT")));
+  ASSERT_EQ(unlink(m.board.File("FILEINFO.DAT").c_str()), 0);
+  RunResult next = m.Run();
+  EXPECT_EQ(next.exitCode, 1);
+  EXPECT_EQ(ReadFileBytes(m.board.File("ZEVEZOD.DAT")), kOldList);
+  EXPECT_EQ(m.board.Entries(), (std::vector<std::string>{"CONFIGWC.BBS", "PHONE.DAT", "ZEVEZOD.DAT",
+                                                         "calls.txt", "interpreter.sh"}));
+}
+
+// Where the old list cannot be given a second name, the command is not run, and a line says why.
+TEST(DeleteCommand, IsNotRunWhereTheListCannotHaveASecondName) {
+  Machine m;
+  RunOptions options = Failing("link");
+  options.environment.push_back(
+      {"COMSPEC", WriteRecordingInterpreter(m.board, "rm -f ZEVEZOD.DAT")});
+  options.unset.clear();
+  RunResult run = m.Run(options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(FileExists(m.board.File("calls.txt")));
+  EXPECT_TRUE(ReadFileBytes(m.board.File("ZEVEZOD.DAT")).ends_with("total: 2\r\n"));
+  EXPECT_EQ(run.errors,
+            NamingBoard("filelist: {board}: ZEVEZOD.DAT: the delete command was not run, since the "
+                        "old file could not be given a second name to stay reachable until the new "
+                        "one is in place: operation not permitted\n",
+                        m.board.path()));
+}
+
 }  // namespace

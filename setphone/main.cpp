@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
   std::string problem;
   if (!EnterDirectories(line, problem)) return RefuseCommandLine(kName, problem);
   SystemHost host;
+  // A run killed while its delete command had the old file's name leaves it under a second
+  // name only: the name comes back before anything looks at the board.
+  host.RestoreSecondNames();
   if (!OneNamePerBoardFile(host, {{"phone.dat", "the phone number"}})) return kNamesClash;
   ProgramConsole screen(KeyUse::kReadsKeys);
   SystemClock clock;

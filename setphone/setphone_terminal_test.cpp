@@ -333,7 +333,12 @@ TEST(WaysOut, CtrlCSentAsAKeySequenceEndsTheRunAsCtrlCDoes) {
     run.terminal.WaitFor("(55 )");
     run.terminal.SendKeys(keys);
     run.ExpectEnded(255, kStoredNumber);
-    return run.terminal.Capture();
+    // Each run has a board of its own, which the stop line below the screen names.
+    std::string screen = run.terminal.Capture();
+    const std::string board = run.board.path();
+    for (size_t at = screen.find(board); at != std::string::npos; at = screen.find(board, at))
+      screen.replace(at, board.size(), "{board}");
+    return screen;
   };
   const std::string byCtrlC = leftBy({"C-c"});
   EXPECT_NE(byCtrlC.find("(55^C"), std::string::npos) << byCtrlC;

@@ -6,6 +6,8 @@
 //
 //   fchmod            every fchmod fails with EPERM, as on a file system that keeps no modes
 //   fsync-directory   every fsync of a directory fails with EIO
+//   link              every link fails with EPERM, as on a file system without hard links
+//   renameat          every renameat fails with EIO, as a disk can fail it
 //
 // Every other call goes to the C library untouched.
 #include <dlfcn.h>
@@ -56,4 +58,22 @@ extern "C" int fsync(int fd) {
   }
   static auto next = Next<int (*)(int)>("fsync");
   return next(fd);
+}
+
+extern "C" int link(const char* from, const char* to) {
+  if (Failing("link")) {
+    errno = EPERM;
+    return -1;
+  }
+  static auto next = Next<int (*)(const char*, const char*)>("link");
+  return next(from, to);
+}
+
+extern "C" int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
+  if (Failing("renameat")) {
+    errno = EIO;
+    return -1;
+  }
+  static auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
+  return next(fromDirectory, from, toDirectory, to);
 }

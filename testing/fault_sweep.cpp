@@ -48,9 +48,11 @@ SweepOutcome Read(const std::string& state) {
 }
 
 // Whether operation `op` comes after the last look at a pending Ctrl-Break of a run: the look
-// at the old file before the delete command, and the steps of putting the new version in place.
+// at the old file before the delete command, the second name it keeps meanwhile, and the steps
+// of putting the new version in place.
 bool IsALastStep(HostOp op) {
-  return op == HostOp::kLook || op == HostOp::kClose || op == HostOp::kRename;
+  return op == HostOp::kLook || op == HostOp::kSecondName || op == HostOp::kClose ||
+         op == HostOp::kRename;
 }
 
 }  // namespace
@@ -169,10 +171,9 @@ void FaultSweep::ExpectEveryFaultToKeep(const SweepPromise& promise) const {
     }
     EXPECT_LE(f.nth, Count(f.op)) << "no fault, yet the run failed";
     EXPECT_TRUE(o.othersKept);
+    // A delete command that took the old file's name never costs it: it comes back.
     const bool inInstall = f.op == HostOp::kClose || f.op == HostOp::kRename;
-    EXPECT_TRUE(o.file == previous ||
-                (promise.deletingCommand && inInstall && o.deleteCommands == 1 && o.file == "none"))
-        << o.file << ", exit code " << end.exitCode;
+    EXPECT_EQ(o.file, previous) << "exit code " << end.exitCode;
     // The delete command runs only once the new version is complete, just before it is put
     // in place.
     if (o.deleteCommands) {

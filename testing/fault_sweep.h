@@ -58,8 +58,8 @@ class SweptRun {
 // What every swept run of a board must leave.
 struct SweepPromise {
   bool oldFile = true;  // the board has an old file: "old" is what stays, else "none"
-  // The command interpreter's delete command deletes: a failure in the very step that puts
-  // the new version in place, after the command removed the old file, may leave none.
+  // The command interpreter's delete command deletes; the old file must still be there after
+  // a failure in the very step that puts the new version in place.
   bool deletingCommand = false;
   // What standard error says of a run that a Ctrl-Break ended once the new version was in
   // place, and of one it ended before.

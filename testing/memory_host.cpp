@@ -117,8 +117,9 @@ void MemoryHost::Shrink(const std::string& name, size_t size) {
 
 const char* HostOpName(HostOp op) {
   // By the kinds' order in the enumeration.
-  static constexpr const char* kNames[] = {"open",  "read", "size",   "write", "close",
-                                           "begin", "sync", "rename", "look",  "write-back"};
+  static constexpr const char* kNames[] = {"open",  "read",       "size",       "write",
+                                           "close", "begin",      "sync",       "rename",
+                                           "look",  "write-back", "second-name"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -178,6 +179,49 @@ void MemoryHost::RunProgram(const std::string& path, const std::vector<std::stri
   call.insert(call.end(), arguments.begin(), arguments.end());
   programsRun.push_back(call);
   if (onProgram) onProgram(*this, call);
+}
+
+Status MemoryHost::KeepSecondName(const std::string& name) {
+  Status made = Operation(HostOp::kSecondName, name);
+  if (!made.ok()) return made.About(name);
+  files["." + name + ".kept"] = files.at(name);
+  kept_ = name;
+  keptHook_ = std::make_unique<HaltHook>(
+      [](void* host) { static_cast<MemoryHost*>(host)->GiveNameBack(); }, this);
+  return {};
+}
+
+Status MemoryHost::ReturnSecondName() {
+  keptHook_.reset();
+  if (kept_.empty()) return {};
+  Status given = files.count(kept_) ? Status() : Operation(HostOp::kSecondName, kept_);
+  if (!given.ok()) {
+    const std::string name = std::move(kept_);
+    kept_.clear();
+    return Because(" could not be given its name again", given).About(name);
+  }
+  GiveNameBack();
+  return {};
+}
+
+bool MemoryHost::GiveNameBack() {
+  if (kept_.empty()) return false;
+  const std::string second = "." + kept_ + ".kept";
+  if (!files.count(kept_)) files[kept_] = files[second];
+  files.erase(second);
+  kept_.clear();
+  return true;
+}
+
+void MemoryHost::RestoreSecondNames() {
+  std::vector<std::string> seconds;
+  for (const auto& [name, bytes] : files)
+    if (name.size() > 6 && name[0] == '.' && name.ends_with(".kept")) seconds.push_back(name);
+  for (const std::string& second : seconds) {
+    const std::string name = second.substr(1, second.size() - 6);
+    if (!files.count(name)) files[name] = files[second];
+    files.erase(second);
+  }
 }
 
 bool MemoryHost::IsPlainFile(const std::string& name) {

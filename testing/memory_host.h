@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/runtime/halt.h"
 
 enum class HostOp {
   kOpen,    // Open
@@ -40,12 +41,14 @@ enum class HostOp {
   // The early write-out of a new version, every writeBackBytes written (Replacement::Write and
   // WriteAt), as the real host makes it while the run goes on: its failure comes from Prepare.
   kWriteBack,
+  kSecondName,  // KeepSecondName, and ReturnSecondName's giving back
 };
 
 // Every kind, in the order above.
 inline constexpr HostOp kHostOps[] = {
-    HostOp::kOpen,  HostOp::kRead, HostOp::kSize,   HostOp::kWrite, HostOp::kClose,
-    HostOp::kBegin, HostOp::kSync, HostOp::kRename, HostOp::kLook,  HostOp::kWriteBack,
+    HostOp::kOpen,  HostOp::kRead,      HostOp::kSize,       HostOp::kWrite,
+    HostOp::kClose, HostOp::kBegin,     HostOp::kSync,       HostOp::kRename,
+    HostOp::kLook,  HostOp::kWriteBack, HostOp::kSecondName,
 };
 // The operation's name in messages: "open", "read" ...
 const char* HostOpName(HostOp op);
@@ -93,6 +96,11 @@ class MemoryHost : public Host {
   std::string Environment(const char* name) override;
   void RunProgram(const std::string& path, const std::vector<std::string>& arguments) override;
   bool IsPlainFile(const std::string& name) override;
+  // The second name is ".NAME.kept"; a run-time error or Ctrl-Break gives the name back (a
+  // halt hook), as a signal would on the real host.
+  Status KeepSecondName(const std::string& name) override;
+  Status ReturnSecondName() override;
+  void RestoreSecondNames() override;
   std::string BoardDirectory() override { return directory; }
   void LogLine(std::string_view line) override;
 
@@ -106,7 +114,12 @@ class MemoryHost : public Host {
     int err;
     std::string file;
   };
+  // Gives the kept file its name again where it is gone; true when it has it.
+  bool GiveNameBack();
+
   std::vector<Fault> faults_;
+  std::string kept_;  // the name of the file kept under a second name; empty for none
+  std::unique_ptr<HaltHook> keptHook_;
   std::map<HostOp, int> counts_;
   std::map<std::pair<HostOp, std::string>, int> fileCounts_;
 };

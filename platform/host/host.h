@@ -142,6 +142,23 @@ class Host {
   // is none.
   virtual bool IsPlainFile(const std::string& name) = 0;
 
+  // Gives the plain file `name` of the board directory (IsPlainFile) a second, hidden name in
+  // it, so that the file stays reachable while a command that may delete `name` runs. Until
+  // ReturnSecondName, every abnormal end of the program (a signal, a run-time error,
+  // Ctrl-Break) gives the file its name again where the name is gone; the second name is
+  // locked against other runs while this one lives. Fails where no second name can be made (a
+  // file system without hard links): the command must then not run. One at a time.
+  virtual Status KeepSecondName(const std::string& name) = 0;
+  // Ends KeepSecondName: where the file's name is gone it is given back (never replacing what
+  // now has the name, such as a new version put in place), and the second name is removed.
+  // Fails when the name could not be given back: the file then keeps its second name, which
+  // the failure names.
+  virtual Status ReturnSecondName() = 0;
+  // Gives back their names to the board files that a run which could not end in order (SIGKILL,
+  // a power loss) left under a second name only, and removes the second names no live run
+  // holds. A program calls it first, before anything else looks at the board.
+  virtual void RestoreSecondNames() = 0;
+
   // The board directory's path, as messages name it.
   virtual std::string BoardDirectory() = 0;
 

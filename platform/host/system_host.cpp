@@ -44,27 +44,6 @@ Status LastError() {
   return StatusFromErrno(errno);
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -284,7 +263,7 @@ class SystemReadableFile : public ReadableFile {
 // The name an unfinished new version of `base` takes: hidden, telling which process made it,
 // and with 64 random bits after it, so that no one who may write the directory can take the
 // name first by guessing the process id.
-std::string UnfinishedName(const std::string& base) {
+std::string UnfinishedName(const std::string& base, const char* ending = ".tmp") {
   uint64_t random = 0;
   if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
     // The kernel's pool is always there on the systems the kit runs on; should it fail, the
@@ -295,15 +274,15 @@ std::string UnfinishedName(const std::string& base) {
              static_cast<uint64_t>(now.tv_sec);
   }
   char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".%ld-%016llx.tmp", static_cast<long>(getpid()),
-                static_cast<unsigned long long>(random));
+  std::snprintf(suffix, sizeof suffix, ".%ld-%016llx%s", static_cast<long>(getpid()),
+                static_cast<unsigned long long>(random), ending);
   return "." + base + suffix;
 }
 
 // The process id in `entry` when it is the name of an unfinished version of `base`,
 // ".BASE.PID-RANDOM.tmp" (RANDOM in hexadecimal digits; earlier runs wrote a decimal count);
 // 0 when it is not.
-long UnfinishedOwner(const char* entry, const std::string& base) {
+long UnfinishedOwner(const char* entry, const std::string& base, const char* ending = ".tmp") {
   std::string prefix = "." + base + ".";
   if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return 0;
   const char* at = entry + prefix.size();
@@ -312,7 +291,21 @@ long UnfinishedOwner(const char* entry, const std::string& base) {
   if (end == at || pid <= 0 || *end != '-') return 0;
   at = end + 1;
   const size_t digits = std::strspn(at, "0123456789abcdef");
-  return digits > 0 && std::strcmp(at + digits, ".tmp") == 0 ? pid : 0;
+  return digits > 0 && std::strcmp(at + digits, ending) == 0 ? pid : 0;
+}
+
+// The board file a second name ".NAME.PID-RANDOM.kept" of the board directory is kept for
+// (KeepSecondName); empty when `entry` is no such name.
+std::string KeptFor(const char* entry) {
+  constexpr std::string_view kEnding = ".kept";
+  const std::string_view name(entry);
+  if (name.size() < 2 || name[0] != '.' || !name.ends_with(kEnding)) return {};
+  // The board file's own name may hold dots; the process id follows the last dot but one.
+  const size_t dash = name.rfind('-');
+  const size_t dot = dash == std::string_view::npos ? dash : name.rfind('.', dash);
+  if (dot == std::string_view::npos || dot < 2) return {};
+  const std::string base(name.substr(1, dot - 1));
+  return UnfinishedOwner(entry, base, ".kept") != 0 ? base : std::string();
 }
 
 // Whether `fd` and the entry `name` of `directory` are the same file.
@@ -685,6 +678,64 @@ void SystemHost::RunProgram(const std::string& path, const std::vector<std::stri
 bool SystemHost::IsPlainFile(const std::string& name) {
   struct stat info;
   return lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Status SystemHost::KeepSecondName(const std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string second = UnfinishedName(name, ".kept");
+    if (link(name.c_str(), second.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return LastError().About(name);
+    }
+    // Locked so that no other run takes it for what a killed run left; a file system without
+    // locks leaves it unlocked, and a later run then takes it for such (its name is back).
+    Descriptor lock(
+        open(second.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (lock.get() >= 0) (void)flock(lock.get(), LOCK_EX | LOCK_NB);
+    if (!SetKeptFile(second.c_str(), name.c_str())) {
+      unlink(second.c_str());
+      return StatusFromErrno(ENAMETOOLONG).About(name);
+    }
+    keptName_ = name;
+    secondName_ = second;
+    keptLock_ = std::move(lock);
+    return {};
+  }
+  return StatusFromErrno(EEXIST).About(name);
+}
+
+Status SystemHost::ReturnSecondName() {
+  if (secondName_.empty()) return {};
+  Status returned;
+  if (link(secondName_.c_str(), keptName_.c_str()) == 0 || errno == EEXIST) {
+    unlink(secondName_.c_str());
+  } else {
+    returned =
+        Because(" could not be given its name again, it is kept as " + secondName_, LastError())
+            .About(keptName_);
+  }
+  ClearKeptFile();
+  keptLock_.reset();
+  keptName_.clear();
+  secondName_.clear();
+  return returned;
+}
+
+void SystemHost::RestoreSecondNames() {
+  DIR* dir = opendir(".");
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = KeptFor(entry->d_name);
+    if (name.empty()) continue;
+    struct stat info;
+    if (lstat(entry->d_name, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    Descriptor file(open(entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // A live run holds its own; where the file system has no locks, none is taken for left.
+    if (file.get() < 0 || flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // The name comes back only where it is gone: what now has it is newer.
+    if (link(entry->d_name, name.c_str()) == 0 || errno == EEXIST) unlink(entry->d_name);
+  }
+  closedir(dir);
 }
 
 std::string SystemHost::BoardDirectory() {

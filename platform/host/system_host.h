@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/host/host.h"
+#include "platform/runtime/descriptors.h"
 
 class SystemHost : public Host {
  public:
@@ -40,6 +41,11 @@ class SystemHost : public Host {
   // does. PATH unset reads as the system's default path (confstr _CS_PATH).
   void RunProgram(const std::string& path, const std::vector<std::string>& arguments) override;
   bool IsPlainFile(const std::string& name) override;
+  // The second name is ".NAME.PID-RANDOM.kept" beside it, a hard link, with a lock (flock)
+  // held on it while the run lives.
+  Status KeepSecondName(const std::string& name) override;
+  Status ReturnSecondName() override;
+  void RestoreSecondNames() override;
   // The current directory; "." when it cannot be told.
   std::string BoardDirectory() override;
   // The line goes to the report (platform/runtime/report.h).
@@ -47,4 +53,6 @@ class SystemHost : public Host {
 
  private:
   bool unnamedNewVersions_;
+  std::string keptName_, secondName_;  // empty while no file is kept
+  Descriptor keptLock_;
 };

@@ -20,12 +20,23 @@ std::vector<std::string> SplitWords(std::string_view line) {
   return words;
 }
 
-void RunCommandInterpreter(Console& console, Host& host, std::string_view commandLine) {
+// Runs the delete command for the plain file `name`, which keeps a second name meanwhile.
+// Returns whether the file has one, to be given back.
+bool RunCommandInterpreter(Console& console, Host& host, const std::string& name,
+                           std::string_view commandLine) {
   std::string comspec = host.Environment("COMSPEC");
-  if (comspec.empty()) return;
+  if (comspec.empty()) return false;
+  const Status kept = host.KeepSecondName(name);
+  if (!kept.ok()) {
+    host.LogLine(name + ": the delete command was not run, since the old file could not be " +
+                 "given a second name to stay reachable until the new one is in place" +
+                 std::string(kept.cause()));
+    return false;
+  }
   console.ReleaseDevice();
   host.RunProgram(comspec, SplitWords(commandLine));
   console.ReclaimDevice();
+  return true;
 }
 
 }  // namespace
@@ -34,8 +45,16 @@ Status PutInPlace(Console& console, Host& host, const std::string& name,
                   std::string_view commandLine, const std::function<Status()>& install,
                   const StopLine& onceInPlace) {
   console.CheckBreak();
-  if (host.IsPlainFile(name)) RunCommandInterpreter(console, host, commandLine);
+  const bool kept =
+      host.IsPlainFile(name) && RunCommandInterpreter(console, host, name, commandLine);
   Status installed = install();
   if (installed.ok()) SetStopLine(onceInPlace);
-  return installed;
+  if (!kept) return installed;
+  // The old file gets its name back if the command took it and the new one is not in place;
+  // where it cannot, the report must not call it kept.
+  const Status returned = host.ReturnSecondName();
+  if (installed.ok() || returned.ok()) return installed;
+  return Status(installed.code(), std::string(installed.cause()) + "; and the old " + name +
+                                      std::string(returned.cause()))
+      .About(installed.subject());
 }

@@ -3,6 +3,8 @@
 // Plain operating-system descriptors: whole writes, and the three standard ones.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -18,3 +20,31 @@ Status WriteFullyAt(int fd, const char* data, size_t size, uint64_t offset);
 // standard descriptor's number, and the screen or a report would be written into it.
 // Returns false when a closed one could not be filled.
 bool OpenStandardDescriptors();
+
+// A descriptor this program owns: closed when the object goes or takes another one.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  int get() const { return fd_; }
+  // Gives the descriptor up without closing it.
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};

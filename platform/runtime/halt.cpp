@@ -60,6 +60,7 @@ void RunHaltHooks() {
 
 void HaltOnBreak() {
   RunHaltHooks();
+  PutBackKeptFile();
   RemoveUnfinishedFiles();
   std::fflush(nullptr);
   ReportStop("Ctrl-Break");
@@ -100,6 +101,7 @@ std::string FailureLine(const Status& failure) {
 
 void RunError(const Status& failure, const std::source_location& where) {
   RunHaltHooks();
+  PutBackKeptFile();
   RemoveUnfinishedFiles();
   std::fflush(nullptr);
   char report[64];

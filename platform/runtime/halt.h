@@ -5,9 +5,9 @@
 //
 // A program ends in one of four ways: at the end of main, through RunError (exit code = the
 // error code), through Ctrl-Break (HaltOnBreak, exit code 255) or by a signal (signals.h).
-// RunError and HaltOnBreak run the halt hooks, newest first, and remove the unfinished files a
-// signal would remove (platform/runtime/signals.h), before they say why on standard error
-// (platform/runtime/report.h) and the process exits.
+// RunError and HaltOnBreak run the halt hooks, newest first, put back a kept file and remove
+// the unfinished files as a signal would (platform/runtime/signals.h), before they say why on
+// standard error (platform/runtime/report.h) and the process exits.
 #pragma once
 
 #include <source_location>
@@ -40,7 +40,8 @@ class HaltHook {
 // Runs every registered hook, newest first, and takes each off.
 void RunHaltHooks();
 
-// The end of a run that Ctrl-Break stopped: runs the halt hooks, removes the unfinished files,
+// The end of a run that Ctrl-Break stopped: runs the halt hooks, puts back a kept file,
+// removes the unfinished files,
 // writes the stop line (ReportStop("Ctrl-Break")) and ends the process with exit code 255.
 // Does not return.
 [[noreturn]] void HaltOnBreak();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -31,6 +32,14 @@ Emergency emergency;
 
 // The files to remove, newest first. Changed only with the signals held off.
 UnfinishedFile* unfinished = nullptr;
+
+// The file kept under a second name; empty paths when there is none. Changed only with the
+// signals held off.
+struct Kept {
+  char second[PATH_MAX];
+  char name[PATH_MAX];
+};
+Kept kept;
 
 // The dispositions found at start-up, by signal number.
 struct sigaction found[NSIG];
@@ -119,6 +128,7 @@ void OnBreak(int) {
 
 void OnEnd(int sig) {
   // Only async-signal-safe calls here.
+  PutBackKeptFile();
   RemoveUnfinishedFiles();
   RestoreTerminal();
   // Below the screen now: what waited for the terminal, then what ended the run.
@@ -293,6 +303,29 @@ void RemoveUnfinishedFiles() {
     if (file->path_[0]) unlink(file->path_);
     file->path_[0] = 0;
   }
+}
+
+bool SetKeptFile(const char* second, const char* name) {
+  SignalBlock block;
+  kept.second[0] = kept.name[0] = 0;
+  const size_t secondLength = std::strlen(second), nameLength = std::strlen(name);
+  if (secondLength >= sizeof kept.second || nameLength >= sizeof kept.name) return false;
+  std::memcpy(kept.name, name, nameLength + 1);
+  std::memcpy(kept.second, second, secondLength + 1);
+  return true;
+}
+
+void ClearKeptFile() {
+  SignalBlock block;
+  kept.second[0] = kept.name[0] = 0;
+}
+
+void PutBackKeptFile() {
+  if (!kept.second[0]) return;
+  const int saved = errno;
+  if (link(kept.second, kept.name) == 0 || errno == EEXIST) unlink(kept.second);
+  kept.second[0] = kept.name[0] = 0;
+  errno = saved;
 }
 
 SignalBlock::SignalBlock() {

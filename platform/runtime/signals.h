@@ -88,6 +88,19 @@ class UnfinishedFile {
 // Removes every file an UnfinishedFile names. Async-signal-safe.
 void RemoveUnfinishedFiles();
 
+// A board file that has a second, hidden name `second` while a command that may delete its
+// first name `name` runs, so that it stays reachable. On an abnormal end of the program (a
+// signal, a run-time error, Ctrl-Break) PutBackKeptFile gives it its name again where the name
+// is gone, and removes the second name. One at a time; paths too long to keep are not kept
+// (returns false).
+bool SetKeptFile(const char* second, const char* name);
+// The file needs no putting back any more.
+void ClearKeptFile();
+// Gives the kept file its name again where that name is gone (a hard link, which never
+// replaces whatever now has the name) and removes its second name; a file that cannot be
+// linked keeps its second name. Async-signal-safe.
+void PutBackKeptFile();
+
 // Holds off the signals with handlers (all but the faults, which cannot wait) for as long as
 // it lives, so that a frame reaches the terminal in one piece and the emergency data is never
 // seen half-changed.
