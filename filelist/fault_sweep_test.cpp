@@ -118,8 +118,10 @@ TEST(FaultSweep, EveryFaultAndEveryCtrlBreakLeaveTheNewListOrThePreviousFiles) {
   for (const SweptBoard& swept : kSweptBoards) {
     SCOPED_TRACE(swept.what);
     const FaultSweep sweep = SweepOf(swept);
-    // A changed database begins a second new list, whose every operation is swept too.
-    EXPECT_EQ(sweep.Count(HostOp::kBegin), swept.changeAt ? 2 : 1);
+    // A changed database begins a second new list, a pass per area, and, since the database
+    // was not at the end what it was at the start, a third from the first record on; every
+    // operation of each is swept too.
+    EXPECT_EQ(sweep.Count(HostOp::kBegin), swept.changeAt ? 3 : 1);
     if (swept.board.files.size() > 100) {
       EXPECT_GT(sweep.Count(HostOp::kWriteBack), 1) << "the early write-outs are not swept";
     }

@@ -218,7 +218,7 @@ TEST(FaultTable, TwoPassesFailAsAPassPerAreaDoes) {
        ": ZEVEZOD.DAT: access denied (run-time error 5)"},
       {"changed: the fresh list's first pass", true, HostOp::kRead, 3, EIO, 162, kInFirstArea,
        readIo},
-      {"changed: the fresh list written out", true, HostOp::kWrite, 2, EIO, 162, kInThirdArea, io},
+      {"changed: the fresh list written out", true, HostOp::kWrite, 2, EIO, 162, kInFirstArea, io},
       {"changed: no failure", true, HostOp::kWrite, 9, EIO, 0, kClosingMessage, ""},
   };
   const std::string moved =
@@ -287,7 +287,9 @@ TEST(FaultTable, ACtrlBreakInTheMiddleOfAPassEndsItThere) {
 
 // The board rewrites its database while the list is built: every pass reads the records that
 // were there as the first pass began, as they stand when they are read. A database found
-// shorter ends the run with the previous list kept; appended records wait for the next run.
+// shorter ends the run with the previous list kept; any other change is seen at the end of the
+// passes, and the list begins again from the first record, so that each file is listed once,
+// appended ones too.
 TEST(FaultTable, TheDatabaseChangingUnderTheRun) {
   const std::string late = EncodeFileInfo({"LATE.ZIP", "01-01-93", "Came late", "", "B", 0, 1, 0});
   const std::string games =
@@ -308,12 +310,12 @@ TEST(FaultTable, TheDatabaseChangingUnderTheRun) {
        100, "kept|same names|" + WindowLine(10, kInSecondArea).substr(9) + "|", changed},
       {"truncated and rewritten shorter", [&](MemoryHost::Bytes& bytes) { bytes = late; }, 100,
        "kept|same names|" + WindowLine(10, kInSecondArea).substr(9) + "|", changed},
-      {"a record appended: it waits for the next run",
+      {"a record appended: the list begins again and lists it",
        [&](MemoryHost::Bytes& bytes) { bytes += late; }, 0,
-       "replaced, total: 2|same names|" + WindowLine(10, kClosingMessage).substr(9) + "|", ""},
-      {"a record rewritten in place: read as it now is",
-       [&](MemoryHost::Bytes& bytes) { bytes.replace(0, games.size(), games); }, 0,
        "replaced, total: 3|same names|" + WindowLine(10, kClosingMessage).substr(9) + "|", ""},
+      {"a record rewritten in place: the list begins again and lists it once",
+       [&](MemoryHost::Bytes& bytes) { bytes.replace(0, games.size(), games); }, 0,
+       "replaced, total: 2|same names|" + WindowLine(10, kClosingMessage).substr(9) + "|", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -88,7 +88,19 @@ struct FileList {
   // run that is stopped (Ctrl-Break, a signal) says in the logs that the new list was in place.
   void PutListInPlace();
 
+  // How often WriteFileList writes the list from the first record on when the database is not
+  // the same at the end of its passes as at their start, and how long it waits before the
+  // next attempt (this many milliseconds times the attempts so far).
+  static constexpr int kListAttempts = 5;
+  static constexpr int kListPauseMilliseconds = 100;
+
   // The parts of WriteFileList, in their order.
+  // The list and its forms from the database's first record to the footer, each new file
+  // begun anew (listFile's by the caller): true when FILEINFO.DAT had the same stamp at the end
+  // of the passes as at their start. On the last attempt a trailing piece shorter than a
+  // record is read as a record, and a database that changed is run-time error 100 ("changed
+  // while it was read"); before it, either makes the attempt return false at once or at its end.
+  bool WriteListOnce(bool lastAttempt);
   // "Working on file area: " on the progress row, the rest of the row cleared.
   void ShowProgressLabel();
   // Makes the forms: ZEVEZOD.DAT's on listFile, then one for each of formRequests on a new

@@ -57,6 +57,27 @@ Status PartlyInPlace(const Status& failure, const std::vector<std::string>& inPl
 
 void FileList::WriteFileList() {
   ShowProgressLabel();
+  for (int attempt = 1; !WriteListOnce(attempt == kListAttempts); ++attempt) {
+    // The board is changing the database: it is given a moment, and everything is written
+    // anew from its first record.
+    clock.Sleep(attempt * kListPauseMilliseconds);
+    Check(listFile.BeginReplacingNamed(host, listFile.name()));
+  }
+  // Every new file goes to the disk before any is put in place, the list last, and all before
+  // the closing message, so the message never stands above a failure to store them.
+  PrepareForms();
+  Check(listFile.Prepare());
+  PutFormsInPlace();
+  PutListInPlace();
+  ShowClosingMessage();
+}
+
+bool FileList::WriteListOnce(bool lastAttempt) {
+  FileStamp before, after;
+  Check(fileInfoFile.Stamp(before));
+  // A record cut short at the end may be one the board is still appending.
+  if (before.size % FileInfoRecord::kSize != 0 && !lastAttempt) return false;
+  listedCount = 0;
   BeginForms();
   TakeListHeader();
   WriteListHeader();
@@ -68,13 +89,10 @@ void FileList::WriteFileList() {
     StartListAgain();
     WriteAreasInTurn(End::kKept);
   }
-  // Every new file goes to the disk before any is put in place, the list last, and all before
-  // the closing message, so the message never stands above a failure to store them.
-  PrepareForms();
-  Check(listFile.Prepare());
-  PutFormsInPlace();
-  PutListInPlace();
-  ShowClosingMessage();
+  Check(fileInfoFile.Stamp(after));
+  if (after == before) return true;
+  if (lastAttempt) RunError(kChangedWhileRead.About(fileInfoFile.name()));
+  return false;
 }
 
 void FileList::WriteAreasInTurn(End firstEnd) {

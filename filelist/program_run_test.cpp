@@ -3,9 +3,11 @@
 // The real filelist, run as an operator or cron runs it, in a board directory of its own:
 // its closing screen read from the transcript it prints when standard output is no terminal,
 // its report lines, and what it leaves in the board directory however it ends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -540,10 +542,11 @@ TEST(TwoPasses, AFileSizeLimitIsAFailedWrite) {
 
 // A board that rewrites its database while the list is written: every pass reads the records
 // that were there as the first pass began. A database made shorter in place (truncated and
-// written again) ends the run with the previous list kept; records appended wait for the next
-// run. The database is changed while the run is stopped early in its writing, with passes
-// over the whole database still to come.
-TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsWait) {
+// written again) ends the run with the previous list kept; one with records appended is not at
+// the end of the passes what it was at their start, and the list begins again from the first
+// record: it is the list of the database as it now stands. The database is changed while the
+// run is stopped early in its writing, with passes over the whole database still to come.
+TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsAreListed) {
   TempDir board;
   const std::string make =
       KitProgram("make_board") + " " + board.path() + " --files 100000 --areas 26";
@@ -565,6 +568,8 @@ TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsWait) {
        "filelist: {board}: FILEINFO.DAT changed during the run: it became shorter (run-time error "
        "100)\n"},
       {"records appended", database + database.substr(0, 162 * 1000), 0, ""},
+      {"overwritten in place by another of its size, its records in another order",
+       database.substr(twoThirds) + database.substr(0, twoThirds), 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -579,9 +584,49 @@ TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsWait) {
     RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.errors, NamingBoard(c.errors, board.path()));
-    EXPECT_TRUE(ReadFileBytes(board.File("ZEVEZOD.DAT")) == (c.exitCode == 0 ? list : kOldList))
-        << (c.exitCode == 0 ? "not the list of the records there at the start" : "replaced");
+    const std::string written = ReadFileBytes(board.File("ZEVEZOD.DAT"));
+    if (c.exitCode != 0) {
+      EXPECT_TRUE(written == kOldList) << "replaced";
+      continue;
+    }
+    // A run over the database as it now stands, undisturbed, makes the same list.
+    options.whileRunning = nullptr;
+    ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
+    EXPECT_TRUE(written == ReadFileBytes(board.File("ZEVEZOD.DAT")))
+        << "not the list of the database as it stands";
+    EXPECT_FALSE(written == list) << "the appended records are missing";
   }
+}
+
+// A database that never holds still (the board writing to it in place all the while) is not
+// published: after a few attempts the run ends with run-time error 100, the previous list kept.
+TEST(DatabaseRewritten, OneThatNeverHoldsStillIsARunTimeError) {
+  TempDir board;
+  const std::string make =
+      KitProgram("make_board") + " " + board.path() + " --files 20000 --areas 26";
+  ASSERT_EQ(system(make.c_str()), 0);
+  ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
+  const std::string database = board.File("FILEINFO.DAT");
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // One byte of the first record's description, changed back and forth every millisecond.
+    for (char c = 'a';; c = c == 'a' ? 'b' : 'a') {
+      const int fd = open(database.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd >= 0 && pwrite(fd, &c, 1, 40) != 1) _exit(1);
+      if (fd >= 0) close(fd);
+      usleep(1000);
+    }
+  }
+  RunResult run = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(run.exitCode, 100);
+  EXPECT_EQ(run.errors, NamingBoard("filelist: {board}: FILEINFO.DAT: changed while it was read "
+                                    "(run-time error 100)\n",
+                                    board.path()));
+  EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), kOldList);
+  EXPECT_EQ(board.Entries(), BoardFilesAnd());
 }
 
 }  // namespace

@@ -18,6 +18,15 @@ class MemoryReadableFile : public ReadableFile {
     if (fault.ok()) bytes = bytes_->size();
     return fault;
   }
+  // The bytes themselves stand for the change time: a test that changes the file changes them.
+  Status Stamp(FileStamp& stamp) override {
+    Status fault = host_.Operation(HostOp::kStamp, name_);
+    if (!fault.ok()) return fault;
+    stamp.inode = reinterpret_cast<uintptr_t>(bytes_.get());
+    stamp.size = bytes_->size();
+    stamp.changeSeconds = static_cast<int64_t>(std::hash<std::string>{}(*bytes_));
+    return {};
+  }
   Status View(uint64_t offset, size_t length, const uint8_t*& bytes, size_t& got) override {
     Status fault = host_.Operation(HostOp::kRead, name_);
     if (!fault.ok()) return fault;
@@ -117,9 +126,9 @@ void MemoryHost::Shrink(const std::string& name, size_t size) {
 
 const char* HostOpName(HostOp op) {
   // By the kinds' order in the enumeration.
-  static constexpr const char* kNames[] = {"open",  "read",       "size",       "write",
-                                           "close", "begin",      "sync",       "rename",
-                                           "look",  "write-back", "second-name"};
+  static constexpr const char* kNames[] = {"open",  "read",       "size",        "write",
+                                           "close", "begin",      "sync",        "rename",
+                                           "look",  "write-back", "second-name", "stamp"};
   return kNames[static_cast<int>(op)];
 }
 

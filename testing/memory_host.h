@@ -42,13 +42,14 @@ enum class HostOp {
   // WriteAt), as the real host makes it while the run goes on: its failure comes from Prepare.
   kWriteBack,
   kSecondName,  // KeepSecondName, and ReturnSecondName's giving back
+  kStamp,       // ReadableFile::Stamp
 };
 
 // Every kind, in the order above.
 inline constexpr HostOp kHostOps[] = {
     HostOp::kOpen,  HostOp::kRead,      HostOp::kSize,       HostOp::kWrite,
     HostOp::kClose, HostOp::kBegin,     HostOp::kSync,       HostOp::kRename,
-    HostOp::kLook,  HostOp::kWriteBack, HostOp::kSecondName,
+    HostOp::kLook,  HostOp::kWriteBack, HostOp::kSecondName, HostOp::kStamp,
 };
 // The operation's name in messages: "open", "read" ...
 const char* HostOpName(HostOp op);

@@ -52,6 +52,11 @@ Status RecordFile::Rewind(End end) {
   return end == End::kKept ? Status() : Named(reader_->Size(size_));
 }
 
+Status RecordFile::Stamp(FileStamp& stamp) {
+  if (!reader_) return Named(kNotOpen);
+  return Named(reader_->Stamp(stamp));
+}
+
 Status RecordFile::NextView(const uint8_t*& record) {
   if (!reader_ || recordSize_ == 0) return Named(kNotOpen);
   size_t held = static_cast<size_t>(viewEnd_ - viewAt_);

@@ -47,6 +47,8 @@ class RecordFile {
   // Back to record 0 of the file already open, with its end kept or taken anew. The file stays
   // the one that was opened, however the board renames files around it.
   Status Rewind(End end = End::kKept);
+  // The open file's stamp as it is now (ReadableFile::Stamp).
+  Status Stamp(FileStamp& stamp);
   // Whether the file is open for reading: also after an Open whose file opened and whose
   // size then could not be taken.
   bool IsOpen() const { return reader_ != nullptr; }

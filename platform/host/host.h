@@ -34,11 +34,22 @@ std::vector<std::string> NamesAmong(std::string_view lowerName,
                                     const std::vector<std::string>& names);
 
 // A file opened for reading, a stretch of it at a time.
+// What tells one state of a file from another: which file it is, its size and when it last
+// changed. Two stamps of a file that are equal saw the same bytes, as far as the file system
+// can tell.
+struct FileStamp {
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t changeSeconds = 0, changeNanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
   // The file's size in bytes as it is now.
   virtual Status Size(uint64_t& bytes) = 0;
+  // The file's stamp as it is now.
+  virtual Status Stamp(FileStamp& stamp) = 0;
   // Reads the bytes from `offset` on, at most `length` of them, and makes them readable at
   // `bytes`, in a buffer of the file's own; `got` is how many there are: fewer at the end of
   // the file, none past it. They stay readable, as they were read, until the next View or

@@ -231,6 +231,17 @@ class SystemReadableFile : public ReadableFile {
     return {};
   }
 
+  Status Stamp(FileStamp& stamp) override {
+    struct stat info;
+    if (fstat(fd_, &info) != 0) return LastError();
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = static_cast<uint64_t>(info.st_size);
+    stamp.changeSeconds = info.st_ctim.tv_sec;
+    stamp.changeNanoseconds = info.st_ctim.tv_nsec;
+    return {};
+  }
+
   Status View(uint64_t offset, size_t length, const uint8_t*& bytes, size_t& got) override {
     if (length > capacity_) {
       const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));

@@ -93,6 +93,8 @@ Status InPlaceButNotSynced(const Status& cause);
 
 // Statuses the kit makes itself.
 inline const Status kRecordCutShort{kShortRead, " ends inside a record"};
+// A file read from start to end that was not the same at its end as at its start, each time.
+inline const Status kChangedWhileRead{kShortRead, ": changed while it was read"};
 inline const Status kInputEnded{kShortRead, " ended"};
 inline const Status kWriteCutShort{kShortWrite, ": a write stored fewer bytes than asked"};
 inline const Status kNotOpen{kInvalidHandle, ": is not open"};
