@@ -19,7 +19,8 @@ FUZZ_CXX ?= clang++-16
 # nothing here.
 MAKEFLAGS += --no-print-directory
 
-# make soak: the suite SOAK_COUNT times over under a load of its own (tools/soak.sh).
+# make soak: the suite SOAK_COUNT times over under a load of its own (tools/soak.sh), in the
+# build tree and then under the sanitizers in theirs.
 SOAK_COUNT ?= 20
 # WERROR=ON: every compiler warning is an error, as CI builds.
 WERROR ?= OFF
@@ -65,9 +66,12 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every test SOAK_COUNT times, with more tests at once than there are processors and every
-# processor kept busy besides: a test that can fail by chance shows it here.
+# processor kept busy besides: a test that can fail by chance shows it here. Then the same
+# under the sanitizers, whose slower programs a busy machine slows further still.
 soak: build
+	$(sanitize_tree)
 	@sh tools/soak.sh $(BUILD) $(SOAK_COUNT) $$(( $(JOBS) * 2 ))
+	@$(call sanitized,sh tools/soak.sh $(SANITIZE_BUILD) $(SOAK_COUNT) $$(( $(JOBS) * 2 )))
 
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target filelist make_board
@@ -82,31 +86,37 @@ demo: configure
 # Every report of a sanitizer ends the process that made it, and is written to a file of
 # SANITIZE_REPORTS whichever process it came from (a forked child, a program run by a test):
 # the run fails when there is any, and shows them. Leaks are looked for at every normal end.
-# One test runs filelist under faketime, whose library is preloaded: the runtime is told not
-# to refuse a library ahead of its own (gcc's runtime is a shared library), and its allocator
-# not to read the clock, whose first call in faketime looks itself up with dlsym and frees
-# memory while the allocator is still setting up (clang's runtime reports that as a double
-# free inside dlsym).
+# The tests' fixed clock (testing/fixed_clock.cpp) is preloaded into the programs they run at
+# a fixed moment: the runtime is told not to refuse a library ahead of its own (gcc's runtime
+# is a shared library).
 SANITIZE_REPORTS = $(abspath $(SANITIZE_BUILD))/sanitizer-reports
-SANITIZE_ASAN = detect_leaks=1:strict_string_checks=1:verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1
+SANITIZE_ASAN = detect_leaks=1:strict_string_checks=1:verify_asan_link_order=0
 SANITIZE_ENV = \
   ASAN_OPTIONS=$(SANITIZE_ASAN):log_path=$(SANITIZE_REPORTS)/asan \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$(SANITIZE_REPORTS)/ubsan
 
-sanitize: test-deps
+# The recipe lines that configure and build the sanitizer tree (make sanitize, make soak).
+define sanitize_tree
 	@case "$(SANITIZE_CXX)" in *clang*) sh tools/check_deps.sh clang ;; esac
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON -DKIT_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@rm -rf $(SANITIZE_REPORTS) && mkdir -p $(SANITIZE_REPORTS)
-	@cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS); status=$$?; \
-	  reports=$$(ls $(SANITIZE_REPORTS)); \
-	  if [ -n "$$reports" ]; then \
-	    echo "$$(echo "$$reports" | wc -l) sanitizer reports in $(SANITIZE_REPORTS); the first:"; \
-	    for report in $$(echo "$$reports" | head -n 3); do cat $(SANITIZE_REPORTS)/$$report; done; \
-	    status=1; \
-	  fi; \
-	  exit $$status
+endef
+# $(call sanitized,COMMAND): the shell text that runs COMMAND with the sanitizers' options and
+# fails when it fails or when any process made a report, showing the first of them.
+sanitized = rm -rf $(SANITIZE_REPORTS) && mkdir -p $(SANITIZE_REPORTS); \
+  (export $(SANITIZE_ENV) && $(1)); status=$$?; \
+  reports=$$(ls $(SANITIZE_REPORTS)); \
+  if [ -n "$$reports" ]; then \
+    echo "$$(echo "$$reports" | wc -l) sanitizer reports in $(SANITIZE_REPORTS); the first:"; \
+    for report in $$(echo "$$reports" | head -n 3); do cat $(SANITIZE_REPORTS)/$$report; done; \
+    status=1; \
+  fi; \
+  exit $$status
+
+sanitize: test-deps
+	$(sanitize_tree)
+	@$(call sanitized,cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS))
 
 # Each fuzz target for FUZZ_SECONDS on a copy of its seeds; a crash fails the run and leaves
 # its input in $(FUZZ_BUILD)/crashes/TARGET/. See fuzz/README.md.

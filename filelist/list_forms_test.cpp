@@ -26,7 +26,7 @@ struct PublishedRun {
     EXPECT_TRUE(WriteBoard(board, dir.path()));
     mkdir(dir.File("www").c_str(), 0777);
     RunOptions options = NoComspec();
-    options.faketime = kSampleTime;
+    options.clockStart = kSampleTime;
     options.environment = {{"TZ", zone}};
     options.arguments = files.Arguments();
     run = RunProgram(KitProgram("filelist"), dir.path(), options);

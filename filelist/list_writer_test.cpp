@@ -367,7 +367,7 @@ class ListBuilderRun : public ::testing::Test {
   RunResult RunAtSampleTime() {
     RunOptions options;
     options.unset = {"COMSPEC"};
-    options.faketime = kSampleTime;
+    options.clockStart = kSampleTime;
     return RunProgram(KitProgram("filelist"), dir.path(), options);
   }
   TempDir dir;

@@ -510,7 +510,7 @@ TEST(TwoPasses, TheSameListAsAPassPerAreaInEveryLayout) {
                              " --files 60000 --areas 26 --layout " + layout;
     ASSERT_EQ(system(make.c_str()), 0);
     RunOptions options = NoComspec();
-    options.faketime = kSampleTime;
+    options.clockStart = kSampleTime;
     ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
     const std::string placed = ReadFileBytes(board.File("ZEVEZOD.DAT"));
     options.arguments = {"--utf8", "list.txt"};
@@ -552,7 +552,7 @@ TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsAreListed) {
       KitProgram("make_board") + " " + board.path() + " --files 100000 --areas 26";
   ASSERT_EQ(system(make.c_str()), 0);
   RunOptions options = NoComspec();
-  options.faketime = kSampleTime;
+  options.clockStart = kSampleTime;
   ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
   const std::string list = ReadFileBytes(board.File("ZEVEZOD.DAT"));
   const std::string database = ReadFileBytes(board.File("FILEINFO.DAT"));

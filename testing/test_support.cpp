@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <semaphore.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +20,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,6 +75,46 @@ std::vector<std::string> Snapshot(const TempDir& dir) {
   return files;
 }
 
+pid_t StartChild() {
+  const pid_t child = fork();
+  if (child < 0) ADD_FAILURE() << "fork: " << std::strerror(errno) << "; no process was started";
+  return child;
+}
+
+namespace {
+
+// Whether `pid` names one process: kill and waitpid take 0 for the caller's process group and
+// -1 for every process there is (every process of the machine, to kill as root).
+bool IsOneProcess(pid_t pid, const char* call) {
+  if (pid > 0) return true;
+  ADD_FAILURE() << call << " refused process id " << pid << ": it names no one process";
+  return false;
+}
+
+}  // namespace
+
+bool SignalProcess(pid_t pid, int signal) {
+  if (!IsOneProcess(pid, "kill")) return false;
+  if (kill(pid, signal) == 0) return true;
+  const char* name = sigabbrev_np(signal);
+  ADD_FAILURE() << "kill(" << pid << ", "
+                << (name ? "SIG" + std::string(name) : std::to_string(signal))
+                << "): " << std::strerror(errno);
+  return false;
+}
+
+Waited WaitChild(pid_t child, int& status, int options) {
+  if (!IsOneProcess(child, "waitpid")) return Waited::kFailed;
+  for (;;) {
+    const pid_t changed = waitpid(child, &status, options);
+    if (changed == child) return Waited::kChanged;
+    if (changed == 0) return Waited::kRunning;
+    if (errno != EINTR) break;
+  }
+  ADD_FAILURE() << "waitpid(" << child << "): " << std::strerror(errno);
+  return Waited::kFailed;
+}
+
 namespace {
 
 // Everything the descriptors carry until each is closed, read side by side so that no
@@ -103,8 +143,31 @@ void ReadAll(std::vector<int> fds, std::vector<std::string*> into) {
   }
 }
 
+// In a child just forked to run `program`: the wall clock of testing/fixed_clock.cpp preloaded,
+// starting at `local` ("1993-03-09 20:30:00"), a local time of the time zone the program is
+// given. False when `local` is no such time.
+bool PreloadFixedClock(const std::string& local) {
+  std::tm moment{};
+  char rest = 0;
+  if (std::sscanf(local.c_str(), "%d-%d-%d %d:%d:%d%c", &moment.tm_year, &moment.tm_mon,
+                  &moment.tm_mday, &moment.tm_hour, &moment.tm_min, &moment.tm_sec, &rest) != 6)
+    return false;
+  moment.tm_year -= 1900;
+  moment.tm_mon -= 1;
+  moment.tm_isdst = -1;  // whichever the zone's rules say for that moment
+  tzset();
+  const time_t start = mktime(&moment);
+  if (start == static_cast<time_t>(-1)) return false;
+  // After any library the run preloads already (testing/failing_calls.cpp).
+  const char* others = std::getenv("LD_PRELOAD");
+  const std::string preload =
+      others && *others ? std::string(others) + ":" KIT_FIXED_CLOCK : KIT_FIXED_CLOCK;
+  return setenv("LD_PRELOAD", preload.c_str(), 1) == 0 &&
+         setenv("KIT_CLOCK_START", std::to_string(start).c_str(), 1) == 0;
+}
+
 // In a child just forked to run `program` as RunProgram does: the limits, the directory, the
-// environment and the preloaded clock of `options`, then the program. Never returns.
+// environment and the fixed clock of `options`, then the program. Never returns.
 [[noreturn]] void ExecProgram(const std::string& program, const std::string& dir,
                               const RunOptions& options) {
   signal(SIGPIPE, SIG_DFL);
@@ -117,12 +180,11 @@ void ReadAll(std::vector<int> fds, std::vector<std::string*> into) {
   if (chdir(dir.c_str()) != 0) _exit(126);
   for (const auto& name : options.unset) unsetenv(name.c_str());
   for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
-  if (!options.faketime.empty()) {
-    // The library itself, not the faketime wrapper, whose own semaphore in /dev/shm, named
-    // by its process id, stays behind when the wrapper is killed and then stops a later
-    // wrapper that gets the same id.
-    setenv("LD_PRELOAD", KIT_LIBFAKETIME, 1);
-    setenv("FAKETIME", ("@" + options.faketime).c_str(), 1);
+  if (!options.clockStart.empty() && !PreloadFixedClock(options.clockStart)) {
+    const std::string refused =
+        "RunOptions::clockStart: no local time: " + options.clockStart + "\n";
+    (void)WriteFully(STDERR_FILENO, refused.data(), refused.size());
+    _exit(126);
   }
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : options.arguments)
@@ -139,17 +201,6 @@ int ExitCodeOf(int status) {
   return -1;
 }
 
-// What a child run under libfaketime leaves behind when it does not end normally.
-void CleanFaketime(const RunOptions& options, pid_t child) {
-  if (options.faketime.empty()) return;
-  // The library names a semaphore and a shared memory object after the process and removes
-  // them only at a normal exit; left behind by a run-time error's _exit, they would stop the
-  // next preloaded program that happened to get the same process id.
-  const std::string id = std::to_string(child);
-  shm_unlink(("/faketime_shm_" + id).c_str());
-  sem_unlink(("/faketime_sem_" + id).c_str());
-}
-
 }  // namespace
 
 RunResult RunProgram(const std::string& program, const std::string& dir,
@@ -159,7 +210,10 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   signal(SIGPIPE, SIG_IGN);
   RunResult result;
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno) << "; " << program << " not run";
+    return result;
+  }
   // The input goes into the pipe before the program starts, so nothing waits on it: it is
   // smaller than a pipe holds.
   if (options.input.size() > 65536) {
@@ -169,12 +223,16 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   }
   (void)WriteFully(in[1], options.input.data(), options.input.size());
   close(in[1]);
-  pid_t child = fork();
+  const pid_t child = StartChild();
+  if (child < 0) {
+    for (int fd : {in[0], out[0], out[1], err[0], err[1]}) close(fd);
+    return result;
+  }
   if (options.readerGone) close(out[0]);
   if (child == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
+    if (dup2(in[0], STDIN_FILENO) < 0 || dup2(out[1], STDOUT_FILENO) < 0 ||
+        dup2(err[1], STDERR_FILENO) < 0)
+      _exit(126);
     for (int fd : {in[0], out[0], out[1], err[0], err[1]}) close(fd);
     if (!options.outputFile.empty()) {
       int file = open(options.outputFile.c_str(), O_WRONLY);
@@ -194,10 +252,7 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
     ReadAll({out[0], err[0]}, {&result.output, &result.errors});
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.exitCode = ExitCodeOf(status);
-  CleanFaketime(options, child);
+  if (WaitChild(child, status) == Waited::kChanged) result.exitCode = ExitCodeOf(status);
   return result;
 }
 
@@ -309,10 +364,10 @@ bool WaitUntilStopped(pid_t pid) {
 
 bool StopWhileWriting(pid_t pid, const std::string& dir, long long before) {
   for (int i = 0; i < 10000; ++i) {
-    if (kill(pid, SIGSTOP) != 0 || !WaitUntilStopped(pid)) return false;
+    if (!SignalProcess(pid, SIGSTOP) || !WaitUntilStopped(pid)) return false;
     const long long position = UnnamedWritePosition(pid, dir);
     if (position > 0 && position < before) return true;
-    kill(pid, SIGCONT);
+    if (!SignalProcess(pid, SIGCONT)) return false;
     if (position >= before) return false;
     usleep(1000);
   }
@@ -409,7 +464,10 @@ std::string Quote(const std::string& word) {
 std::string Capture(const std::string& command) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
+  if (!pipe) {
+    ADD_FAILURE() << "popen: " << std::strerror(errno) << "; not run: " << command;
+    return output;
+  }
   char buffer[4096];
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
@@ -565,12 +623,18 @@ ForkedRun RunForked(const std::function<int()>& body,
                     const std::function<std::string()>& describe) {
   ForkedRun run;
   int out[2], err[2], state[2];
-  if (pipe(out) != 0 || pipe(err) != 0 || pipe(state) != 0) return run;
+  if (pipe(out) != 0 || pipe(err) != 0 || pipe(state) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno) << "; nothing run";
+    return run;
+  }
   std::fflush(nullptr);
-  pid_t child = fork();
+  const pid_t child = StartChild();
+  if (child < 0) {
+    for (int fd : {out[0], out[1], err[0], err[1], state[0], state[1]}) close(fd);
+    return run;
+  }
   if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
+    if (dup2(out[1], STDOUT_FILENO) < 0 || dup2(err[1], STDERR_FILENO) < 0) _exit(126);
     for (int fd : {out[0], out[1], err[0], err[1], state[0]}) close(fd);
     Describer describer{&describe, state[1]};
     // Registered before the run: the oldest hook runs last, after the run's own.
@@ -583,8 +647,7 @@ ForkedRun RunForked(const std::function<int()>& body,
   for (int fd : {out[1], err[1], state[1]}) close(fd);
   ReadAll({out[0], err[0], state[0]}, {&run.output, &run.errors, &run.state});
   int status = 0;
-  waitpid(child, &status, 0);
-  run.exitCode = ExitCodeOf(status);
+  if (WaitChild(child, status) == Waited::kChanged) run.exitCode = ExitCodeOf(status);
   return run;
 }
 
@@ -593,15 +656,17 @@ std::vector<std::pair<std::string, std::string>> Latin1Locale() {
 }
 
 PtySession::PtySession(const std::string& program, const std::string& dir,
-                       const RunOptions& options, int columns, int rows)
-    : options_(options) {
+                       const RunOptions& options, int columns, int rows) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    ADD_FAILURE() << "openpty: " << std::strerror(errno) << "; " << program << " not run";
+    return;
+  }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   std::fflush(nullptr);
-  child_ = fork();
+  child_ = StartChild();
   if (child_ == 0) {
     close(master_);
     // A session of its own with this terminal as its controlling terminal, as a login has.
@@ -612,10 +677,8 @@ PtySession::PtySession(const std::string& program, const std::string& dir,
 
 PtySession::~PtySession() {
   if (child_ > 0 && exitCode_ < 0) {
-    kill(child_, SIGKILL);
-    int status;
-    waitpid(child_, &status, 0);
-    CleanFaketime(options_, child_);
+    int status = 0;
+    if (SignalProcess(child_, SIGKILL)) (void)WaitChild(child_, status);
   }
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
@@ -678,9 +741,10 @@ int PtySession::Wait(double seconds) {
   if (exitCode_ >= 0 || child_ <= 0) return exitCode_;
   for (double waited = 0; waited <= seconds; waited += 0.02) {
     int status = 0;
-    if (waitpid(child_, &status, WNOHANG) == child_) {
+    const Waited state = WaitChild(child_, status, WNOHANG);
+    if (state == Waited::kFailed) return -1;
+    if (state == Waited::kChanged) {
       exitCode_ = ExitCodeOf(status);
-      CleanFaketime(options_, child_);
       // What it sent just before it ended is still to be read; the terminal stays open here,
       // so the end of what it sent is where nothing more comes.
       while (ReadOutput(50)) {

@@ -21,7 +21,7 @@
 
 // The clock of the sample list: Tuesday, 9 March 1993, 8:30 pm.
 FakeClock SampleClock();
-// The same moment for a real program run under libfaketime (RunOptions::faketime).
+// The same moment for a real program run at a fixed clock (RunOptions::clockStart).
 inline constexpr const char* kSampleTime = "1993-03-09 20:30:00";
 
 // The top and bottom rows of the frame both programs draw around their screen (screen rows 2
@@ -74,13 +74,29 @@ struct RunOptions {
   bool outputClosed = false;  // closed, as `program >&-` leaves it
   bool readerGone = false;    // a pipe whose reading end is closed before the program starts
   long fileSizeLimit = 0;     // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it; 0: none
-  // When set, the program's clock starts at this local time ("1993-03-09 20:30:00") and runs
-  // on from there: libfaketime preloaded into the program itself.
-  std::string faketime;
+  // When set, the program's wall clock starts at this local time ("1993-03-09 20:30:00") of
+  // the time zone it is given, and runs on from there: testing/fixed_clock.cpp preloaded into
+  // the program itself.
+  std::string clockStart;
   // A program still running after this many seconds is ended by SIGALRM (exit code 142), so
   // a run that hangs fails its test instead of the whole suite.
   unsigned timeoutSeconds = 30;
 };
+
+// The harness's process calls. Each one that fails is a test failure naming the call and
+// its error, after which the harness goes no further with that process; a process id that
+// names no one process (0 the caller's group, -1 every process of the machine) is refused
+// before any call.
+//
+// fork(): 0 in the child, the new process's id in the parent; -1 after a failure.
+pid_t StartChild();
+// kill(pid, signal); whether it was sent.
+bool SignalProcess(pid_t pid, int signal);
+// waitpid(child, &status, options), again when a signal cuts it short: kChanged when the child
+// has ended (or stopped, with WUNTRACED) and `status` says how, kRunning while it still runs
+// (WNOHANG).
+enum class Waited { kChanged, kRunning, kFailed };
+Waited WaitChild(pid_t child, int& status, int options = 0);
 
 // Options for a program run without a command interpreter (COMSPEC unset), or with the one at
 // `comspec`.
@@ -270,7 +286,6 @@ class PtySession {
   int master_ = -1, slave_ = -1;
   pid_t child_ = -1;
   int exitCode_ = -1;
-  RunOptions options_;
   std::string log_;
 };
 

@@ -10,7 +10,7 @@
 #   package  what make package needs besides: make package asks for build package
 #   test     what the tests need besides: make test asks for build package test
 #   clang    Debian's clang 16 and its runtime libraries (libFuzzer and the sanitizers
-#            among them): make fuzz, and make sanitize with clang
+#            among them): make fuzz, and make sanitize and make soak with clang
 #
 # A package a task needs goes in its group: need_command when one of its commands shows it
 # is there, need_file for a file of it, need_package for the package itself.
@@ -20,7 +20,6 @@ need_file() { [ -e "$1" ] || missing="$missing $2"; }
 need_package() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed' || missing="$missing $1"
 }
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)
 
 for group in "${@:-build}"; do
   case $group in
@@ -47,8 +46,6 @@ for group in "${@:-build}"; do
     test)
       need_file /usr/include/gtest/gtest.h libgtest-dev
       need_command tmux tmux
-      # Tests that need a fixed clock preload libfaketime into the program themselves.
-      need_file "/usr/lib/$multiarch/faketime/libfaketime.so.1" libfaketime
       # One test holds the sources to clang-format's layout.
       need_command clang-format clang-format
       # The manual pages' test formats them with groff.

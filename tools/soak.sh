@@ -4,6 +4,7 @@
 # make soak: the whole suite, again and again, many tests at once, while every processor is
 # also kept busy by a loop of its own, so that a test which passes only with the machine to
 # itself fails here. Each test runs up to COUNT times and the first failure ends its repeats.
+# make soak runs it in the build tree, then in the sanitizer tree.
 #
 #   soak.sh BUILD_DIR COUNT JOBS
 set -u

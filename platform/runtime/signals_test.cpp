@@ -168,9 +168,9 @@ TEST(Signals, ResizesAndContinuesAreCounted) {
 
 // A child that stops itself with SIGTSTP, as kill -TSTP would. In a process group of its own
 // its parent can continue it; in a session of its own nobody could, and the system discards
-// the stop.
+// the stop. -1, a test failure, when there is no child.
 pid_t StartStoppingChild(int out, bool orphaned) {
-  pid_t child = fork();
+  pid_t child = StartChild();
   if (child != 0) return child;
   if (orphaned) {
     setsid();
@@ -195,12 +195,12 @@ TEST(StopSignal, HandsTheTerminalBackStopsForRealAndCountsTheContinue) {
   ASSERT_EQ(pipe(out), 0);
   pid_t child = StartStoppingChild(out[1], false);
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_EQ(WaitChild(child, status, WUNTRACED), Waited::kChanged);
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_EQ(WSTOPSIG(status), SIGTSTP) << "stopped by the signal that was sent";
   EXPECT_EQ(ReadAvailable(out[0]), kRestore) << "handed back before the stop";
-  ASSERT_EQ(kill(child, SIGCONT), 0);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(SignalProcess(child, SIGCONT));
+  ASSERT_EQ(WaitChild(child, status), Waited::kChanged);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the continue was counted";
   close(out[0]);
   close(out[1]);
@@ -211,7 +211,7 @@ TEST(StopSignal, WhereNoOneCouldContinueTheRunItGoesOn) {
   ASSERT_EQ(pipe(out), 0);
   pid_t child = StartStoppingChild(out[1], true);
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_EQ(WaitChild(child, status, WUNTRACED), Waited::kChanged);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "not stopped, and the terminal is taken again as after a continue";
   EXPECT_EQ(ReadAvailable(out[0]), kRestore);
