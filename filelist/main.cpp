@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "filelist/file_list.h"
-#include "filelist/list_form.h"
+#include "filelist/forms/list_form.h"
 #include "platform/host/system_host.h"
 #include "platform/process/command_line.h"
 #include "platform/runtime/clock.h"

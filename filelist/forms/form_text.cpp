@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
-#include "filelist/form_text.h"
+#include "filelist/forms/form_text.h"
 
 #include <charconv>
 #include <cstring>

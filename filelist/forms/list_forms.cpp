@@ -3,7 +3,7 @@
 // The forms of the list that the command line can ask for.
 #include <cstdio>
 
-#include "filelist/list_form.h"
+#include "filelist/forms/list_form.h"
 
 namespace {
 
