@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/process/board_names.h"
 #include "testing/filelist/list_runs.h"
 
 namespace {
