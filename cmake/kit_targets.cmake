@@ -132,17 +132,23 @@ call of the top CMakeLists.txt, above the layers it uses.")
   endif()
 endfunction()
 
-# kit_test(NAME SOURCES file... [LIBRARIES lib...] [PROGRAMS target...])
+# kit_test(NAME SOURCES file... [PROGRAM_TESTS file...] [TERMINAL_TESTS file...]
+#          [LIBRARIES lib...] [PROGRAMS target...])
 #   A GoogleTest program, its cases found by CTest. Tests that run the kit's programs find them
 #   in the build's bin directory (testing/test_support.h), so they depend on the PROGRAMS
 #   being built.
+#   Every case gets one CTest label by the file it is written in: `program` for those of the
+#   PROGRAM_TESTS (the real programs run as a user runs them), `terminal` for those of the
+#   TERMINAL_TESTS (a real terminal: tmux, a pseudo-terminal), `unit` for those of the other
+#   SOURCES (in process).
 #   Nothing when the tests are not built (BUILD_TESTING off).
+set(KIT_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 function(kit_test name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;PROGRAMS")
-  add_executable(${name} ${arg_SOURCES})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;PROGRAM_TESTS;TERMINAL_TESTS;LIBRARIES;PROGRAMS")
+  add_executable(${name} ${arg_SOURCES} ${arg_PROGRAM_TESTS} ${arg_TERMINAL_TESTS})
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(arg_PROGRAMS)
@@ -150,4 +156,20 @@ function(kit_test name)
   endif()
   # NO_PRETTY_VALUES: a parameterised case is named by its own name, not a dump of its bytes.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES TIMEOUT 120)
+  # Which case is in which file, the test program says once it is built (kit_test_labels.cmake);
+  # CTest reads the labels after the cases. (Labels add up in CTest: no case can be given one
+  # first and another later.)
+  set(kinds ${CMAKE_CURRENT_BINARY_DIR}/${name}_kinds.cmake)
+  file(CONFIGURE OUTPUT ${kinds} @ONLY
+       CONTENT "set(PROGRAM_TESTS \"${arg_PROGRAM_TESTS}\")\nset(TERMINAL_TESTS \"${arg_TERMINAL_TESTS}\")\n")
+  set(labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  add_custom_command(OUTPUT ${labels}
+                     COMMAND ${CMAKE_COMMAND} -D EXECUTABLE=$<TARGET_FILE:${name}> -D KINDS=${kinds}
+                             -D TEST_LIST=${name}_TESTS -D OUTPUT=${labels}
+                             -P ${KIT_CMAKE_DIR}/kit_test_labels.cmake
+                     DEPENDS ${name} ${kinds} ${KIT_CMAKE_DIR}/kit_test_labels.cmake VERBATIM)
+  add_custom_target(${name}_labels ALL DEPENDS ${labels})
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels_include.cmake)
+  file(WRITE ${include} "if(EXISTS \"${labels}\")\n  include(\"${labels}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
