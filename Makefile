@@ -65,6 +65,13 @@ programs: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The suite less the tests of the kit as it is shipped (CTest label packaging: installs, the
+# package, the pages, the licence and format lints, a build of its own), for the loop of
+# editing and testing: a few seconds where `make test` takes half a minute.
+.PHONY: check
+check: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --label-exclude packaging
+
 # Every test SOAK_COUNT times, with more tests at once than there are processors and every
 # processor kept busy besides: a test that can fail by chance shows it here. Then the same
 # under the sanitizers, whose slower programs a busy machine slows further still.

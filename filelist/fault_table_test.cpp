@@ -13,7 +13,7 @@
 #include <string>
 
 #include "board/record_encoders.h"
-#include "filelist/list_runs.h"
+#include "testing/filelist/list_runs.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "board/records.h"
 #include "board/short_text.h"
-#include "filelist/list_form.h"
+#include "filelist/forms/list_form.h"
 #include "filelist/list_parts.h"
 #include "platform/host/files.h"
 #include "platform/host/host.h"

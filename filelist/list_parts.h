@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "filelist/list_form.h"
-#include "filelist/text_list_form.h"
+#include "filelist/forms/list_form.h"
+#include "filelist/forms/text_list_form.h"
 #include "platform/host/files.h"
 
 class ListParts {

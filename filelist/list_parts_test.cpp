@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "board/record_encoders.h"
-#include "filelist/text_list_form.h"
+#include "filelist/forms/text_list_form.h"
 #include "testing/memory_host.h"
 
 namespace {

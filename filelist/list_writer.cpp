@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "filelist/file_list.h"
-#include "filelist/text_list_form.h"
+#include "filelist/forms/text_list_form.h"
 #include "platform/runtime/halt.h"
 #include "screenutil/text_helpers.h"
 

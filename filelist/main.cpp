@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "filelist/file_list.h"
-#include "filelist/list_form.h"
+#include "filelist/forms/list_form.h"
 #include "platform/host/system_host.h"
+#include "platform/process/board_names.h"
 #include "platform/process/command_line.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/descriptors.h"

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <string>
 
-#include "filelist/list_runs.h"
+#include "testing/filelist/list_runs.h"
 
 namespace {
 

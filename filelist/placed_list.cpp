@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "filelist/file_list.h"
-#include "filelist/text_list_form.h"
+#include "filelist/forms/text_list_form.h"
 #include "platform/runtime/halt.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/record_encoders.h"
-#include "filelist/list_runs.h"
+#include "testing/filelist/list_runs.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "filelist/list_runs.h"
+#include "testing/filelist/list_runs.h"
 
 namespace {
 

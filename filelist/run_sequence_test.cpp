@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "filelist/list_runs.h"
+#include "testing/filelist/list_runs.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "filelist/list_runs.h"
+#include "testing/filelist/list_runs.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "filelist/list_runs.h"
-#include "platform/host/host.h"
+#include "platform/process/board_names.h"
+#include "testing/filelist/list_runs.h"
 
 namespace {
 

@@ -10,8 +10,10 @@
 //   - a run that ends through the run-time error routine leaves the list's name as it was
 //     (an old list unchanged, or still no list), with an exit code that is neither of those
 //     two.
-// The run-time error routine and Halt end the process; here their exit action throws
-// RunEnded instead, caught around the run, so the fuzzer goes on with its next input.
+// The run-time error routine and HaltOnBreak end the process; here their exit action throws
+// RunEnded instead, caught around the run, so the fuzzer goes on with its next input in the
+// process whose coverage it keeps. It is the one exception that crosses the kit's modules
+// (ARCHITECTURE.md), and no program throws it.
 #include <strings.h>
 
 #include <cerrno>
@@ -31,8 +33,8 @@
 
 namespace {
 
-// How a run ended when it did not return: the exit code RunError or Halt would have ended the
-// process with. Only this harness throws it, and only this harness catches it.
+// How a run ended when it did not return: the exit code RunError or HaltOnBreak would have
+// ended the process with. Only this harness throws it, and only this harness catches it.
 struct RunEnded {
   int exitCode;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/host/system_host.h"
 #include "platform/keys/keyboard.h"
+#include "platform/process/board_names.h"
 #include "platform/process/command_line.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/descriptors.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/process/board_names.h"
 #include "testing/test_support.h"
 
 namespace {

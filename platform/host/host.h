@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,9 +23,9 @@
 // (Host::MatchFileName): the one name of `names` that equals `lowerName` without regard to
 // ASCII case; when there is none, the name a new file gets, `lowerName` in upper case, as the
 // board's DOS file system records every name. Two or more such names are refused before a
-// run begins (OneNamePerBoardFile); should a second appear during a run, the first of them in
-// byte order is taken. A path (a name with a slash) names no file of the board directory and
-// is given back as it is.
+// run begins (OneNamePerBoardFile, platform/process/board_names.h); should a second appear
+// during a run, the first of them in byte order is taken. A path (a name with a slash) names
+// no file of the board directory and is given back as it is.
 std::string MatchAmong(std::string_view lowerName, const std::vector<std::string>& names);
 
 // Every name of `names` that equals `lowerName` without regard to ASCII case, in byte order.
@@ -178,21 +177,3 @@ class Host {
   // end. Nothing is reported back: a log that cannot be written is no reason to end a run.
   virtual void LogLine(std::string_view line) = 0;
 };
-
-// A board file as the programs ask for it, and what it holds, for reports: {"zevezod.dat",
-// "the list"}.
-struct BoardFile {
-  std::string_view lowerName;
-  std::string_view holds;
-};
-
-// The exit code of a run that found two names for one board file and did nothing else
-// (EX_CONFIG of sysexits.h: the board directory is not in order).
-constexpr int kNamesClash = 78;
-
-// One name per board file: for each of `files` that two or more names of the board directory
-// stand for without regard to case, one line on standard error (Host::LogLine), "PROGRAM:
-// BOARD: ZEVEZOD.DAT and zevezod.dat both name the list; remove one". Returns true when there was
-// none. A program calls it first, before it draws, writes or runs anything, and ends with
-// kNamesClash when it returns false: which of the names is meant is not guessed.
-bool OneNamePerBoardFile(Host& host, std::initializer_list<BoardFile> files);

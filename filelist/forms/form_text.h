@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "filelist/forms/list_form.h"
 #include "platform/host/files.h"
 
 class FormText {
@@ -59,3 +61,7 @@ class FormText {
   char block_[kBlock];
   size_t used_ = 0;
 };
+
+// The moment of the run in the ISO 8601 form, local time and its offset from UTC, as the web's
+// forms state it: "1993-03-09T20:30:00+01:00".
+std::string RunMoment(const ListHeader& header);

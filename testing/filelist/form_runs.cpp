@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
-#include "filelist/form_runs.h"
+#include "testing/filelist/form_runs.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "filelist/form_runs.h"
-#include "filelist/zip_archive.h"
+#include "filelist/forms/zip_archive.h"
+#include "testing/filelist/form_runs.h"
 
 namespace {
 

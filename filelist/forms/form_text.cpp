@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
-#include "filelist/form_text.h"
+#include "filelist/forms/form_text.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -153,4 +154,17 @@ void FormText::AppendHtml(std::string_view cp437) {
 void FormText::Flush() {
   if (used_ > 0) Check(file_.Write(std::string_view(block_, used_)));
   used_ = 0;
+}
+
+std::string RunMoment(const ListHeader& header) {
+  const int offset =
+      header.utcOffsetMinutes < 0 ? -header.utcOffsetMinutes : header.utcOffsetMinutes;
+  char moment[48];
+  std::snprintf(moment, sizeof moment, "%04u-%02u-%02uT%02u:%02u:%02u%c%02d:%02d",
+                static_cast<unsigned>(header.date.year), static_cast<unsigned>(header.date.month),
+                static_cast<unsigned>(header.date.day), static_cast<unsigned>(header.time.hour),
+                static_cast<unsigned>(header.time.minute),
+                static_cast<unsigned>(header.time.second), header.utcOffsetMinutes < 0 ? '-' : '+',
+                offset / 60, offset % 60);
+  return moment;
 }

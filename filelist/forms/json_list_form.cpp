@@ -19,8 +19,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "filelist/form_text.h"
-#include "filelist/list_form.h"
+#include "filelist/forms/form_text.h"
+#include "filelist/forms/list_form.h"
 #include "platform/runtime/halt.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // ZEVEZOD.DAT's entry of a listed record, as written straight from the record's bytes, and the
 // count of its bytes that the list in two passes lays the list out by: the same for every
 // record there can be, down to the extremes of every field.
-#include "filelist/text_list_form.h"
+#include "filelist/forms/text_list_form.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "filelist/list_runs.h"
+#include "testing/filelist/list_runs.h"
 
 // The form of the list that --NAME asks for.
 const ListFormKind& FormKind(std::string_view name);

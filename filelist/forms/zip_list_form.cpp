@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "filelist/text_list_form.h"
-#include "filelist/zip_archive.h"
+#include "filelist/forms/text_list_form.h"
+#include "filelist/forms/zip_archive.h"
 #include "platform/runtime/halt.h"
 
 namespace {

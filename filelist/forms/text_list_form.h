@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "filelist/list_form.h"
+#include "filelist/forms/list_form.h"
 
 // One line of the list, put together before it is written, so that a line costs one write
 // however many pieces it has. Room for the longest line there can be: the operator's line

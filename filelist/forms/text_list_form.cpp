@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
-#include "filelist/text_list_form.h"
+#include "filelist/forms/text_list_form.h"
 
 #include <bit>
 #include <cstring>

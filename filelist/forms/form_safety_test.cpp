@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "filelist/form_runs.h"
-#include "filelist/list_runs.h"
+#include "testing/filelist/form_runs.h"
+#include "testing/filelist/list_runs.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "filelist/form_runs.h"
+#include "testing/filelist/form_runs.h"
 
 namespace {
 

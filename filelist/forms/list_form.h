@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "board/records.h"
@@ -85,10 +84,6 @@ struct ListHeader {
   int areaCount = 0;
   std::function<AreaHeading(int number)> area;
 };
-
-// The moment of the run in the ISO 8601 form, local time and its offset from UTC:
-// "1993-03-09T20:30:00+01:00".
-std::string RunMoment(const ListHeader& header);
 
 class ListForm {
  public:

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
-#include "filelist/list_runs.h"
+#include "testing/filelist/list_runs.h"
 
 #include <strings.h>
 

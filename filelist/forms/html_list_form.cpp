@@ -8,8 +8,8 @@
 // name and nothing else.
 #include <string_view>
 
-#include "filelist/form_text.h"
-#include "filelist/list_form.h"
+#include "filelist/forms/form_text.h"
+#include "filelist/forms/list_form.h"
 #include "screenutil/text_helpers.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // --utf8 FILE: the very lines of ZEVEZOD.DAT, each character as the Unicode character the DOS
 // screen shows for it, in UTF-8, each line ending in LF: the list as a Linux terminal, a pager
 // or a web browser reads it.
-#include "filelist/form_text.h"
-#include "filelist/text_list_form.h"
+#include "filelist/forms/form_text.h"
+#include "filelist/forms/text_list_form.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
-#include "filelist/zip_archive.h"
+#include "filelist/forms/zip_archive.h"
 
 namespace {
 
