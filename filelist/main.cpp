@@ -10,6 +10,7 @@
 #include "filelist/file_list.h"
 #include "filelist/forms/list_form.h"
 #include "platform/host/system_host.h"
+#include "platform/process/board_lock.h"
 #include "platform/process/board_names.h"
 #include "platform/process/command_line.h"
 #include "platform/runtime/clock.h"
@@ -30,6 +31,7 @@ const Option kQuietOption{'q', "quiet", nullptr,
 std::vector<Option> OptionTable() {
   std::vector<Option> table = {kDirectoryOption, kQuietOption};
   for (const ListFormKind& form : ListForms()) table.push_back({0, form.option, "FILE", form.help});
+  table.push_back(kWaitOption);
   return table;
 }
 constexpr size_t kFirstFormOption = 2;
@@ -52,9 +54,10 @@ constexpr const char* kUsageEnd =
     "is run just before the new list replaces it.\n"
     "\n"
     "Exit status: 0 the list was built; 1 no list was built (a notice is on the\n"
-    "screen); 2 a bad argument; 78 two names in the directory stand for one board\n"
-    "file; 255 Ctrl-Break; 128+N ended by signal N; any other: a run-time error,\n"
-    "reported on standard output and explained on standard error.\n"
+    "screen); 2 a bad argument; 75 another run held the board longer than --wait;\n"
+    "78 two names in the directory stand for one board file; 255 Ctrl-Break; 128+N\n"
+    "ended by signal N; any other: a run-time error, reported on standard output\n"
+    "and explained on standard error.\n"
     "\n"
     "The manual page tells every form, the JSON format and how to publish the list.\n"
     "See filelist(1).\n";
@@ -128,6 +131,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> spellings;
   std::string problem;
   std::vector<FormRequest> requests = FormRequests(line, table, spellings, problem);
+  int waitSeconds = kDefaultWaitSeconds;
+  if (problem.empty()) WaitSeconds(line, waitSeconds, problem);
   if (line.action == CommandLine::Action::kRun && !problem.empty()) {
     line.action = CommandLine::Action::kBadArgument;
     line.problem = problem;
@@ -140,6 +145,9 @@ int main(int argc, char** argv) {
   // Decided before anything happens: a directory or file that cannot be used touches nothing.
   if (!EnterDirectories(line, problem)) return RefuseCommandLine(kName, problem);
   SystemHost host;
+  SystemClock clock;
+  // One run at a time, from before its first look at the board to its last rename.
+  if (!LockTheBoard(host, clock, waitSeconds, "nothing was done")) return kBoardBusy;
   // A run killed while its delete command had the old file's name leaves it under a second
   // name only: the name comes back before anything looks at the board.
   host.RestoreSecondNames();
@@ -156,7 +164,6 @@ int main(int argc, char** argv) {
   }
 
   ProgramConsole screen;
-  SystemClock clock;
   FileList program(screen.console(), clock, host);
   program.formRequests = std::move(requests);
   int exitCode = program.Run();

@@ -17,14 +17,16 @@ bool IsDigitKey(uint8_t key) {
 
 }  // namespace
 
-void PhoneEntry::Run() {
+int PhoneEntry::Run() {
   ResetPhoneBuffer();
   PreparePhoneFile();
-  if (EnterPhoneNumber()) {
-    StorePhoneNumber();
-  } else {
+  if (!EnterPhoneNumber()) {
     phoneFile.Abandon();  // left: the old PHONE.DAT stays as it was
+    return 0;
   }
+  if (StorePhoneNumber()) return 0;
+  phoneFile.Abandon();  // held off by another run: the old PHONE.DAT stays as it was
+  return kBoardBusy;
 }
 
 void PhoneEntry::ResetPhoneBuffer() {
@@ -148,7 +150,8 @@ bool PhoneEntry::AskToLeave() {
   return false;
 }
 
-void PhoneEntry::StorePhoneNumber() {
+bool PhoneEntry::StorePhoneNumber() {
+  if (!LockTheBoard(host, clock, waitSeconds, "the number was not stored")) return false;
   console.ClrScr();
   Check(phoneFile.Write(phoneBuffer.bytes));
   Check(phoneFile.Prepare());
@@ -162,4 +165,5 @@ void PhoneEntry::StorePhoneNumber() {
   console.Write(PhoneText(phoneBuffer));
   console.Window(1, 1, kScreenColumns, kScreenRows);
   console.GotoXY(1, kScreenRows);
+  return true;
 }

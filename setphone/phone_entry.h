@@ -14,6 +14,7 @@
 #include "platform/host/files.h"
 #include "platform/host/host.h"
 #include "platform/keys/keyboard.h"
+#include "platform/process/board_lock.h"
 #include "platform/process/shell.h"
 #include "platform/runtime/clock.h"
 #include "platform/screen/console.h"
@@ -23,9 +24,10 @@ struct PhoneEntry {
       : console(screen), keys(keyboard), clock(time), host(board) {}
 
   // The whole run: ResetPhoneBuffer, PreparePhoneFile, EnterPhoneNumber and, when ten digits
-  // came in, StorePhoneNumber. Returns when the run is over; a failed file or console
-  // operation ends the program with the run-time error report instead.
-  void Run();
+  // came in, StorePhoneNumber. Returns the exit code when the run is over: 0, or kBoardBusy
+  // when the number could not be stored for another run's hold on the board; a failed file or
+  // console operation ends the program with the run-time error report instead.
+  int Run();
 
   // phoneBuffer := the one-blank text " " (length byte 1, a blank).
   void ResetPhoneBuffer();
@@ -39,8 +41,10 @@ struct PhoneEntry {
   bool EnterPhoneNumber();
   // Writes the record and puts the new PHONE.DAT in place (an old one first handed to the
   // command interpreter's delete command, unless it is a symbolic link), shows the thank-you
-  // row, restores the full screen.
-  void StorePhoneNumber();
+  // row, restores the full screen. First it takes the board's hold, waiting up to
+  // waitSeconds for another run's (LockTheBoard); false when it could not, the old PHONE.DAT
+  // as it was and the screen too.
+  bool StorePhoneNumber();
 
   // The parts of EnterPhoneNumber. ShowEntryScreen clears the screen, draws the frame, the
   // prompt and the mask, and puts the cursor on slot 1. EntryGoesOn is the loop's condition:
@@ -55,6 +59,7 @@ struct PhoneEntry {
   KeySource& keys;
   Clock& clock;
   Host& host;
+  int waitSeconds = kDefaultWaitSeconds;
 
   // The record in memory: byte 0 the length byte (1), bytes 1 to 10 the digits.
   PhoneRecord phoneBuffer;

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 // The real setphone in a board directory that others may write: links planted on the way to
 // PHONE.DAT, and two names for it. The test plays the other users' parts as root.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +88,37 @@ TEST(Names, PhoneDatKeepsItsOwnName) {
   EXPECT_EQ(RunProgram(KitProgram("setphone"), board.path(), TenDigits()).exitCode, 0);
   EXPECT_EQ(board.Entries(), std::vector<std::string>{"Phone.Dat"});
   EXPECT_EQ(ReadFileBytes(board.File("Phone.Dat")), EncodePhone("5551234567"));
+}
+
+// setphone takes the board's hold while it stores the number: with another run holding the
+// board longer than it waits, the number is not stored and the run ends with exit code 75.
+TEST(BoardHeld, TheNumberIsNotStoredWhileAnotherRunHoldsTheBoard) {
+  TempDir board;
+  ASSERT_TRUE(WriteBytes(board.File("PHONE.DAT"),
+                         "\x01"
+                         "5559876543"));
+  const int held = open(board.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  RunOptions options = TenDigits();
+  options.arguments = {"--wait=1"};
+  RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
+  close(held);
+  EXPECT_EQ(run.exitCode, 75);
+  EXPECT_EQ(run.errors,
+            NamingBoard("setphone: {board}: another run is working on this board; waiting up to 1 "
+                        "second\nsetphone: {board}: another run was still working on this board "
+                        "after 1 second; the number was not stored\n",
+                        board.path()));
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
+            "\x01"
+            "5559876543");
+  EXPECT_EQ(board.Entries(), std::vector<std::string>{"PHONE.DAT"});
+  // Once the board is free, the number is stored.
+  EXPECT_EQ(RunProgram(KitProgram("setphone"), board.path(), TenDigits()).exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
+            "\x01"
+            "5551234567");
 }
 
 }  // namespace

@@ -190,6 +190,11 @@ void MemoryHost::RunProgram(const std::string& path, const std::vector<std::stri
   if (onProgram) onProgram(*this, call);
 }
 
+Status MemoryHost::LockBoard(bool& busy) {
+  busy = boardLooks++ < busyLooks;
+  return {};
+}
+
 Status MemoryHost::KeepSecondName(const std::string& name) {
   Status made = Operation(HostOp::kSecondName, name);
   if (!made.ok()) return made.About(name);

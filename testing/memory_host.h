@@ -63,6 +63,10 @@ class MemoryHost : public Host {
   std::set<std::string> notRegular;
   std::set<std::string> symbolicLinks;
   std::string directory = "/srv/board";  // BoardDirectory
+  // How many looks at the board's hold find it held by another run (LockBoard), and how many
+  // were made.
+  int busyLooks = 0;
+  int boardLooks = 0;
   // What the run wrote for the logs, a line each, with its line end.
   std::string log;
   std::map<std::string, std::string> environment;
@@ -99,6 +103,8 @@ class MemoryHost : public Host {
   bool IsPlainFile(const std::string& name) override;
   // The second name is ".NAME.kept"; a run-time error or Ctrl-Break gives the name back (a
   // halt hook), as a signal would on the real host.
+  // Busy for the first `busyLooks` looks.
+  Status LockBoard(bool& busy) override;
   Status KeepSecondName(const std::string& name) override;
   Status ReturnSecondName() override;
   void RestoreSecondNames() override;

@@ -169,6 +169,11 @@ class Host {
   // holds. A program calls it first, before anything else looks at the board.
   virtual void RestoreSecondNames() = 0;
 
+  // Takes this run's hold on the board (a lock on the board directory itself, so that nothing
+  // is left behind), without waiting; `busy` tells that another run holds it. The hold lasts
+  // as long as the program. Where the file system keeps no locks it is taken without one.
+  virtual Status LockBoard(bool& busy) = 0;
+
   // The board directory's path, as messages name it.
   virtual std::string BoardDirectory() = 0;
 

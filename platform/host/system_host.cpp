@@ -691,6 +691,22 @@ bool SystemHost::IsPlainFile(const std::string& name) {
   return lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+Status SystemHost::LockBoard(bool& busy) {
+  busy = false;
+  if (boardLock_.get() < 0) {
+    boardLock_.reset(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (boardLock_.get() < 0) return LastError().About(BoardDirectory());
+  }
+  if (flock(boardLock_.get(), LOCK_EX | LOCK_NB) == 0) return {};
+  if (errno == EWOULDBLOCK) {
+    busy = true;
+    return {};
+  }
+  // A file system without locks (or one that locks only files open for writing) holds none.
+  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EBADF || errno == EINVAL) return {};
+  return LastError().About(BoardDirectory());
+}
+
 Status SystemHost::KeepSecondName(const std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string second = UnfinishedName(name, ".kept");

@@ -43,6 +43,8 @@ class SystemHost : public Host {
   bool IsPlainFile(const std::string& name) override;
   // The second name is ".NAME.PID-RANDOM.kept" beside it, a hard link, with a lock (flock)
   // held on it while the run lives.
+  // flock on the board directory, opened for reading.
+  Status LockBoard(bool& busy) override;
   Status KeepSecondName(const std::string& name) override;
   Status ReturnSecondName() override;
   void RestoreSecondNames() override;
@@ -55,4 +57,5 @@ class SystemHost : public Host {
   bool unnamedNewVersions_;
   std::string keptName_, secondName_;  // empty while no file is kept
   Descriptor keptLock_;
+  Descriptor boardLock_;
 };
