@@ -13,12 +13,6 @@
 
 namespace {
 
-// Options of the text helpers: leading and trailing blanks off, the date spelt out, the
-// time on the 12-hour clock without seconds.
-constexpr uint16_t kTrimBoth = 6;
-constexpr uint16_t kLongDate = 8;
-constexpr uint16_t kShortTime = 3;
-
 // The status window's progress row and its columns.
 constexpr int kProgressRow = 15;
 constexpr int kProgressColumn = 10;

@@ -108,7 +108,6 @@ std::string FormFileProblem(Host& host, const std::vector<FormRequest>& requests
       const bool sameName =
           where.directory == board.directory && strcasecmp(where.base.c_str(), kBoardFiles[b]) == 0;
       if (sameName || (located[b] && SameFile(where, boardFiles[b]))) {
-        constexpr uint16_t kCapitals = 1;  // TrimText's option
         return named + "is the board's " +
                std::string(TrimText(ShortText(kBoardFiles[b]), kCapitals).View());
       }
