@@ -9,7 +9,8 @@ const Option kQuietOption{'q', "quiet", nullptr,
 
 std::vector<Option> ListOptions() {
   std::vector<Option> table = {kDirectoryOption, kQuietOption};
-  for (const ListFormKind& form : ListForms()) table.push_back({0, form.option, "FILE", form.help});
+  for (const ListFormKind& form : ListForms())
+    table.push_back({0, form.option, form.valueName, form.help});
   return table;
 }
 

@@ -19,7 +19,8 @@
 extern const Option kQuietOption;
 
 // filelist's options, in the order --help shows them: the directory, quiet, then one per form
-// of the list (ListForms(), in its order), each taking the FILE to write it to.
+// of the list (ListForms(), in its order), each taking the FILE to write it to (its
+// valueName).
 std::vector<Option> ListOptions();
 
 // The form that `given` asks for, by the option's name; nullptr for an option that is no
