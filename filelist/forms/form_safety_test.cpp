@@ -54,23 +54,23 @@ std::set<std::string> EveryForm(std::initializer_list<std::string> besides = {})
 
 // Each form's write failing: on a full disk, and past the file-size limit.
 std::vector<FaultRow> FailedWrites() {
+  struct Failure {
+    const char* what;
+    int err;
+    const char* cause;
+  };
+  const Failure failures[] = {{"disk full, ", ENOSPC, "no space left on the device"},
+                              {"size limit, ", EFBIG, "the file-size limit was reached"}};
   std::vector<FaultRow> rows;
-  for (const std::string& file : kFiles.All())
-    rows.push_back({"disk full, " + file,
-                    HostOp::kWrite,
-                    file,
-                    ENOSPC,
-                    101,
-                    ": " + file + ": no space left on the device (run-time error 101)",
-                    {}});
-  for (const std::string& file : kFiles.All())
-    rows.push_back({"size limit, " + file,
-                    HostOp::kWrite,
-                    file,
-                    EFBIG,
-                    101,
-                    ": " + file + ": the file-size limit was reached (run-time error 101)",
-                    {}});
+  for (const Failure& failure : failures)
+    for (const std::string& file : kFiles.All())
+      rows.push_back({failure.what + file,
+                      HostOp::kWrite,
+                      file,
+                      failure.err,
+                      101,
+                      ": " + file + ": " + failure.cause + " (run-time error 101)",
+                      {}});
   return rows;
 }
 
