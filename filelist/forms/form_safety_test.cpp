@@ -40,11 +40,16 @@ struct FaultRow {
   std::set<std::string> news;  // the files put in place; every other one is kept
 };
 
+// The forms' files from the `first` on (0 for the first form's) to before the `end`, as the
+// reports list them.
+std::string Listed(size_t first, size_t end) {
+  std::string files;
+  for (size_t i = first; i < end; ++i) files += (files.empty() ? "" : ", ") + kFiles.All()[i];
+  return files;
+}
 // Every form's file, as the reports list them; and as a set, with the files `besides`.
 std::string EveryFormsFile() {
-  std::string files;
-  for (const std::string& file : kFiles.All()) files += (files.empty() ? "" : ", ") + file;
-  return files;
+  return Listed(0, kFiles.All().size());
 }
 std::set<std::string> EveryForm(std::initializer_list<std::string> besides = {}) {
   std::set<std::string> files = besides;
@@ -96,14 +101,17 @@ const FaultRow kFaultRows[] = {
      5,
      ": www/list.txt: access denied (run-time error 5)",
      {}},
+    // ": www/list.json: an input/output error; new: www/list.txt, www/list.html; kept as they
+    // were: www/list.json, www/list.zip, ZEVEZOD.DAT (run-time error 162)" of the four forms.
     {"third rename fails",
      HostOp::kRename,
-     kFiles.json,
+     kFiles.All()[2],
      EIO,
      162,
-     ": www/list.json: an input/output error; new: www/list.txt, www/list.html; kept as they "
-     "were: www/list.json, www/list.zip, ZEVEZOD.DAT (run-time error 162)",
-     {kFiles.utf8, kFiles.html}},
+     ": " + kFiles.All()[2] + ": an input/output error; new: " + Listed(0, 2) +
+         "; kept as they were: " + Listed(2, kFiles.All().size()) +
+         ", ZEVEZOD.DAT (run-time error 162)",
+     {kFiles.All()[0], kFiles.All()[1]}},
     {"the list's rename fails", HostOp::kRename, "ZEVEZOD.DAT", EIO, 162,
      ": ZEVEZOD.DAT: an input/output error; new: " + EveryFormsFile() +
          "; kept as they were: ZEVEZOD.DAT (run-time error 162)",
