@@ -54,7 +54,7 @@ uint8_t PhoneEntry::Key() {
 }
 
 int16_t PhoneEntry::MaskColumn(char c) const {
-  return static_cast<int16_t>(firstSlotColumn - 1 + kMask.find(c));
+  return static_cast<int16_t>(firstSlotColumn - 1 + static_cast<int>(kMask.find(c)));
 }
 
 int16_t PhoneEntry::SlotColumn(int slot) const {

@@ -78,6 +78,6 @@ struct PhoneEntry {
   // The window column of the mask's character `c`.
   int16_t MaskColumn(char c) const;
   // Whether column `x` holds ")" or "-" of the mask.
-  bool IsSeparatorColumn(int16_t x) const { return x == CloseParenColumn() || x == DashColumn(); }
+  bool IsSeparatorColumn(int x) const { return x == CloseParenColumn() || x == DashColumn(); }
   uint8_t Key();
 };
