@@ -9,6 +9,7 @@
 
 #include "filelist/file_list.h"
 #include "filelist/forms/list_form.h"
+#include "filelist/list_options.h"
 #include "platform/host/system_host.h"
 #include "platform/process/board_lock.h"
 #include "platform/process/board_names.h"
@@ -22,19 +23,6 @@
 namespace {
 
 constexpr const char* kName = "filelist";
-
-const Option kQuietOption{'q', "quiet", nullptr,
-                          "without a terminal, print nothing when the list was built"};
-
-// filelist's own options: the directory, quiet, then one per form of the list (ListForms(),
-// in its order), each taking the FILE to write it to.
-std::vector<Option> OptionTable() {
-  std::vector<Option> table = {kDirectoryOption, kQuietOption};
-  for (const ListFormKind& form : ListForms()) table.push_back({0, form.option, "FILE", form.help});
-  table.push_back(kWaitOption);
-  return table;
-}
-constexpr size_t kFirstFormOption = 2;
 
 constexpr const char* kUsageStart =
     "Usage: filelist [OPTION]...\n"
@@ -65,26 +53,6 @@ constexpr const char* kUsageEnd =
 // The board files a form's FILE must not be, by the names the run asks for.
 constexpr const char* kBoardFiles[] = {"zevezod.dat", "fileinfo.dat", "configwc.bbs", "phone.dat"};
 
-// The forms asked for on `line`, in the order of ListForms(); `problem` is set when one is
-// asked for twice.
-std::vector<FormRequest> FormRequests(const CommandLine& line, const std::vector<Option>& table,
-                                      std::vector<std::string>& spellings, std::string& problem) {
-  std::vector<FormRequest> requests;
-  for (size_t form = 0; form < ListForms().size(); ++form) {
-    const Option* option = &table[kFirstFormOption + form];
-    int times = 0;
-    for (const CommandLine::Given& given : line.given) {
-      if (!given.Is(*option)) continue;
-      if (++times == 2 && problem.empty()) problem = "option '" + given.spelling + "' given twice";
-      if (times == 1) {
-        requests.push_back({&ListForms()[form], given.value});
-        spellings.push_back(given.spelling);
-      }
-    }
-  }
-  return requests;
-}
-
 // Why the forms' files cannot be written as asked, or nothing. Each must be a file in a
 // directory that is there, and none may be a board file (the list itself included, under any
 // case of its name, through a link or as another name of it) or another form's file. The
@@ -111,7 +79,6 @@ std::string FormFileProblem(Host& host, const std::vector<FormRequest>& requests
       const bool sameName =
           where.directory == board.directory && strcasecmp(where.base.c_str(), kBoardFiles[b]) == 0;
       if (sameName || (located[b] && SameFile(where, boardFiles[b]))) {
-        constexpr uint16_t kCapitals = 1;  // TrimText's option
         return named + "is the board's " +
                std::string(TrimText(ShortText(kBoardFiles[b]), kCapitals).View());
       }
@@ -126,11 +93,11 @@ std::string FormFileProblem(Host& host, const std::vector<FormRequest>& requests
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<Option> table = OptionTable();
+  const std::vector<Option> table = ListOptions();
   CommandLine line = ReadCommandLine(argc, argv, table);
   std::vector<std::string> spellings;
   std::string problem;
-  std::vector<FormRequest> requests = FormRequests(line, table, spellings, problem);
+  std::vector<FormRequest> requests = FormRequests(line, spellings, problem);
   int waitSeconds = kDefaultWaitSeconds;
   if (problem.empty()) WaitSeconds(line, waitSeconds, problem);
   if (line.action == CommandLine::Action::kRun && !problem.empty()) {

@@ -66,10 +66,12 @@ struct PhoneEntry {
   RecordFile phoneFile;    // the new version of PHONE.DAT
   int16_t digitIndex = 1;  // slot (1 to 10) of the next digit; 11 when all are in
   int16_t entryRow = 0;
-  int16_t firstSlotColumn = 0;
-  int16_t closeParenColumn = 0;
-  int16_t dashColumn = 0;
+  int16_t firstSlotColumn = 0;  // the mask's first column is the one before it
   uint8_t key = 0;
+
+  // The columns of the mask's ")" and "-", which the cursor steps over.
+  int16_t CloseParenColumn() const { return MaskColumn(')'); }
+  int16_t DashColumn() const { return MaskColumn('-'); }
 
  private:
   // The exit question after Esc. Returns true when the answer was "Y" or "y".
@@ -78,5 +80,9 @@ struct PhoneEntry {
   void TakeKey();
   // The window column of digit slot `slot` (1 to 10).
   int16_t SlotColumn(int slot) const;
+  // The window column of the mask's character `c`.
+  int16_t MaskColumn(char c) const;
+  // Whether column `x` holds ")" or "-" of the mask.
+  bool IsSeparatorColumn(int x) const { return x == CloseParenColumn() || x == DashColumn(); }
   uint8_t Key();
 };

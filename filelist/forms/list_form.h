@@ -105,11 +105,15 @@ struct ListFormKind {
   const char* option;  // the long option's name, "html"
   const char* help;    // its line in --help
   std::unique_ptr<ListForm> (*make)(TextFile& file);
+  // The name its file usually has, "list.html": the tests' runs that ask for every form give
+  // it that name.
+  const char* usualName;
+  const char* valueName = "FILE";  // what the option's value names, in --help
 };
 
 // The forms that can be asked for, in the order --help shows them and their files are put in
-// place. A new form is a file of its own that defines its Make function, and a row here
-// (list_forms.cpp).
+// place (list_forms.cpp). A row is all a form needs to be asked for: its option, its line in
+// --help and its file in the tests' runs of every form come from it.
 std::span<const ListFormKind> ListForms();
 
 std::unique_ptr<ListForm> MakeUtf8ListForm(TextFile& file);

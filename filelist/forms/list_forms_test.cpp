@@ -303,11 +303,12 @@ TEST(ListForms, EveryFormIsDurableBeforeAnyIsInPlaceAndTheListIsLast) {
     if (op == HostOp::kRename) steps.push_back("rename " + name);
   };
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_EQ(steps, (std::vector<std::string>{"sync www/list.txt", "sync www/list.html",
-                                             "sync www/list.json", "sync www/list.zip",
-                                             "sync ZEVEZOD.DAT", "rename www/list.txt",
-                                             "rename www/list.html", "rename www/list.json",
-                                             "rename www/list.zip", "rename ZEVEZOD.DAT"}));
+  std::vector<std::string> expected;
+  for (const char* step : {"sync ", "rename "}) {
+    for (const std::string& file : files.All()) expected.push_back(step + file);
+    expected.push_back(step + std::string("ZEVEZOD.DAT"));
+  }
+  EXPECT_EQ(steps, expected) << "the forms in the order of ListForms(), the list last";
   EXPECT_TRUE(run.List().ends_with("total: 2\r\n"));
   EXPECT_TRUE(run.host.Get(files.html).ends_with("</html>\n"));
 }

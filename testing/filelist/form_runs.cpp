@@ -5,20 +5,49 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
-const ListFormKind& FormKind(std::string_view name) {
-  for (const ListFormKind& kind : ListForms())
-    if (name == kind.option) return kind;
-  ADD_FAILURE() << "no form --" << name;
-  return ListForms()[0];
+namespace {
+
+std::vector<FormRequest> EveryFormUnder(const std::string& folder) {
+  std::vector<FormRequest> requests;
+  for (const ListFormKind& kind : ListForms()) requests.push_back({&kind, folder + kind.usualName});
+  return requests;
 }
 
-std::vector<FormRequest> FormFiles::Requests() const {
-  return {{&FormKind("utf8"), utf8},
-          {&FormKind("html"), html},
-          {&FormKind("json"), json},
-          {&FormKind("zip"), zip}};
+}  // namespace
+
+// The forms' own files are looked up once the requests are made: they are declared after them.
+FormFiles::FormFiles(const std::string& folder)
+    : requests_(EveryFormUnder(folder)), folderLength_(folder.size()) {}
+
+const std::string& FormFiles::Of(std::string_view name) const {
+  for (const FormRequest& request : requests_)
+    if (name == request.kind->option) return request.fileName;
+  ADD_FAILURE() << "no form --" << name;
+  return requests_.front().fileName;
+}
+
+std::vector<std::string> FormFiles::All() const {
+  std::vector<std::string> files;
+  for (const FormRequest& request : requests_) files.push_back(request.fileName);
+  return files;
+}
+
+std::vector<std::string> FormFiles::Names() const {
+  std::vector<std::string> names;
+  for (const FormRequest& request : requests_)
+    names.push_back(request.fileName.substr(folderLength_));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> FormFiles::Arguments() const {
+  std::vector<std::string> arguments;
+  for (const FormRequest& request : requests_)
+    arguments.insert(arguments.end(), {std::string("--") + request.kind->option, request.fileName});
+  return arguments;
 }
 
 Board HostileBoard() {
