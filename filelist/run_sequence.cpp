@@ -44,6 +44,19 @@ std::string Quoted(std::string_view text) {
   return quoted + '"';
 }
 
+// A PHONE.DAT of more than its one record.
+const Status kExtraPhoneRecords{kShortRead, ": holds more than the one record of the phone number"};
+
+// What is wrong with a PHONE.DAT that goes on after its first record: a piece of another (it
+// ends inside a record, as one shorter than a record does), or whole records more.
+Status PhoneFileDamage(RecordFile& file) {
+  FileStamp stamp;
+  if (Status taken = file.Stamp(stamp); !taken.ok()) return taken;
+  const Status& damage =
+      stamp.size % PhoneRecord::kSize != 0 ? kRecordCutShort : kExtraPhoneRecords;
+  return damage.About(file.name());
+}
+
 // The notice and its log line for a board file that did not open: a missing file is told
 // apart from one that is there and refused (access denied, a directory, a pipe), whose cause
 // the line gives. `dosName` is the file's name as messages spell it.
@@ -142,8 +155,11 @@ void FileList::OpenFiles() {
     // An empty PHONE.DAT, as earlier versions of setphone left a given-up entry: no number,
     // no error.
     if (!phoneFile.AtEnd()) {
-      phoneLoaded = true;
       Check(phoneFile.Read(phone.bytes));
+      // setphone writes the one record and nothing else. Anything after it is no number anyone
+      // stored, and which of the records is the board's cannot be told: damaged, like a piece.
+      if (!phoneFile.AtEnd()) Check(PhoneFileDamage(phoneFile));
+      phoneLoaded = true;
     }
   }
 }

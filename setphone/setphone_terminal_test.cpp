@@ -113,6 +113,115 @@ TEST(TerminalInput, ASequenceSplitByAPauseIsReadToItsEnd) {
   }
 }
 
+// A terminal set to send its controls in 8 bits (a VT220's, xterm's eightBitControls) begins
+// its answers with one C1 byte instead of ESC and a character; in UTF-8 the C1 byte comes as
+// a two-byte character (U+009B is C2 9B). They are dropped as whole as the ESC forms, and a
+// character typed in UTF-8 that holds such a byte among its own is still no introducer.
+TEST(TerminalInput, AnswersBegunByEightBitControlsAreDroppedWhole) {
+  struct Case {
+    const char* what;
+    std::string locale;  // "latin-1" for Latin1Locale()
+    std::vector<std::string> typed;
+    int pauseMs;  // after each piece
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"OSC and ST in UTF-8",
+       "C.UTF-8",
+       {"\xc2\x9d"
+        "11;rgb:1111/2222/3333\xc2\x9c",
+        kTenDigits},
+       0,
+       kTenDigits},
+      {"8-bit OSC and ST in UTF-8",
+       "C.UTF-8",
+       {"\x9d"
+        "11;rgb:1111/2222/3333\x9c",
+        kTenDigits},
+       0,
+       kTenDigits},
+      {"CSI, DCS, SOS, PM and APC in UTF-8",
+       "C.UTF-8",
+       {"55",
+        "\xc2\x9b"
+        "12;40R",
+        "\xc2\x90"
+        "1+r636F=323536\xc2\x9c",
+        "\xc2\x98"
+        "12\xc2\x9c\xc2\x9e"
+        "34\xc2\x9c\xc2\x9f"
+        "G56\a",
+        "51234567"},
+       0,
+       kTenDigits},
+      {"a CSI u digit in UTF-8",
+       "C.UTF-8",
+       {"\xc2\x9b"
+        "53u",
+        "551234567"},
+       0,
+       kTenDigits},
+      {"OSC split by a pause in UTF-8",
+       "C.UTF-8",
+       {"\xc2\x9d"
+        "11;rgb:11",
+        "11/2222/3333\xc2\x9c", kTenDigits},
+       300,
+       kTenDigits},
+      {"characters holding C1 bytes in UTF-8",
+       "C.UTF-8",
+       {"555",
+        "\xc4\x9b"
+        "12\xc5\x9d"
+        "34\xf0\x9f\x98\x80"
+        "567"},
+       0,
+       kTenDigits},
+      {"OSC and ST in Latin-1",
+       "latin-1",
+       {"\x9d"
+        "11;rgb:1111/2222/3333\x9c",
+        kTenDigits},
+       0,
+       kTenDigits},
+      {"CSI, DCS, SOS, PM and APC in Latin-1",
+       "latin-1",
+       {"55",
+        "\x9b"
+        "12;40R",
+        "\x90"
+        "1+r636F=323536\x9c",
+        "\x98"
+        "12\x9c\x9e"
+        "34\x9c\x9f"
+        "G56\a",
+        "51234567"},
+       0,
+       kTenDigits},
+      {"CSI split by a pause in C",
+       "C",
+       {"55",
+        "\x9b"
+        "12;",
+        "40R", "51234567"},
+       300,
+       kTenDigits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board;
+    RunOptions options = OnTerminal("xterm", c.locale == "latin-1" ? "C.UTF-8" : c.locale);
+    if (c.locale == "latin-1") {
+      for (auto& variable : Latin1Locale()) options.environment.push_back(variable);
+    }
+    PtySession terminal(KitProgram("setphone"), board.path(), options);
+    ASSERT_TRUE(terminal.WaitUntilRaw());
+    TypeInPieces(terminal, c.typed, c.pauseMs);
+    EXPECT_EQ(terminal.Wait(), 0);
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone(c.stored));
+  }
+}
+
 // A terminal entry without a line-drawing set: xterm's, with acsc, smacs and rmacs taken out,
 // compiled by tic into `dir`, for TERMINFO to name.
 std::string TerminalWithoutLineDrawing(const TempDir& dir) {
