@@ -119,10 +119,10 @@ namespace {
 
 // Everything the descriptors carry until each is closed, read side by side so that no
 // child ever waits on a full pipe. Closes them.
-void ReadAll(std::vector<int> fds, std::vector<std::string*> into) {
+void ReadAll(std::vector<Descriptor*> from, std::vector<std::string*> into) {
   std::vector<pollfd> wanted;
-  for (int fd : fds) wanted.push_back({fd, POLLIN, 0});
-  size_t open = fds.size();
+  for (const Descriptor* fd : from) wanted.push_back({fd->get(), POLLIN, 0});
+  size_t open = from.size();
   char buffer[65536];
   while (open > 0) {
     if (poll(wanted.data(), wanted.size(), -1) < 0) {
@@ -135,12 +135,32 @@ void ReadAll(std::vector<int> fds, std::vector<std::string*> into) {
       if (n > 0) {
         into[i]->append(buffer, static_cast<size_t>(n));
       } else {
-        close(wanted[i].fd);
+        from[i]->reset();
         wanted[i].fd = -1;
         --open;
       }
     }
   }
+}
+
+// A pipe's two ends, each closed when it goes, and closed on exec: a child keeps only what it
+// duplicates onto its standard descriptors.
+struct Pipe {
+  Descriptor read, write;
+};
+
+// Makes each of `pipes`; a failure fails the test, saying that `what` was not run.
+bool MakePipes(std::initializer_list<Pipe*> pipes, const std::string& what) {
+  for (Pipe* made : pipes) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno) << "; " << what << " not run";
+      return false;
+    }
+    made->read.reset(ends[0]);
+    made->write.reset(ends[1]);
+  }
+  return true;
 }
 
 // In a child just forked to run `program`: the wall clock of testing/fixed_clock.cpp preloaded,
@@ -209,31 +229,23 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   // the write below must fail, not kill the test. The child gets the default back.
   signal(SIGPIPE, SIG_IGN);
   RunResult result;
-  int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno) << "; " << program << " not run";
-    return result;
-  }
+  Pipe in, out, err;
+  if (!MakePipes({&in, &out, &err}, program)) return result;
   // The input goes into the pipe before the program starts, so nothing waits on it: it is
   // smaller than a pipe holds.
   if (options.input.size() > 65536) {
     ADD_FAILURE() << "more input than a pipe holds";
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     return result;
   }
-  (void)WriteFully(in[1], options.input.data(), options.input.size());
-  close(in[1]);
+  (void)WriteFully(in.write.get(), options.input.data(), options.input.size());
+  in.write.reset();
   const pid_t child = StartChild();
-  if (child < 0) {
-    for (int fd : {in[0], out[0], out[1], err[0], err[1]}) close(fd);
-    return result;
-  }
-  if (options.readerGone) close(out[0]);
+  if (child < 0) return result;
+  if (options.readerGone) out.read.reset();
   if (child == 0) {
-    if (dup2(in[0], STDIN_FILENO) < 0 || dup2(out[1], STDOUT_FILENO) < 0 ||
-        dup2(err[1], STDERR_FILENO) < 0)
+    if (dup2(in.read.get(), STDIN_FILENO) < 0 || dup2(out.write.get(), STDOUT_FILENO) < 0 ||
+        dup2(err.write.get(), STDERR_FILENO) < 0)
       _exit(126);
-    for (int fd : {in[0], out[0], out[1], err[0], err[1]}) close(fd);
     if (!options.outputFile.empty()) {
       int file = open(options.outputFile.c_str(), O_WRONLY);
       if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(126);
@@ -242,14 +254,14 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
     if (options.outputClosed) close(STDOUT_FILENO);
     ExecProgram(program, dir, options);
   }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
+  in.read.reset();
+  out.write.reset();
+  err.write.reset();
   if (options.whileRunning) options.whileRunning(child);
   if (options.readerGone) {
-    ReadAll({err[0]}, {&result.errors});
+    ReadAll({&err.read}, {&result.errors});
   } else {
-    ReadAll({out[0], err[0]}, {&result.output, &result.errors});
+    ReadAll({&out.read, &err.read}, {&result.output, &result.errors});
   }
   int status = 0;
   if (WaitChild(child, status) == Waited::kChanged) result.exitCode = ExitCodeOf(status);
@@ -622,21 +634,18 @@ struct Describer {
 ForkedRun RunForked(const std::function<int()>& body,
                     const std::function<std::string()>& describe) {
   ForkedRun run;
-  int out[2], err[2], state[2];
-  if (pipe(out) != 0 || pipe(err) != 0 || pipe(state) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno) << "; nothing run";
-    return run;
-  }
+  Pipe out, err, state;
+  if (!MakePipes({&out, &err, &state}, "the forked run")) return run;
   std::fflush(nullptr);
   const pid_t child = StartChild();
-  if (child < 0) {
-    for (int fd : {out[0], out[1], err[0], err[1], state[0], state[1]}) close(fd);
-    return run;
-  }
+  if (child < 0) return run;
   if (child == 0) {
-    if (dup2(out[1], STDOUT_FILENO) < 0 || dup2(err[1], STDERR_FILENO) < 0) _exit(126);
-    for (int fd : {out[0], out[1], err[0], err[1], state[0]}) close(fd);
-    Describer describer{&describe, state[1]};
+    // The run's own files must not find the pipes' other ends among its descriptors.
+    if (dup2(out.write.get(), STDOUT_FILENO) < 0 || dup2(err.write.get(), STDERR_FILENO) < 0)
+      _exit(126);
+    for (Descriptor* end : {&out.read, &out.write, &err.read, &err.write, &state.read})
+      end->reset();
+    Describer describer{&describe, state.write.get()};
     // Registered before the run: the oldest hook runs last, after the run's own.
     HaltHook hook(&Describer::OnHalt, &describer);
     int code = body();
@@ -644,8 +653,8 @@ ForkedRun RunForked(const std::function<int()>& body,
     std::fflush(nullptr);
     _exit(code & 0xFF);
   }
-  for (int fd : {out[1], err[1], state[1]}) close(fd);
-  ReadAll({out[0], err[0], state[0]}, {&run.output, &run.errors, &run.state});
+  for (Descriptor* end : {&out.write, &err.write, &state.write}) end->reset();
+  ReadAll({&out.read, &err.read, &state.read}, {&run.output, &run.errors, &run.state});
   int status = 0;
   if (WaitChild(child, status) == Waited::kChanged) run.exitCode = ExitCodeOf(status);
   return run;
