@@ -131,7 +131,7 @@ struct FaultRun {
       for (size_t at = 0; (at = log.find(list.host.directory, at)) != log.npos;)
         log.erase(at, list.host.directory.size());
       return fate + "|" + (names == namesBefore ? "same names" : "other names") + "|" +
-             WindowRow(list.console, row).substr(column - 1) + "|" + log;
+             WindowRow(list.console, row).substr(static_cast<size_t>(column - 1)) + "|" + log;
     });
   }
 };
@@ -143,9 +143,10 @@ TEST(FaultTable, EveryFailingOperationEndsTheRunAndKeepsThePreviousList) {
     run.list.host.Fail(f.op, f.nth, f.err, f.file);
     ForkedRun end = run.Run(f.row, f.column);
     EXPECT_EQ(end.exitCode, f.exitCode);
-    EXPECT_EQ(end.state, std::string(f.list == List::kKept ? "kept" : "replaced, total: 2") +
-                             "|same names|" + WindowLine(f.column, f.text).substr(f.column - 1) +
-                             "|" + f.log);
+    EXPECT_EQ(end.state,
+              std::string(f.list == List::kKept ? "kept" : "replaced, total: 2") + "|same names|" +
+                  WindowLine(f.column, f.text).substr(static_cast<size_t>(f.column - 1)) + "|" +
+                  f.log);
     if (f.errorLine.empty()) {
       EXPECT_EQ(end.errors, "");
       EXPECT_EQ(end.output, "");
