@@ -164,7 +164,7 @@ void FileList::KeepLastRead(const uint8_t* records, size_t count) {
 AreaHeading FileList::Heading(int n) const {
   AreaHeading heading;
   heading.number = n;
-  heading.letter = n >= 1 && n <= kLetteredAreas ? areaLetters[n].chars[0] : 0;
+  heading.letter = n >= 1 && n <= kLetteredAreas ? areaLetters[n].chars[0] : '\0';
   heading.name = AreaName(config, n);
   return heading;
 }

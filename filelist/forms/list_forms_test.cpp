@@ -323,7 +323,7 @@ TEST(ZipArchive, SizesPastFourGibibytesGoIntoZip64Records) {
   member.crc = 0x12345678;
   member.size = 5ull << 30;
   member.compressedSize = 3;
-  const std::string data = "\x03\x00\x00";  // stands for the deflated data
+  const std::string data("\x03\x00\x00", 3);  // stands for the deflated data
   const std::string head = ZipLocalHeader(member);
   const std::string archive = head + data + ZipDataDescriptor(member) +
                               ZipDirectory(member, head.size() + data.size() + 16);
