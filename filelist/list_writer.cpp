@@ -80,6 +80,7 @@ bool FileList::WriteListOnce(bool lastAttempt) {
   listedCount = 0;
   BeginForms();
   TakeListHeader();
+  header.databaseBytes = before.size;  // as the passes find it, or the attempt is not kept
   WriteListHeader();
   if (!PlacesEntries()) {
     WriteAreasInTurn(End::kTakenAnew);

@@ -326,7 +326,7 @@ TEST(ZipArchive, SizesPastFourGibibytesGoIntoZip64Records) {
   const std::string data("\x03\x00\x00", 3);  // stands for the deflated data
   const std::string head = ZipLocalHeader(member);
   const std::string archive = head + data + ZipDataDescriptor(member) +
-                              ZipDirectory(member, head.size() + data.size() + 16);
+                              ZipDirectory(member, head.size() + data.size() + 24);
   TempDir dir;
   ASSERT_TRUE(WriteBytes(dir.File("big.zip"), archive));
   rapidjson::Document zip = Parsed(CheckForm("zipinfo", dir.File("big.zip")));

@@ -181,6 +181,15 @@ size_t ListEntryBytesAt(const uint8_t* bytes) {
   return static_cast<size_t>(entry);
 }
 
+uint64_t MostListBytes(const ListHeader& header) {
+  constexpr uint64_t kLine = Line::kRoom + 2;
+  constexpr uint64_t kHeaderLines = 9, kBannerLines = 4, kFooterLines = 3;
+  const uint64_t records =
+      (header.databaseBytes + FileInfoRecord::kSize - 1) / FileInfoRecord::kSize;
+  const uint64_t areas = header.areaCount > 0 ? static_cast<uint64_t>(header.areaCount) : 0;
+  return (kHeaderLines + areas * kBannerLines + kFooterLines) * kLine + records * kEntryRoom;
+}
+
 void TextListForm::PutLine(Line& line) {
   Check(file_.Write(line.WithCrLf()));
 }
