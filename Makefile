@@ -26,7 +26,7 @@ SOAK_COUNT ?= 20
 WERROR ?= OFF
 
 .PHONY: all deps test-deps configure test-configure configured build programs test soak \
-  sanitize fuzz demo bench install uninstall package clean
+  sanitize fuzz tidy demo bench install uninstall package clean
 
 # `make`: the two programs and their manual pages, which need only cmake, make and g++.
 all: programs
@@ -124,6 +124,15 @@ sanitized = rm -rf $(SANITIZE_REPORTS) && mkdir -p $(SANITIZE_REPORTS); \
 sanitize: test-deps
 	$(sanitize_tree)
 	@$(call sanitized,cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS))
+
+# clang-tidy's bugprone checks (.clang-tidy, which names those left out and why) over every
+# source of the kit, the tests' too, with the compile commands of the build tree; any finding
+# fails the run. The tree needs to be configured only, not built.
+tidy: test-configure
+	@sh tools/check_deps.sh tidy
+	@run-clang-tidy-16 -p $(BUILD) -quiet -j $(JOBS) '^$(abspath .)/' >$(BUILD)/tidy.log 2>&1; \
+	  status=$$?; grep -E '(warning|error):' $(BUILD)/tidy.log | sort -u; \
+	  [ $$status = 0 ] && echo "clang-tidy: no findings" || { echo "clang-tidy: see $(BUILD)/tidy.log"; exit 1; }
 
 # Each fuzz target for FUZZ_SECONDS on a copy of its seeds; a crash fails the run and leaves
 # its input in $(FUZZ_BUILD)/crashes/TARGET/. See fuzz/README.md.

@@ -255,7 +255,7 @@ bool Bench(const std::string& self, const std::string& bin, const std::string& w
       {"the 26-pass floor", {self, "--floor", std::to_string(kAreas), bytes}},
       {"the one-pass floor", {self, "--floor", "1", bytes}},
   };
-  for (int c = kFloor26; c < kCommands; ++c) {
+  for (size_t c = kFloor26; c < kCommands; ++c) {
     const int exitCode = Measure(commands[c], board).exitCode;
     long long floorBytes = 0;
     FileEnd(board + "/" + kFloorList, floorBytes);
@@ -336,8 +336,8 @@ bool BenchForms(const std::string& bin, const std::string& work, long records, i
       {"filelist with every form", {filelist, "--zip", "list.zip"}},
       {"gzip -6", {gzip, "-6", "-c", "ZEVEZOD.DAT"}},
   };
-  for (int c : {kWebForms, kEveryForm})
-    commands[c].argv.insert(commands[c].argv.end(), web.begin(), web.end());
+  for (Command* command : {&commands[kWebForms], &commands[kEveryForm]})
+    command->argv.insert(command->argv.end(), web.begin(), web.end());
   // Each once untimed, which leaves every old file in place to be replaced.
   for (const Command& command : commands) {
     if (Measure(command, board).exitCode != 0) {

@@ -47,7 +47,7 @@ Board LargeBoard() {
   board.config.areaCount = 3;
   std::vector<FileEntry> files;
   for (int i = 0; i < 2500; ++i) {
-    FileEntry entry = board.files[i % 2];
+    FileEntry entry = board.files[static_cast<size_t>(i % 2)];
     entry.areaLetter = std::string(1, static_cast<char>('A' + i % 3));
     files.push_back(entry);
   }

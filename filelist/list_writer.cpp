@@ -74,6 +74,7 @@ bool FileList::WriteListOnce(bool lastAttempt) {
   listedCount = 0;
   BeginForms();
   TakeListHeader();
+  header.databaseBytes = before.size;  // as the passes find it, or the attempt is not kept
   WriteListHeader();
   if (!PlacesEntries()) {
     WriteAreasInTurn(End::kTakenAnew);
@@ -158,7 +159,7 @@ void FileList::KeepLastRead(const uint8_t* records, size_t count) {
 AreaHeading FileList::Heading(int n) const {
   AreaHeading heading;
   heading.number = n;
-  heading.letter = n >= 1 && n <= kLetteredAreas ? areaLetters[n].chars[0] : 0;
+  heading.letter = n >= 1 && n <= kLetteredAreas ? areaLetters[n].chars[0] : '\0';
   heading.name = AreaName(config, n);
   return heading;
 }

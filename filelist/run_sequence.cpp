@@ -31,7 +31,8 @@ constexpr std::string_view kNotRebuilt = "; the list was not rebuilt";
 // terminal or a mail as a control code.
 std::string Quoted(std::string_view text) {
   std::string quoted = "\"";
-  for (unsigned char c : text) {
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c == '"' || c == '\\') quoted += '\\';
     if (c >= 0x20 && c < 0x7F) {
       quoted += static_cast<char>(c);

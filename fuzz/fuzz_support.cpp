@@ -36,7 +36,8 @@ std::string Printable(std::string_view bytes, size_t limit) {
     text = "...";
     bytes.remove_prefix(bytes.size() - limit);
   }
-  for (unsigned char c : bytes) {
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c >= 0x20 && c < 0x7F && c != '\\') {
       text += static_cast<char>(c);
     } else {

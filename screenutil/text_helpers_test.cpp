@@ -227,7 +227,7 @@ TEST_F(DateTextTest, EveryFormForSaturday5March1994) {
 }
 
 TEST_F(DateTextTest, NoFormBitGivesEmptyTextButStillReadsTheDate) {
-  for (uint16_t options : {0, 32, 64, 0x8000, 0xFFE0}) {
+  for (uint16_t options : std::initializer_list<uint16_t>{0, 32, 64, 0x8000, 0xFFE0}) {
     SCOPED_TRACE(testing::Message() << "options " << options);
     clock.date = kSaturday5March1994;
     DateRecord record{1, 2, 3, 4};

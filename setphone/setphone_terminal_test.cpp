@@ -501,7 +501,7 @@ TEST(SmallTerminal, ALineAtTheBottomSaysSoUntilTheTerminalIsLargeEnough) {
 std::string MaskBeforeSlot(int digits) {
   std::string mask = "(";
   for (int i = 0; i < digits; ++i) {
-    mask += kTenDigits[i];
+    mask += kTenDigits[static_cast<size_t>(i)];
     if (i == 2) mask += ')';
     if (i == 5) mask += '-';
   }
@@ -557,11 +557,11 @@ TEST(SmallTerminal, TheSlotBeingTypedStaysInSightAboveTheSizeLine) {
         int column = 0, row = 0;
         inSight = sscanf(cursor.c_str(), "%d,%d", &column, &row) == 2 && column >= 1 &&
                   row < c.rows - 1 && rows.size() >= static_cast<size_t>(c.rows) &&
-                  rows[c.rows - 1] == c.sizeLine;
+                  rows[static_cast<size_t>(c.rows) - 1] == c.sizeLine;
         // As much of the mask as the cells before the cursor can hold.
         const size_t before = std::min(mask.size(), static_cast<size_t>(column));
-        inSight =
-            inSight && CellsBefore(rows[row], column).ends_with(mask.substr(mask.size() - before));
+        inSight = inSight && CellsBefore(rows[static_cast<size_t>(row)], column)
+                                 .ends_with(mask.substr(mask.size() - before));
         return inSight;
       });
       if (!inSight) {
@@ -607,12 +607,12 @@ TEST(DumbTerminal, TheEntryIsAPlainLineThatShowsEachDigitAsItIsTyped) {
     const std::string cursor = std::to_string(step.column) + "," + std::to_string(step.row);
     const std::string screen = run.terminal.WaitUntil([&](const std::string& shown) {
       const std::vector<std::string> rows = SplitLines(shown);
-      return rows.size() > static_cast<size_t>(step.row) && rows[step.row] == step.line &&
-             run.terminal.Cursor() == cursor;
+      return rows.size() > static_cast<size_t>(step.row) &&
+             rows[static_cast<size_t>(step.row)] == step.line && run.terminal.Cursor() == cursor;
     });
     std::vector<std::string> rows = SplitLines(screen);
     ASSERT_GT(rows.size(), static_cast<size_t>(step.row)) << screen;
-    EXPECT_EQ(rows[step.row], step.line) << screen;
+    EXPECT_EQ(rows[static_cast<size_t>(step.row)], step.line) << screen;
     EXPECT_EQ(run.terminal.Cursor(), cursor) << screen;
   }
   run.terminal.SendKeys({"-l", "234567"});
@@ -692,7 +692,7 @@ TEST(ScreenBytes, BlanksThatLookTheSameAreNotSentAgain) {
   ReplayedScreen screen = ReplayScreen(leaving.log());
   ASSERT_TRUE(screen.ok);
   EXPECT_EQ(screen.rows[1], kFrameTopRow + "  ");
-  for (int row = 2; row < 23; ++row)
+  for (size_t row = 2; row < 23; ++row)
     EXPECT_EQ(screen.rows[row], "\u2551" + std::string(76, ' ') + "\u2551  ") << row;
 }
 

@@ -585,7 +585,7 @@ std::string FrameWindowRow(const std::string& output, int row) {
 }
 
 std::string WindowLine(int column, const std::string& text) {
-  std::string row = std::string(column - 1, ' ') + text;
+  std::string row = std::string(static_cast<size_t>(column - 1), ' ') + text;
   return row + std::string(row.size() < 76 ? 76 - row.size() : 0, ' ');
 }
 
@@ -789,13 +789,14 @@ ReplayedScreen ReplayScreen(const std::string& bytes, int columns, int rows,
                         Quote(work.File("log")) + " " + std::to_string(columns) + " " +
                         std::to_string(rows) + " " + Quote(encoding);
   std::vector<std::string> lines = SplitLines(::Capture(command));
-  if (lines.size() != 2 * static_cast<size_t>(rows) + 1) return screen;
+  const size_t height = static_cast<size_t>(rows);  // a terminal's: never negative
+  if (lines.size() != 2 * height + 1) return screen;
   screen.rows.assign(lines.begin(), lines.begin() + rows);
-  if (std::sscanf(lines[rows].c_str(), "cursor %d %d", &screen.cursorColumn, &screen.cursorRow) !=
+  if (std::sscanf(lines[height].c_str(), "cursor %d %d", &screen.cursorColumn, &screen.cursorRow) !=
       2)
     return screen;
-  for (int row = 0; row < rows; ++row)
-    screen.looks.push_back(SplitLines(lines[rows + 1 + row], " "));
+  for (size_t row = 0; row < height; ++row)
+    screen.looks.push_back(SplitLines(lines[height + 1 + row], " "));
   screen.ok = true;
   return screen;
 }

@@ -11,6 +11,7 @@
 #   test     what the tests need besides: make test asks for build package test
 #   clang    Debian's clang 16 and its runtime libraries (libFuzzer and the sanitizers
 #            among them): make fuzz, and make sanitize and make soak with clang
+#   tidy     clang-tidy of the same clang, and its parallel runner: make tidy
 #
 # A package a task needs goes in its group: need_command when one of its commands shows it
 # is there, need_file for a file of it, need_package for the package itself.
@@ -78,8 +79,12 @@ for group in "${@:-build}"; do
       need_command clang++-16 clang-16
       need_package libclang-rt-16-dev
       ;;
+    tidy)
+      # clang-tidy-16 and run-clang-tidy-16, which runs it over the compile commands in parallel.
+      need_command run-clang-tidy-16 clang-tidy-16
+      ;;
     *)
-      echo "check_deps.sh: no group $group (build, package, test, clang)" >&2
+      echo "check_deps.sh: no group $group (build, package, test, clang, tidy)" >&2
       exit 2
       ;;
   esac

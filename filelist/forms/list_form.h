@@ -83,6 +83,10 @@ struct ListHeader {
   // them all before the first.
   int areaCount = 0;
   std::function<AreaHeading(int number)> area;
+  // FILEINFO.DAT's size as the run took it, which bounds the list's length: a form that must
+  // choose the width of its records before it is handed the list (the ZIP archive's) goes by
+  // it.
+  uint64_t databaseBytes = 0;
 };
 
 class ListForm {

@@ -70,7 +70,7 @@ std::vector<std::string> Texts(const rapidjson::Value& array) {
 
 std::string AreaName(const Board& board, int number) {
   return number <= static_cast<int>(board.config.areaNames.size())
-             ? board.config.areaNames[number - 1]
+             ? board.config.areaNames[static_cast<size_t>(number - 1)]
              : "";
 }
 
@@ -165,8 +165,9 @@ TEST(ListForms, HtmlPageIsValidAndABrowserShowsTheBoardAsText) {
       SCOPED_TRACE("area " + std::to_string(n));
       const std::string id = "area-" + std::to_string(n);
       const std::string heading = Shown(AreaName(board, n));
-      EXPECT_EQ(Texts(shown["nav"][n - 1]), (std::vector<std::string>{"#" + id, heading}));
-      const rapidjson::Value& section = shown["sections"][n - 1];
+      const auto at = static_cast<rapidjson::SizeType>(n - 1);  // areas count from 1
+      EXPECT_EQ(Texts(shown["nav"][at]), (std::vector<std::string>{"#" + id, heading}));
+      const rapidjson::Value& section = shown["sections"][at];
       EXPECT_EQ(Text(section["id"]), id);
       EXPECT_EQ(Text(section["h2"]), heading);
       std::vector<std::vector<std::string>> rows, expected;
@@ -212,7 +213,7 @@ TEST(ListForms, JsonDocumentHoldsTheBoardFieldByField) {
     int total = 0;
     for (int n = 1; n <= config.areaCount; ++n) {
       SCOPED_TRACE("area " + std::to_string(n));
-      const rapidjson::Value& area = areas[n - 1];
+      const rapidjson::Value& area = areas[static_cast<rapidjson::SizeType>(n - 1)];
       EXPECT_EQ(Keys(area),
                 (std::vector<std::string>{"number", "letter", "name", "files", "count"}));
       EXPECT_EQ(area["number"].GetInt(), n);
@@ -323,10 +324,10 @@ TEST(ZipArchive, SizesPastFourGibibytesGoIntoZip64Records) {
   member.crc = 0x12345678;
   member.size = 5ull << 30;
   member.compressedSize = 3;
-  const std::string data = "\x03\x00\x00";  // stands for the deflated data
+  const std::string data("\x03\x00\x00", 3);  // stands for the deflated data
   const std::string head = ZipLocalHeader(member);
   const std::string archive = head + data + ZipDataDescriptor(member) +
-                              ZipDirectory(member, head.size() + data.size() + 16);
+                              ZipDirectory(member, head.size() + data.size() + 24);
   TempDir dir;
   ASSERT_TRUE(WriteBytes(dir.File("big.zip"), archive));
   rapidjson::Document zip = Parsed(CheckForm("zipinfo", dir.File("big.zip")));

@@ -33,6 +33,8 @@ class ZipListForm : public TextListForm {
   void WriteHeader(const ListHeader& header) override {
     member_.dosTime = DosTime(header.time);
     member_.dosDate = DosDate(header.date);
+    const uint64_t most = MostListBytes(header);
+    member_.zip64 = ZipMayPass4Gib(most, deflateBound(&stream_, most));
     Put(ZipLocalHeader(member_));
     dataStart_ = written_;
     TextListForm::WriteHeader(header);

@@ -256,7 +256,8 @@ Key OtherKey(long code, long shifted, long modifiers) {
                                                kPgDn, kHome,  kEnd, kInsert, kDelete};
     const long index = code - kKeypad0;
     if (index >= 18) return Extended(kKeypadScans[index - 18]);
-    code = kKeypad[index];  // as the main keyboard's key, modifiers and all
+    // As the main keyboard's key, modifiers and all; the table is ASCII.
+    code = static_cast<unsigned char>(kKeypad[index]);
   }
   if (code == 8) code = 127;  // Backspace, however the terminal numbers it
   if (code > 127 || (code < 32 && code != 27 && code != 13 && code != 9) || code < 0) return {};
@@ -650,8 +651,8 @@ void KeyDecoder::FeedControlSequence(Arrival arrival) {
   state_ = State::kParameters;
   if (csi && first && byte == '[') {
     state_ = State::kLinuxFunctionKey;
-  } else if (byte >= 0x40) {
-    Finish();  // a final byte; 0x20-0x3F are parameters and intermediates
+  } else if (byte >= 0x40) {  // NOLINT(bugprone-branch-clone): two ends, each for its reason
+    Finish();                 // a final byte; 0x20-0x3F are parameters and intermediates
   } else if (csi && byte == '$' &&
              IsNumber(std::string_view(sequence_).substr(2, sequence_.size() - 3))) {
     // rxvt ends its Shift keys in "$", an intermediate byte to ECMA-48; after a bare key

@@ -146,7 +146,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const O
     int longIndex = -1;
     int code = getopt_long(argc, args.data(), shortOptions.c_str(), longOptions.data(), &longIndex);
     if (code == -1) break;
-    const std::string_view word = args[optind - 1];
+    // getopt_long has taken the program's name and this option's word: optind is at least 1.
+    const size_t taken = static_cast<size_t>(optind);
+    const std::string_view word = args[taken - 1];
     const bool writtenLong = word.starts_with("--");
     if (code == '?') {
       const Option* row = rowOf(optopt);
@@ -172,14 +174,15 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const O
     if (row->valueName) {
       given.value = optarg;
       // A value of its own argument that looks like an option was most likely forgotten.
-      const bool separate = optarg == args[optind - 1];
+      const bool separate = optarg == args[static_cast<size_t>(optind) - 1];
       if (given.value.empty() || (separate && given.value.starts_with("-")))
         return refuse("option " + Quoted(given.spelling) +
                       " needs a value: " + WithValue(*row, longIndex >= 0));
     }
     line.given.push_back(std::move(given));
   }
-  if (optind < argc) return refuse("unexpected argument " + Quoted(args[optind]));
+  if (optind < argc)
+    return refuse("unexpected argument " + Quoted(args[static_cast<size_t>(optind)]));
   return line;
 }
 
