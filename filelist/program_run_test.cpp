@@ -604,20 +604,19 @@ TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsAreListed) {
 TEST(DatabaseRewritten, OneThatNeverHoldsStillIsARunTimeError) {
   TempDir board;
   const std::string make =
-      KitProgram("make_board") + " " + board.path() + " --files 20000 --areas 26";
+      KitProgram("make_board") + " " + board.path() + " --files 100000 --areas 26";
   ASSERT_EQ(system(make.c_str()), 0);
   ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
   const std::string database = board.File("FILEINFO.DAT");
   const pid_t writer = fork();
   ASSERT_GE(writer, 0);
   if (writer == 0) {
-    // One byte of the first record's description, changed back and forth every millisecond.
-    for (char c = 'a';; c = c == 'a' ? 'b' : 'a') {
-      const int fd = open(database.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd >= 0 && pwrite(fd, &c, 1, 40) != 1) _exit(1);
-      if (fd >= 0) close(fd);
-      usleep(1000);
-    }
+    // One byte of the first record's description, changed back and forth without a pause, so
+    // that even on a busy machine no attempt of the run goes by without a change.
+    const int fd = open(database.c_str(), O_WRONLY | O_CLOEXEC);
+    for (char c = 'a'; fd >= 0; c = c == 'a' ? 'b' : 'a')
+      if (pwrite(fd, &c, 1, 40) != 1) _exit(1);
+    _exit(1);
   }
   RunResult run = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
   kill(writer, SIGKILL);

@@ -125,6 +125,8 @@ TEST(TerminalInput, AnswersBegunByEightBitControlsAreDroppedWhole) {
     int pauseMs;  // after each piece
     std::string stored;
   };
+  // The answers are split where a hex escape must end, not where an element does.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   const Case cases[] = {
       {"OSC and ST in UTF-8",
        "C.UTF-8",
@@ -207,6 +209,7 @@ TEST(TerminalInput, AnswersBegunByEightBitControlsAreDroppedWhole) {
        300,
        kTenDigits},
   };
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir board;
