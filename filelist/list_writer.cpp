@@ -9,6 +9,7 @@
 #include "filelist/file_list.h"
 #include "filelist/forms/text_list_form.h"
 #include "platform/runtime/halt.h"
+#include "platform/runtime/report.h"
 #include "screenutil/text_helpers.h"
 
 namespace {
@@ -31,10 +32,10 @@ void TakeFileInfo(const uint8_t* bytes, FileInfoRecord& record) {
   record.description2 = TrimText(record.description2, kTrimBoth);
 }
 
-// The files' names, separated by ", ".
+// The files' names, separated by ", ", as the report shows them.
 std::string Joined(const std::vector<std::string>& names) {
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + LogText(name);
   return text;
 }
 

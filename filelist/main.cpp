@@ -17,6 +17,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/descriptors.h"
 #include "platform/runtime/halt.h"
+#include "platform/runtime/report.h"
 #include "platform/screen/program_console.h"
 #include "screenutil/text_helpers.h"
 
@@ -54,38 +55,55 @@ constexpr const char* kUsageEnd =
 constexpr const char* kBoardFiles[] = {"zevezod.dat", "fileinfo.dat", "configwc.bbs", "phone.dat"};
 
 // Why the forms' files cannot be written as asked, or nothing. Each must be a file in a
-// directory that is there, and none may be a board file (the list itself included, under any
-// case of its name, through a link or as another name of it) or another form's file. The
-// board files are found in `host` as the run will find them.
+// directory that is there, not among the devices, and none may be a board file (the list
+// itself included, under any case of its name, through a link or as another name of it) or
+// another form's file. Every name is located by the host's own walk (Host::Locate), the one
+// the run then replaces the file by, and compared by identity, at any depth and through any
+// other path to the board. A name the link rule refuses is let through: the run's own walk
+// refuses it the same way, before anything is written. Where a check cannot be made, that is
+// the problem.
 std::string FormFileProblem(Host& host, const std::vector<FormRequest>& requests,
                             const std::vector<std::string>& spellings) {
-  FileLocation board;
-  if (!LocateFile(".", board).ok()) return "";
-  FileLocation boardFiles[std::size(kBoardFiles)];
+  if (requests.empty()) return "";
+  Location board;
+  if (const Status found = host.Locate(".", board); !found.ok())
+    return "the board directory cannot be looked at, so no form's file can be checked" +
+           std::string(found.cause());
+  Location boardFiles[std::size(kBoardFiles)];
   bool located[std::size(kBoardFiles)];
-  for (size_t b = 0; b < std::size(kBoardFiles); ++b)
-    located[b] = LocateFile(host.MatchFileName(kBoardFiles[b]), boardFiles[b]).ok();
+  for (size_t b = 0; b < std::size(kBoardFiles); ++b) {
+    const std::string name = host.MatchFileName(kBoardFiles[b]);
+    const Status found = host.Locate(name, boardFiles[b]);
+    // Missing on the way, or refused by the link rule: the run reads or writes nothing there.
+    located[b] = found.ok() && !boardFiles[b].amongDevices;
+    if (!found.ok() && found.code() != kFileNotFound && !RefusedByLinkRule(found))
+      return "no form's file can be checked against " + LogText(name) + std::string(found.cause());
+  }
 
-  std::vector<FileLocation> forms;
+  std::vector<Location> forms;
+  std::vector<size_t> formOf;
   for (size_t i = 0; i < requests.size(); ++i) {
-    const std::string named = spellings[i] + " " + requests[i].fileName + ": ";
+    const std::string named = spellings[i] + " " + LogText(requests[i].fileName) + ": ";
     if (requests[i].fileName == "-")
       return named + "a form is written to a file, not to standard output";
-    FileLocation where;
-    const Status reached = LocateFile(requests[i].fileName, where);
+    Location where;
+    const Status reached = host.Locate(requests[i].fileName, where);
+    if (RefusedByLinkRule(reached)) continue;
     if (!reached.ok()) return named + "its directory cannot be used" + std::string(reached.cause());
+    if (where.amongDevices) return named + "a form is written to a file, not to a stream";
     if (where.isDirectory) return named + "is a directory";
     for (size_t b = 0; b < std::size(kBoardFiles); ++b) {
       const bool sameName =
-          where.directory == board.directory && strcasecmp(where.base.c_str(), kBoardFiles[b]) == 0;
+          where.directory == board.file && strcasecmp(where.base.c_str(), kBoardFiles[b]) == 0;
       if (sameName || (located[b] && SameFile(where, boardFiles[b]))) {
         return named + "is the board's " +
                std::string(TrimText(ShortText(kBoardFiles[b]), kCapitals).View());
       }
     }
     for (size_t j = 0; j < forms.size(); ++j)
-      if (SameFile(where, forms[j])) return named + "is also the file of " + spellings[j];
+      if (SameFile(where, forms[j])) return named + "is also the file of " + spellings[formOf[j]];
     forms.push_back(where);
+    formOf.push_back(i);
   }
   return "";
 }

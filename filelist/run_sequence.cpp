@@ -1,6 +1,5 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -26,23 +25,9 @@ const ShortText kAcceptedVersion("1.10 ");
 // How the log line of every notice that stops the list ends.
 constexpr std::string_view kNotRebuilt = "; the list was not rebuilt";
 
-// A board text in double quotes for the logs: printable ASCII as it stands (a quote or a
-// backslash escaped), every other byte as \xNN, so that no byte of the board's reaches a
-// terminal or a mail as a control code.
+// A board text in double quotes for the logs, a quote escaped as a backslash is (LogText).
 std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char byte : text) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c == '"' || c == '\\') quoted += '\\';
-    if (c >= 0x20 && c < 0x7F) {
-      quoted += static_cast<char>(c);
-    } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      quoted += escape;
-    }
-  }
-  return quoted + '"';
+  return '"' + LogText(text, "\"") + '"';
 }
 
 // A PHONE.DAT of more than its one record.

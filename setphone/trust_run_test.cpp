@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
 // The real setphone in a board directory that others may write: links planted on the way to
-// PHONE.DAT, and two names for it. The test plays the other users' parts as root.
+// PHONE.DAT, two names for it, and a command interpreter planted where a relative COMSPEC
+// would find it in the board. The test plays the other users' parts as root.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -14,6 +15,7 @@
 
 #include "platform/process/board_names.h"
 #include "testing/test_support.h"
+#include "tools/board_writer.h"
 
 namespace {
 
@@ -119,6 +121,36 @@ TEST(BoardHeld, TheNumberIsNotStoredWhileAnotherRunHoldsTheBoard) {
   EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
             "\x01"
             "5551234567");
+}
+
+// A relative COMSPEC with a slash is taken in the directory the program was started in, not in
+// the board that -C enters, where whoever may write the board could have planted it. Both
+// programs start their delete command by the same host: each is run with the old file there.
+TEST(CommandInterpreter, ARelativePathIsTakenWhereTheProgramStarted) {
+  struct Case {
+    const char* program;
+    std::string input;  // the keys
+  };
+  for (const Case& c : {Case{"filelist", ""}, Case{"setphone", "5551234567"}}) {
+    SCOPED_TRACE(c.program);
+    TempDir start, board;
+    ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
+    ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), "the previous list\r\n"));
+    for (const TempDir* dir : {&start, &board}) {
+      const std::string mark = dir == &start ? "started" : "board";
+      ASSERT_EQ(mkdir(dir->File("bin").c_str(), 0755), 0);
+      ASSERT_EQ(rename(WriteRecordingInterpreter(*dir, "echo " + mark + " >> ran.txt").c_str(),
+                       dir->File("bin/cmd").c_str()),
+                0);
+    }
+    RunOptions options = WithComspec("bin/cmd");
+    options.input = c.input;
+    options.arguments = {"-C", board.path()};
+    RunResult run = RunProgram(KitProgram(c.program), start.path(), options);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(ReadFileBytes(board.File("ran.txt")), "started\n") << "run in the board directory";
+    EXPECT_FALSE(FileExists(start.File("ran.txt")));
+  }
 }
 
 }  // namespace

@@ -98,6 +98,11 @@ class MemoryHost : public Host {
   std::vector<std::string> BoardNames() override;
   Status Open(const std::string& name, Access access, std::unique_ptr<ReadableFile>& file) override;
   Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) override;
+  // By the names alone, "." and ".." taken as they stand: the directories are the board and
+  // those that hold a name of `files` or `notRegular` ("www" for "www/list.txt"), the file of
+  // a name is its bytes (a second name shares them), and a path in /dev or /proc leads among
+  // the devices. A name in a directory that holds nothing is not found.
+  Status Locate(const std::string& name, Location& where) override;
   std::string Environment(const char* name) override;
   void RunProgram(const std::string& path, const std::vector<std::string>& arguments) override;
   bool IsPlainFile(const std::string& name) override;

@@ -59,6 +59,102 @@ std::vector<std::string> TempDir::Entries() const {
   return EntriesOf(path_);
 }
 
+namespace {
+
+// The names in the directory open as `fd`, sorted, without "." and "..".
+std::vector<std::string> EntriesAt(int fd) {
+  std::vector<std::string> names;
+  int listing = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    close(listing);
+    return names;
+  }
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The links of a DeepDirectory chain: each a name as long as a name may be, and enough of them
+// that the whole is longer than a path may be.
+constexpr size_t kDeepLinks = PATH_MAX / NAME_MAX + 1;
+
+}  // namespace
+
+DeepDirectory::DeepDirectory(const TempDir& top) : top_(top.path()) {
+  levels_.push_back(open(top_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (levels_.back() < 0) {
+    levels_.clear();
+    return;
+  }
+  for (size_t i = 0; i < kDeepLinks; ++i) {
+    std::string name = std::to_string(i) + "-";
+    name.resize(NAME_MAX, 'd');
+    if (mkdirat(levels_.back(), name.c_str(), 0755) != 0) return;
+    names_.push_back(name);
+    const int next = openat(levels_.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (next < 0) return;
+    levels_.push_back(next);
+  }
+}
+
+DeepDirectory::~DeepDirectory() {
+  // From the bottom up: the files of each level below `top` (all the programs leave are
+  // files), then the link below it, emptied by then.
+  for (size_t level = levels_.size(); level-- > 0;) {
+    if (level > 0) {
+      for (const std::string& name : EntriesAt(levels_[level]))
+        if (level >= names_.size() || name != names_[level])
+          unlinkat(levels_[level], name.c_str(), 0);
+    }
+    if (level < names_.size()) unlinkat(levels_[level], names_[level].c_str(), AT_REMOVEDIR);
+    close(levels_[level]);
+  }
+}
+
+std::string DeepDirectory::Path() const {
+  char real[PATH_MAX];
+  std::string path = realpath(top_.c_str(), real) ? real : top_;
+  for (const std::string& name : names_) path += "/" + name;
+  return path;
+}
+
+std::vector<std::string> DeepDirectory::Arguments() const {
+  std::vector<std::string> arguments = {"-C", top_};
+  for (const std::string& name : names_) {
+    arguments.push_back("-C");
+    arguments.push_back(name);
+  }
+  return arguments;
+}
+
+bool DeepDirectory::Write(const std::string& name, const std::string& bytes) const {
+  const int file = openat(fd(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) return false;
+  const bool written = WriteFully(file, bytes.data(), bytes.size()).ok();
+  return close(file) == 0 && written;
+}
+
+std::string DeepDirectory::Read(const std::string& name) const {
+  const int file = openat(fd(), name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return "<missing>";
+  std::string bytes;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(file, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+  close(file);
+  return bytes;
+}
+
+std::vector<std::string> DeepDirectory::Entries() const {
+  return EntriesAt(fd());
+}
+
 std::vector<std::string> EntriesOf(const std::string& path) {
   std::vector<std::string> names;
   std::error_code ignored;

@@ -4,11 +4,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -21,6 +23,8 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/host/write_back.h"
@@ -76,12 +80,19 @@ std::string Joined(const std::string& directory, const std::string& part) {
   return directory.back() == '/' ? directory + part : directory + "/" + part;
 }
 
+// The current directory's absolute path, however long; empty when it cannot be told (a
+// directory removed, or one that cannot be reached from the root).
+std::string CurrentDirectory() {
+  std::unique_ptr<char, decltype(&std::free)> path(getcwd(nullptr, 0), &std::free);
+  return path ? std::string(path.get()) : std::string();
+}
+
 // `directory` as walked, as an absolute path for a report.
 std::string Absolute(const std::string& directory) {
   if (!directory.empty() && directory[0] == '/') return directory;
-  char board[PATH_MAX];
-  if (!getcwd(board, sizeof board)) return directory.empty() ? "." : directory;
-  return directory.empty() ? std::string(board) : Joined(board, directory);
+  const std::string board = CurrentDirectory();
+  if (board.empty()) return directory.empty() ? "." : directory;
+  return directory.empty() ? board : Joined(board, directory);
 }
 
 // The link rule (host.h), for a link whose own status is `link`, met in the directory whose
@@ -98,14 +109,41 @@ Status MayFollow(const struct stat& link, const struct stat& directory) {
   return {};
 }
 
+// The directories of the devices and of the processes, which a name may lead into (/dev/stdout,
+// /proc/self/fd/1) but where no board's file is: /dev and /proc by identity, whatever path
+// reaches them, and every directory of a file system of processes or of terminals.
+class DeviceTrees {
+ public:
+  DeviceTrees() : dev_(IdOf("/dev")), proc_(IdOf("/proc")) {}
+
+  bool Hold(int directory) const {
+    struct stat info;
+    if (fstat(directory, &info) != 0) return false;
+    const FileId id{info.st_dev, info.st_ino};
+    if ((dev_ && id == *dev_) || (proc_ && id == *proc_)) return true;
+    struct statfs system;
+    return fstatfs(directory, &system) == 0 &&
+           (system.f_type == PROC_SUPER_MAGIC || system.f_type == DEVPTS_SUPER_MAGIC);
+  }
+
+ private:
+  static std::optional<FileId> IdOf(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
+  }
+  std::optional<FileId> dev_, proc_;
+};
+
 // Where a board file's name leads: the directory that holds the file, and the file's own name
 // in it.
 struct Place {
   Descriptor directory;       // O_PATH
   std::string directoryPath;  // as walked: "" is the board directory
   std::string base;
-  Descriptor look;      // O_PATH of the file itself; none when there is no such file
-  struct stat info {};  // the file's, when there is one
+  Descriptor look;            // O_PATH of the file itself; none when there is no such file
+  struct stat info {};        // the file's, when there is one
+  bool amongDevices = false;  // the walk went no further: the way leads among the devices
 
   bool exists() const { return look.get() >= 0; }
   bool regular() const { return !exists() || S_ISREG(info.st_mode); }
@@ -117,22 +155,33 @@ struct Place {
   }
 };
 
-// Resolves `name` one component at a time, from the board directory (or the root for an
-// absolute path), under the link rule. A missing last component is the name a new file takes;
-// a failure is about the component where it happened.
-Status Resolve(const std::string& name, Place& place) {
+// Whether `name` can only name a directory: it ends in "/", "." or "..".
+bool NamesDirectory(std::string_view name) {
+  return name.empty() || name.ends_with('/') || name == "." || name == ".." ||
+         name.ends_with("/.") || name.ends_with("/..");
+}
+
+// The one walk from a name to a file: one component at a time, from the board directory (or
+// the root for an absolute path), under the link rule. A missing last component is the name a
+// new file takes; a name that names a directory must reach one, and the directory the walk
+// ends in is the place of a name that names it itself ("." or a link to "/"). With
+// `devices`, a walk that enters a directory they hold stops there (Place::amongDevices). A
+// failure is about the component where it happened.
+Status Walk(const std::string& name, Place& place, const DeviceTrees* devices) {
   std::deque<std::string> rest = Components(name);
+  const bool mustBeDirectory = NamesDirectory(name);
   std::string at = !name.empty() && name[0] == '/' ? "/" : "";
   Descriptor directory(open(at.empty() ? "." : "/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() < 0) return LastError();
-  if (rest.empty()) return kNotRegularFile.About(name);
   int links = 0;
+  bool itself = rest.empty();
   while (!rest.empty()) {
     std::string part = std::move(rest.front());
     rest.pop_front();
     const std::string path = Joined(at, part);
     Descriptor next(openat(directory.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (next.get() < 0 && !(errno == ENOENT && rest.empty())) return LastError().About(path);
+    if (next.get() < 0 && !(errno == ENOENT && rest.empty() && !mustBeDirectory))
+      return LastError().About(path);
     struct stat info {};
     if (next.get() >= 0 && fstat(next.get(), &info) != 0) return LastError().About(path);
     if (next.get() >= 0 && S_ISLNK(info.st_mode)) {
@@ -146,17 +195,18 @@ Status Resolve(const std::string& name, Place& place) {
       if (n < 0) return LastError().About(path);
       target[n] = 0;
       std::deque<std::string> more = Components(target);
-      // A link to a directory itself ("/", ".") names no file.
-      if (more.empty() && rest.empty()) return kNotRegularFile.About(path);
       rest.insert(rest.begin(), more.begin(), more.end());
       if (target[0] == '/') {
         directory.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (directory.get() < 0) return LastError();
         at.assign(1, '/');  // (not = "/": a false alarm of g++ 12's -Wrestrict)
       }
+      // A link to a directory itself ("/", ".") names that directory.
+      itself = rest.empty();
       continue;
     }
     if (rest.empty()) {
+      if (mustBeDirectory && !S_ISDIR(info.st_mode)) return StatusFromErrno(ENOTDIR).About(path);
       place.base = part;
       place.info = info;
       place.look.reset(next.release());
@@ -165,10 +215,27 @@ Status Resolve(const std::string& name, Place& place) {
     if (!S_ISDIR(info.st_mode)) return StatusFromErrno(ENOTDIR).About(path);
     directory.reset(next.release());
     at = path;
+    if (devices && devices->Hold(directory.get())) {
+      place.amongDevices = true;
+      return {};
+    }
+  }
+  if (itself) {
+    place.base = ".";
+    place.look.reset(openat(directory.get(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (place.look.get() < 0 || fstat(place.look.get(), &place.info) != 0)
+      return LastError().About(at.empty() ? name : at);
   }
   place.directory.reset(directory.release());
   place.directoryPath = at;
   return {};
+}
+
+// The walk to a board file that is to be opened or replaced: a name of no component at all
+// ("", ".", "/") names no file.
+Status Resolve(const std::string& name, Place& place) {
+  if (Components(name).empty()) return kNotRegularFile.About(name);
+  return Walk(name, place, nullptr);
 }
 
 // Opens the file of `place` in its directory with `flags`, never following a link and never
@@ -583,7 +650,30 @@ std::string FindInPath(const std::string& command) {
   return {};
 }
 
+// The directory the program started in, as an absolute path, once EnterDirectory has left
+// it; empty before, and where it could not be told.
+std::string& StartDirectory() {
+  static std::string directory;
+  return directory;
+}
+bool startRemembered = false;
+
+// The program that RunProgram starts for `path`.
+std::string ProgramPath(const std::string& path) {
+  if (path.find('/') == std::string::npos) return FindInPath(path);
+  if (path[0] == '/' || !startRemembered) return path;
+  return StartDirectory().empty() ? std::string() : Joined(StartDirectory(), path);
+}
+
 }  // namespace
+
+Status EnterDirectory(const std::string& directory) {
+  if (!startRemembered) {
+    StartDirectory() = CurrentDirectory();
+    startRemembered = true;
+  }
+  return chdir(directory.c_str()) == 0 ? Status() : LastError();
+}
 
 SystemHost::SystemHost(bool unnamedNewVersions) : unnamedNewVersions_(unnamedNewVersions) {
   SetReportBoard(BoardDirectory());
@@ -657,13 +747,35 @@ Status SystemHost::BeginReplacement(const std::string& name, std::unique_ptr<Rep
   return {};
 }
 
+Status SystemHost::Locate(const std::string& name, Location& where) {
+  where = {};
+  const DeviceTrees devices;
+  Place place;
+  Status walked = Walk(name, place, &devices);
+  if (!walked.ok()) return walked;
+  if (place.amongDevices) {
+    where.amongDevices = true;
+    return {};
+  }
+  struct stat holder;
+  if (fstat(place.directory.get(), &holder) != 0) return LastError().About(name);
+  where.directory = {holder.st_dev, holder.st_ino};
+  where.base = place.base;
+  if (place.exists()) {
+    where.exists = true;
+    where.isDirectory = S_ISDIR(place.info.st_mode);
+    where.file = {place.info.st_dev, place.info.st_ino};
+  }
+  return {};
+}
+
 std::string SystemHost::Environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
 
 void SystemHost::RunProgram(const std::string& path, const std::vector<std::string>& arguments) {
-  const std::string program = path.find('/') == std::string::npos ? FindInPath(path) : path;
+  const std::string program = ProgramPath(path);
   if (program.empty()) return;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
@@ -766,8 +878,8 @@ void SystemHost::RestoreSecondNames() {
 }
 
 std::string SystemHost::BoardDirectory() {
-  char path[PATH_MAX];
-  return getcwd(path, sizeof path) ? std::string(path) : std::string(".");
+  const std::string path = CurrentDirectory();
+  return path.empty() ? std::string(".") : path;
 }
 
 void SystemHost::LogLine(std::string_view line) {
