@@ -614,9 +614,9 @@ TEST(DatabaseRewritten, OneThatNeverHoldsStillIsARunTimeError) {
     // One byte of the first record's description, changed back and forth without a pause, so
     // that even on a busy machine no attempt of the run goes by without a change.
     const int fd = open(database.c_str(), O_WRONLY | O_CLOEXEC);
-    for (char c = 'a'; fd >= 0; c = c == 'a' ? 'b' : 'a')
+    if (fd < 0) _exit(1);
+    for (char c = 'a';; c = c == 'a' ? 'b' : 'a')
       if (pwrite(fd, &c, 1, 40) != 1) _exit(1);
-    _exit(1);
   }
   RunResult run = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
   kill(writer, SIGKILL);

@@ -65,7 +65,8 @@ std::string StartOf(std::string_view directory) {
 std::string LogText(std::string_view bytes, std::string_view escapedToo) {
   std::string text;
   text.reserve(bytes.size());
-  for (unsigned char c : bytes) {
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c == '\\' || escapedToo.find(static_cast<char>(c)) != std::string_view::npos) text += '\\';
     if (c >= 0x20 && c < 0x7F) {
       text += static_cast<char>(c);
