@@ -135,11 +135,14 @@ fuzz: deps
 	@sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # Boards of 10,000, 200,000 and 5,000,000 records in three layouts, each listed by filelist and
-# by the two floors of the work it cannot do without (26 passes, and one); see bench/README.md.
-# Builds only what it runs.
+# by the two floors of the work it cannot do without (26 passes, and one), then the list's
+# other forms beside their floor; see bench/README.md. Builds only what it runs, and draws the
+# medians into bench/list_bench.svg with gnuplot.
 bench: configure
+	@sh tools/check_deps.sh bench
 	@cmake --build $(BUILD) -j $(JOBS) --target list_bench filelist make_board
-	@$(BUILD)/bin/list_bench $(BUILD)/bin $(BUILD)/bench-boards
+	@$(BUILD)/bin/list_bench $(BUILD)/bin $(BUILD)/bench-boards --plot-data $(BUILD)/bench-plot.dat
+	@gnuplot -e "data='$(BUILD)/bench-plot.dat'; out='bench/list_bench.svg'" bench/plot.gp
 
 # filelist and setphone to $(DESTDIR)$(PREFIX)/bin, their manual pages to
 # $(DESTDIR)$(PREFIX)/share/man/man1; only those two are built, when they are not yet. As
