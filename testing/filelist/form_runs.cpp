@@ -6,6 +6,25 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+
+#include "filelist/forms/zip_list_form.h"
+
+namespace {
+
+DeflatePlan SmallThreadedPlan() {
+  DeflatePlan plan;
+  plan.threads = 3;
+  plan.parallelFrom = 64 * 1024;
+  plan.block = 16 * 1024;
+  return plan;
+}
+
+void* NoMemory(void*, uInt, uInt) {
+  return nullptr;
+}
+
+}  // namespace
 
 const ListFormKind& FormKind(std::string_view name) {
   for (const ListFormKind& kind : ListForms())
@@ -19,6 +38,38 @@ std::vector<FormRequest> FormFiles::Requests() const {
           {&FormKind("html"), html},
           {&FormKind("json"), json},
           {&FormKind("zip"), zip}};
+}
+
+const ListFormKind& ThreadedZipKind() {
+  static const ListFormKind kind = {
+      "zip", "", [](TextFile& file) { return MakeZipListForm(file, SmallThreadedPlan()); }};
+  return kind;
+}
+
+const ListFormKind& ThreadedZipWithoutMemoryKind() {
+  static const ListFormKind kind = {"zip", "", [](TextFile& file) {
+                                      DeflatePlan plan = SmallThreadedPlan();
+                                      plan.alloc = NoMemory;
+                                      return MakeZipListForm(file, plan);
+                                    }};
+  return kind;
+}
+
+Board ManyFilesBoard(int count) {
+  Board board = SampleBoard();
+  const FileEntry first = board.files[0];
+  board.files.clear();
+  for (int i = 0; i < count; ++i) {
+    FileEntry entry = first;
+    char name[16], description[40];
+    std::snprintf(name, sizeof name, "F%d.ZIP", i * 7919 % 100000);
+    std::snprintf(description, sizeof description, "Utility number %d", i * 104729 % 1000003);
+    entry.fileName = name;
+    entry.description1 = description;
+    entry.fileSize = i * 31337;
+    board.files.push_back(entry);
+  }
+  return board;
 }
 
 Board HostileBoard() {
