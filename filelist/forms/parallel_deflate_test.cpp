@@ -18,6 +18,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "testing/test_support.h"
 
@@ -221,6 +222,8 @@ unsigned long long BlockedSignals(const std::string& task) {
 // Every signal reaches the program's own thread and its handlers, none a deflating thread; the
 // threads end with the deflater.
 TEST(ParallelDeflate, ItsThreadsBlockEverySignalAndEndWithIt) {
+  // A sanitizer's runtime may begin a thread of its own with the first one made.
+  std::thread([] {}).join();
   const std::set<std::string> before = Threads();
   {
     DeflatePlan plan;
