@@ -17,7 +17,7 @@ set format x "%.0s%c"
 set grid xtics ytics mxtics mytics
 set key top left
 # The floors dashed, the commands solid, each in a colour of its own.
-colours = "#000000 #7f7f7f #7f7f7f #1f77b4 #ff7f0e #2ca02c #d62728 #9467bd #9467bd #8c564b"
+colours = "#000000 #7f7f7f #bcbd22 #1f77b4 #ff7f0e #2ca02c #d62728 #9467bd #17becf #8c564b"
 dash(i) = (i == 2 || i == 3 || i == 9) ? 2 : 1
 plot for [i=1:10] data index (i - 1) using 2:3 with linespoints dashtype dash(i) lw 2 pt 7 \
   ps 0.6 lc rgb word(colours, i) title titles[i]
