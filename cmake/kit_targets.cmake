@@ -155,7 +155,16 @@ function(kit_test name)
     add_dependencies(${name} ${arg_PROGRAMS})
   endif()
   # NO_PRETTY_VALUES: a parameterised case is named by its own name, not a dump of its bytes.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES TIMEOUT 120)
+  # A case may take KIT_TEST_TIMEOUT seconds: 120, more under ThreadSanitizer, whose programs run
+  # many times slower.
+  if(NOT DEFINED KIT_TEST_TIMEOUT)
+    set(KIT_TEST_TIMEOUT 120)
+    if(KIT_TSAN)
+      set(KIT_TEST_TIMEOUT 900)
+    endif()
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
+                       PROPERTIES TIMEOUT ${KIT_TEST_TIMEOUT})
   # Which case is in which file, the test program says once it is built (kit_test_labels.cmake);
   # CTest reads the labels after the cases. (Labels add up in CTest: no case can be given one
   # first and another later.)

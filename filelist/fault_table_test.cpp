@@ -6,13 +6,16 @@
 // whether the list was replaced or the previous one kept, and what standard error names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
 
 #include "board/record_encoders.h"
+#include "testing/filelist/form_runs.h"
 #include "testing/filelist/list_runs.h"
 
 namespace {
@@ -511,6 +514,67 @@ TEST(FaultTable, ACtrlBreakInTheMiddleOfAPassEndsItThere) {
     EXPECT_EQ(end.exitCode, 255);
     EXPECT_EQ(end.state,
               "0|" + kOldList + "|" + WindowLine(10, kInFirstArea) + "|" + WindowLine(1, "^C"));
+  }
+}
+
+// The ZIP archive deflated on threads (a list long enough for them) fails as the one stream
+// does: a thread that finds no memory, the archive's write or sync while the threads are at
+// work, a Ctrl-Break meanwhile. The run ends once, with one report, the previous list and the
+// previous archive kept, and nothing left beside them.
+TEST(FaultTable, TheZipArchivesThreadsEndTheRunOnceAndKeepThePreviousFiles) {
+  struct Row {
+    const char* what;
+    const ListFormKind& kind;
+    HostOp op;
+    int nth;  // among the archive's operations of this kind; 0 for none
+    int err;
+    int breakAtRead;  // a Ctrl-Break just before this read of FILEINFO.DAT; 0 for none
+    int exitCode;
+    std::string errorLine;
+  };
+  const Row rows[] = {
+      {"a thread without memory", ThreadedZipWithoutMemoryKind(), HostOp::kOpen, 0, 0, 0, 8,
+       ": list.zip: not enough memory (run-time error 8)"},
+      {"the archive's first write, while they deflate", ThreadedZipKind(), HostOp::kWrite, 1,
+       ENOSPC, 0, 101, ": list.zip: no space left on the device (run-time error 101)"},
+      {"its last write, as it is made durable", ThreadedZipKind(), HostOp::kWrite, 2, EIO, 0, 162,
+       ": list.zip: an input/output error (run-time error 162)"},
+      {"its sync", ThreadedZipKind(), HostOp::kSync, 1, EIO, 0, 162,
+       ": list.zip: an input/output error (run-time error 162)"},
+      {"a Ctrl-Break while they deflate", ThreadedZipKind(), HostOp::kOpen, 0, 0, 3, 255,
+       "ended by Ctrl-Break; the list was not rebuilt, the previous ZEVEZOD.DAT is kept; every "
+       "form's file is as it was"},
+  };
+  const std::string oldArchive = "the previous archive";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    FaultRun run(ManyFilesBoard(5000));
+    MemoryHost& host = run.list.host;
+    host.Put("list.zip", oldArchive);
+    run.list.program.formRequests = {{&r.kind, "list.zip"}};
+    if (r.nth > 0) host.Fail(r.op, r.nth, r.err, "list.zip");
+    int zipWrites = 0;
+    host.before = [&](MemoryHost&, HostOp op, const std::string& name, int nth) {
+      if (op == HostOp::kWrite && name == "list.zip") ++zipWrites;
+      if (r.breakAtRead > 0 && op == HostOp::kRead && name == "FILEINFO.DAT" &&
+          nth == r.breakAtRead)
+        raise(SIGINT);
+    };
+    const std::set<std::string> namesBefore = {"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
+                                               "ZEVEZOD.DAT", "list.zip"};
+    ForkedRun end = run.list.RunTakingBreaks([&] {
+      std::set<std::string> names;
+      for (const auto& [name, file] : host.files) names.insert(name);
+      return std::string(host.Get("ZEVEZOD.DAT") == kOldList ? "list kept" : "list changed") +
+             (host.Get("list.zip") == oldArchive ? ", archive kept" : ", archive changed") +
+             (names == namesBefore ? ", same names" : ", other names") + ", " +
+             std::to_string(zipWrites) + " writes";
+    });
+    EXPECT_EQ(end.exitCode, r.exitCode);
+    EXPECT_TRUE(end.state.starts_with("list kept, archive kept, same names, ")) << end.state;
+    EXPECT_TRUE(end.errors.ends_with(r.errorLine + "\n")) << end.errors;
+    // One report, one line, whichever thread met the failure.
+    EXPECT_EQ(std::count(end.errors.begin(), end.errors.end(), '\n'), 1) << end.errors;
   }
 }
 

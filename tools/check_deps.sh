@@ -9,6 +9,7 @@
 #   build    the two programs and their manual pages: make, make install
 #   package  what make package needs besides: make package asks for build package
 #   test     what the tests need besides: make test asks for build package test
+#   bench    what make bench needs besides build: gnuplot, which draws its picture
 #   clang    Debian's clang 16 and its runtime libraries (libFuzzer and the sanitizers
 #            among them): make fuzz, and make sanitize and make soak with clang
 #   tidy     clang-tidy of the same clang, and its parallel runner: make tidy
@@ -74,6 +75,12 @@ for group in "${@:-build}"; do
       need_package python3-html5lib
       need_command chromium chromium
       need_command unzip unzip
+      # ... and 7-Zip and libarchive's bsdtar read it too, as other unzippers do.
+      need_command 7zz 7zip
+      need_command bsdtar libarchive-tools
+      ;;
+    bench)
+      need_command gnuplot gnuplot-nox
       ;;
     clang)
       need_command clang++-16 clang-16
@@ -84,7 +91,7 @@ for group in "${@:-build}"; do
       need_command run-clang-tidy-16 clang-tidy-16
       ;;
     *)
-      echo "check_deps.sh: no group $group (build, package, test, clang, tidy)" >&2
+      echo "check_deps.sh: no group $group (build, package, test, bench, clang, tidy)" >&2
       exit 2
       ;;
   esac

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -273,6 +275,56 @@ TEST(ListForms, ZipHoldsTheListDeflatedUnderItsOwnName) {
     EXPECT_EQ(Text(one["extra"]), "");
     EXPECT_EQ(one["file_size"].GetUint64(), published.list.size());
   }
+}
+
+// A list long enough for the ZIP archive's member to be deflated on threads: the member is the
+// list byte for byte for every reader (unzip, 7-Zip, bsdtar, Python's zipfile), and the archive
+// only a little larger than the one stream makes of it (its blocks of 16 KiB each begin their
+// codes anew: the machine's of 128 KiB cost a tenth as much). A reader that is not installed is
+// named and passed over.
+TEST(ListForms, AZipDeflatedOnThreadsHoldsTheListForEveryReader) {
+  const Board board = ManyFilesBoard(5000);
+  ListRun threaded(board), serial(board);
+  threaded.program.formRequests = {{&ThreadedZipKind(), "list.zip"}};
+  serial.program.formRequests = {{&FormKind("zip"), "list.zip"}};
+  ASSERT_EQ(threaded.Run(), 0);
+  ASSERT_EQ(serial.Run(), 0);
+  const std::string list = threaded.List(), archive = threaded.host.Get("list.zip"),
+                    oneStream = serial.host.Get("list.zip");
+  ASSERT_EQ(list, serial.List());
+  ASSERT_GT(list.size(), 64u * 1024 * 4) << "too short a list to be deflated on threads";
+  EXPECT_NE(archive, oneStream) << "the threads did not deflate it";
+  EXPECT_LT(static_cast<double>(archive.size()), static_cast<double>(oneStream.size()) * 1.03);
+
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir.File("list.zip"), archive));
+  const std::string path = dir.File("list.zip");
+  struct Reader {
+    const char* program;
+    std::vector<std::string> test, member;  // the arguments that test it, that print the member
+  };
+  const Reader readers[] = {
+      {"/usr/bin/unzip", {"-t", path}, {"-p", path, "ZEVEZOD.DAT"}},
+      {"/usr/bin/7zz", {"t", path}, {"x", "-so", path, "ZEVEZOD.DAT"}},
+      {"/usr/bin/bsdtar", {"-tvf", path}, {"-xOf", path, "ZEVEZOD.DAT"}},
+  };
+  for (const Reader& reader : readers) {
+    SCOPED_TRACE(reader.program);
+    if (access(reader.program, X_OK) != 0) {
+      std::printf("not installed, passed over: %s (sh tools/check_deps.sh test)\n", reader.program);
+      continue;
+    }
+    RunResult test = RunTool(reader.program, reader.test, "/");
+    EXPECT_EQ(test.exitCode, 0) << test.output;
+    RunResult member = RunTool(reader.program, reader.member, "/");
+    EXPECT_EQ(member.exitCode, 0);
+    EXPECT_TRUE(member.output == list) << "the member is not the list, byte for byte";
+  }
+  rapidjson::Document zip = Parsed(CheckForm("zip", path));
+  ASSERT_TRUE(zip.IsObject());
+  EXPECT_TRUE(zip["bad"].IsNull()) << "zipfile finds a CRC that does not check";
+  ASSERT_EQ(zip["members"].Size(), 1u);
+  EXPECT_EQ(zip["members"][0]["file_size"].GetUint64(), list.size());
 }
 
 // The moment of the run in the JSON document and the page, with the local time zone's

@@ -7,6 +7,25 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+
+#include "filelist/forms/zip_list_form.h"
+
+namespace {
+
+DeflatePlan SmallThreadedPlan() {
+  DeflatePlan plan;
+  plan.threads = 3;
+  plan.parallelFrom = 64 * 1024;
+  plan.block = 16 * 1024;
+  return plan;
+}
+
+void* NoMemory(void*, uInt, uInt) {
+  return nullptr;
+}
+
+}  // namespace
 
 namespace {
 
@@ -48,6 +67,52 @@ std::vector<std::string> FormFiles::Arguments() const {
   for (const FormRequest& request : requests_)
     arguments.insert(arguments.end(), {std::string("--") + request.kind->option, request.fileName});
   return arguments;
+}
+
+const ListFormKind& FormKind(std::string_view name) {
+  for (const ListFormKind& kind : ListForms())
+    if (name == kind.option) return kind;
+  ADD_FAILURE() << "no form --" << name;
+  return ListForms().front();
+}
+
+const ListFormKind& ThreadedZipKind() {
+  static const ListFormKind kind = {
+      .option = "zip",
+      .help = "",
+      .make = [](TextFile& file) { return MakeZipListForm(file, SmallThreadedPlan()); },
+      .usualName = "list.zip"};
+  return kind;
+}
+
+const ListFormKind& ThreadedZipWithoutMemoryKind() {
+  static const ListFormKind kind = {.option = "zip",
+                                    .help = "",
+                                    .make =
+                                        [](TextFile& file) {
+                                          DeflatePlan plan = SmallThreadedPlan();
+                                          plan.alloc = NoMemory;
+                                          return MakeZipListForm(file, plan);
+                                        },
+                                    .usualName = "list.zip"};
+  return kind;
+}
+
+Board ManyFilesBoard(int count) {
+  Board board = SampleBoard();
+  const FileEntry first = board.files[0];
+  board.files.clear();
+  for (int i = 0; i < count; ++i) {
+    FileEntry entry = first;
+    char name[16], description[40];
+    std::snprintf(name, sizeof name, "F%d.ZIP", i * 7919 % 100000);
+    std::snprintf(description, sizeof description, "Utility number %d", i * 104729 % 1000003);
+    entry.fileName = name;
+    entry.description1 = description;
+    entry.fileSize = i * 31337;
+    board.files.push_back(entry);
+  }
+  return board;
 }
 
 Board HostileBoard() {

@@ -11,6 +11,19 @@
 
 #include "testing/filelist/list_runs.h"
 
+// The form of the list that --NAME asks for.
+const ListFormKind& FormKind(std::string_view name);
+
+// The ZIP archive's form deflating its member on three threads from its first 64 KiB on, in
+// blocks of 16 KiB (filelist/forms/parallel_deflate.h), whatever the machine: the threaded
+// path on a small board. The same with threads that find no memory.
+const ListFormKind& ThreadedZipKind();
+const ListFormKind& ThreadedZipWithoutMemoryKind();
+
+// The sample board with `count` files in its first area, each with texts of its own, so that
+// their list deflates to several blocks and writes.
+Board ManyFilesBoard(int count);
+
 // The forms' files in a run that asks for every form: one for each row of ListForms(), in its
 // order, under its usual name in `folder` ("www/list.html").
 class FormFiles {
