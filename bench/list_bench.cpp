@@ -319,7 +319,7 @@ struct FormsResult {
 };
 
 // Commands of a forms round, before it is turned.
-enum {
+enum : size_t {
   kPlain,
   kUtf8Form,
   kHtmlForm,
@@ -373,13 +373,13 @@ bool BenchForms(const std::string& self, const std::string& bin, const std::stri
       {"gzip -6", {gzip, "-6", "-c", "ZEVEZOD.DAT"}},
       {"the forms' floor", {self, "--floor", "1"}},
   };
-  const auto add = [&](int c, const std::vector<std::string>& form) {
+  const auto add = [&](size_t c, const std::vector<std::string>& form) {
     commands[c].argv.insert(commands[c].argv.end(), form.begin(), form.end());
   };
   add(kUtf8Form, utf8);
   add(kHtmlForm, html);
   add(kJsonForm, json);
-  for (int c : {kWebForms, kEveryForm}) {
+  for (size_t c : {kWebForms, kEveryForm}) {
     add(c, utf8);
     add(c, html);
     add(c, json);
@@ -388,7 +388,8 @@ bool BenchForms(const std::string& self, const std::string& bin, const std::stri
   add(kEveryForm, zip);
   // Each once untimed, which leaves every old file in place to be replaced; every form last,
   // whose files' sizes the forms' floor writes.
-  for (int c : {kPlain, kUtf8Form, kHtmlForm, kJsonForm, kWebForms, kZipForm, kGzip, kEveryForm}) {
+  for (size_t c :
+       {kPlain, kUtf8Form, kHtmlForm, kJsonForm, kWebForms, kZipForm, kGzip, kEveryForm}) {
     if (Measure(commands[c], board).exitCode != 0) {
       std::fprintf(stderr, "list_bench: %s failed in %s\n", commands[c].name.c_str(),
                    board.c_str());

@@ -58,7 +58,7 @@ ParallelDeflate::~ParallelDeflate() {
 
 bool ParallelDeflate::Start(std::string_view dictionary) {
   const int threads = std::max(plan_.threads, 1);
-  slots_.resize(static_cast<size_t>(threads * kSlotsPerThread));
+  slots_.resize(static_cast<size_t>(threads) * static_cast<size_t>(kSlotsPerThread));
   for (Slot& slot : slots_) {
     slot.in = std::make_unique_for_overwrite<Bytef[]>(kWindow + plan_.block);
     slot.out = std::make_unique_for_overwrite<Bytef[]>(outRoom_);
