@@ -288,19 +288,18 @@ struct AlignedBuffer {
 
 class SystemReadableFile : public ReadableFile {
  public:
-  explicit SystemReadableFile(int fd) : fd_(fd) {}
-  ~SystemReadableFile() override { close(fd_); }
+  explicit SystemReadableFile(Descriptor fd) : fd_(std::move(fd)) {}
 
   Status Size(uint64_t& bytes) override {
     struct stat info;
-    if (fstat(fd_, &info) != 0) return LastError();
+    if (fstat(fd_.get(), &info) != 0) return LastError();
     bytes = static_cast<uint64_t>(info.st_size);
     return {};
   }
 
   Status Stamp(FileStamp& stamp) override {
     struct stat info;
-    if (fstat(fd_, &info) != 0) return LastError();
+    if (fstat(fd_.get(), &info) != 0) return LastError();
     stamp.device = info.st_dev;
     stamp.inode = info.st_ino;
     stamp.size = static_cast<uint64_t>(info.st_size);
@@ -322,7 +321,8 @@ class SystemReadableFile : public ReadableFile {
     }
     got = 0;
     while (got < length) {
-      ssize_t n = pread(fd_, buffer_.get() + got, length - got, static_cast<off_t>(offset + got));
+      ssize_t n =
+          pread(fd_.get(), buffer_.get() + got, length - got, static_cast<off_t>(offset + got));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return LastError();
       if (n == 0) break;
@@ -333,7 +333,7 @@ class SystemReadableFile : public ReadableFile {
   }
 
  private:
-  int fd_;
+  Descriptor fd_;
   std::unique_ptr<uint8_t, AlignedBuffer> buffer_;
   size_t capacity_ = 0;
 };
@@ -438,46 +438,45 @@ class SystemReplacement : public Replacement {
   // `fd` is the new file: unnamed, or named `unfinishedName` in `directory`; `lock` is a
   // second descriptor of it that keeps its lock from the moment it has a name until it is put
   // in place.
-  SystemReplacement(int directory, int fd, int lock, std::string base, std::string directoryPath,
-                    std::string unfinishedName)
-      : directory_(directory),
-        fd_(fd),
-        lock_(lock),
+  SystemReplacement(Descriptor directory, Descriptor fd, Descriptor lock, std::string base,
+                    std::string directoryPath, std::string unfinishedName)
+      : directory_(std::move(directory)),
+        fd_(std::move(fd)),
+        lock_(std::move(lock)),
         base_(std::move(base)),
         directoryPath_(std::move(directoryPath)),
         unfinishedName_(std::move(unfinishedName)) {
     if (!unfinishedName_.empty()) MarkUnfinished();
   }
+  // The write-back thread is joined before its file is closed (writeBack_ is the last member,
+  // gone first); an unfinished file goes while its lock still holds.
   ~SystemReplacement() override {
-    (void)writeBack_.Finish();  // before its file is closed
-    if (fd_ >= 0) close(fd_);
-    if (!unfinishedName_.empty()) unlinkat(directory_, unfinishedName_.c_str(), 0);
-    if (lock_ >= 0) close(lock_);
-    close(directory_);
+    (void)writeBack_.Finish();
+    if (!unfinishedName_.empty()) unlinkat(directory_.get(), unfinishedName_.c_str(), 0);
   }
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
   Status Write(const char* data, size_t size) override {
-    if (fd_ < 0) return kNotOpen;
-    Status written = WriteFully(fd_, data, size);
+    if (fd_.get() < 0) return kNotOpen;
+    Status written = WriteFully(fd_.get(), data, size);
     if (written.ok()) writeBack_.Written(size);
     return written;
   }
 
   Status WriteAt(const char* data, size_t size, uint64_t offset) override {
-    if (fd_ < 0) return kNotOpen;
-    Status written = WriteFullyAt(fd_, data, size, offset);
+    if (fd_.get() < 0) return kNotOpen;
+    Status written = WriteFullyAt(fd_.get(), data, size, offset);
     if (written.ok()) writeBack_.Written(size);
     return written;
   }
 
   Status Prepare() override {
-    if (fd_ < 0 || prepared_) return kNotOpen;
+    if (fd_.get() < 0 || prepared_) return kNotOpen;
     // The last sync goes beside a write-out still under way, which it need not wait for. A
     // failure is told once, to whichever sync sees it first: both are looked at.
     writeBack_.Stop();
-    const int synced = fsync(fd_) == 0 ? 0 : errno;
+    const int synced = fsync(fd_.get()) == 0 ? 0 : errno;
     if (const int early = writeBack_.Finish(); early != 0) return StatusFromErrno(early);
     if (synced != 0) return StatusFromErrno(synced);
     prepared_ = true;
@@ -485,22 +484,20 @@ class SystemReplacement : public Replacement {
   }
 
   Status Install() override {
-    if (fd_ < 0 || !prepared_) return kNotOpen;
+    if (fd_.get() < 0 || !prepared_) return kNotOpen;
     if (unfinishedName_.empty()) {
       Status named = GiveName();
       if (!named.ok()) return named;
     }
-    int result = close(fd_);
-    fd_ = -1;
-    if (result != 0) return LastError();
-    if (renameat(directory_, unfinishedName_.c_str(), directory_, base_.c_str()) != 0)
+    // Its close is the last word on the data for some file systems (NFS): it is looked at.
+    if (close(fd_.release()) != 0) return LastError();
+    if (renameat(directory_.get(), unfinishedName_.c_str(), directory_.get(), base_.c_str()) != 0)
       return LastError();
     unfinishedName_.clear();
     unfinished_.Clear();
-    close(lock_);
-    lock_ = -1;
+    lock_.reset();
     // The rename itself must survive a power loss, or the old version could come back.
-    if (fsync(directory_) != 0 && errno != EINVAL) return InPlaceButNotSynced(LastError());
+    if (fsync(directory_.get()) != 0 && errno != EINVAL) return InPlaceButNotSynced(LastError());
     return {};
   }
 
@@ -514,15 +511,17 @@ class SystemReplacement : public Replacement {
   // name.
   Status GiveName() {
     char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_.get());
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = UnfinishedName(base_);
       unfinishedName_ = name;
       MarkUnfinished();
-      if (linkat(AT_FDCWD, self, directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+      if (linkat(AT_FDCWD, self, directory_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
       int err = errno;
       // Without /proc, linking the descriptor itself needs a privilege root has.
-      if (err == ENOENT && linkat(fd_, "", directory_, name.c_str(), AT_EMPTY_PATH) == 0) return {};
+      if (err == ENOENT &&
+          linkat(fd_.get(), "", directory_.get(), name.c_str(), AT_EMPTY_PATH) == 0)
+        return {};
       unfinishedName_.clear();
       unfinished_.Clear();
       if (err != EEXIST) return StatusFromErrno(err);
@@ -530,15 +529,15 @@ class SystemReplacement : public Replacement {
     return StatusFromErrno(EEXIST);
   }
 
-  int directory_;
-  int fd_;
-  int lock_;
+  Descriptor directory_;
+  Descriptor fd_;
+  Descriptor lock_;
   bool prepared_ = false;  // written out and made durable
   std::string base_;
   std::string directoryPath_;
   std::string unfinishedName_;  // empty while the new file has no name
   UnfinishedFile unfinished_;
-  WriteBack writeBack_{fd_};
+  WriteBack writeBack_{fd_.get()};
 };
 
 // The permissions of a new version that replaces no file, less the umask: a list, page or
@@ -701,7 +700,7 @@ Status SystemHost::Open(const std::string& name, Access access,
   Descriptor fd;
   Status opened = OpenIn(place, access == Access::kReadWrite ? O_RDWR : O_RDONLY, 0, fd);
   if (!opened.ok()) return opened;
-  file = std::make_unique<SystemReadableFile>(fd.release());
+  file = std::make_unique<SystemReadableFile>(std::move(fd));
   return {};
 }
 
@@ -736,7 +735,7 @@ Status SystemHost::BeginReplacement(const std::string& name, std::unique_ptr<Rep
                                     fd, lock, unfinishedName);
   if (!created.ok()) return place.InDirectory(created);
   auto replacement = std::make_unique<SystemReplacement>(
-      directory.release(), fd.release(), lock.release(), place.base,
+      std::move(directory), std::move(fd), std::move(lock), place.base,
       place.directoryPath.empty() ? "." : place.directoryPath, unfinishedName);
   if (place.exists()) {
     // A failure discards the new version with the replacement: nothing is left behind.
