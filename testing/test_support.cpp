@@ -319,6 +319,14 @@ int ExitCodeOf(int status) {
 
 }  // namespace
 
+unsigned long long BlockedSignals(const std::string& task) {
+  std::ifstream status("/proc/self/task/" + task + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
+  return 0;
+}
+
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const RunOptions& options) {
   // A program that ends before it has read all its input closes the pipe under the writer:

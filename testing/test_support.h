@@ -134,6 +134,10 @@ Waited WaitChild(pid_t child, int& status, int options = 0);
 RunOptions NoComspec();
 RunOptions WithComspec(const std::string& comspec);
 
+// The signals blocked in thread `task` (its id, as /proc/self/task lists it) of this process,
+// as a mask of bit N-1 for signal N, from its /proc status; 0 when it cannot be read.
+unsigned long long BlockedSignals(const std::string& task);
+
 // Runs `program` (a path) in `dir` and waits for it.
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const RunOptions& options = {});

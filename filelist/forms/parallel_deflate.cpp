@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/runtime/threads.h"
+
 namespace {
 
 // Deflate looks back 32 KiB at the most: that much of the input before a block is all its
@@ -67,21 +69,7 @@ bool ParallelDeflate::Start(std::string_view dictionary) {
   std::memcpy(slots_[0].in.get(), dictionary.data() + dictionary.size() - kept, kept);
   slots_[0].dictionary = kept;
 
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  (void)pthread_attr_setstacksize(&attributes, kStack);
-  // Made with every signal blocked, which each thread keeps; the program's own mask back after.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  for (int i = 0; i < threads; ++i) {
-    pthread_t thread;
-    if (pthread_create(&thread, &attributes, &ParallelDeflate::Thread, this) != 0) break;
-    threads_.push_back(thread);
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  pthread_attr_destroy(&attributes);
-  return !threads_.empty();
+  return StartSignalFreeThreads(threads, kStack, &ParallelDeflate::Thread, this, threads_) > 0;
 }
 
 int ParallelDeflate::Add(const char* data, size_t size, const Sink& sink) {

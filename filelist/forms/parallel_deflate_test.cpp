@@ -210,15 +210,6 @@ std::set<std::string> Threads() {
   return threads;
 }
 
-// The signals blocked in thread `task` of this process, from its /proc status.
-unsigned long long BlockedSignals(const std::string& task) {
-  std::ifstream status("/proc/self/task/" + task + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
-  return 0;
-}
-
 // Every signal reaches the program's own thread and its handlers, none a deflating thread; the
 // threads end with the deflater.
 TEST(ParallelDeflate, ItsThreadsBlockEverySignalAndEndWithIt) {

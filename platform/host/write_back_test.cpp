@@ -48,15 +48,6 @@ std::vector<std::string> OtherThreads() {
   return ThreadsBut(RuntimeThreads());
 }
 
-// The signals blocked in thread `task` of this process, from its /proc status.
-unsigned long long BlockedSignals(const std::string& task) {
-  std::ifstream status("/proc/self/task/" + task + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
-  return 0;
-}
-
 class WriteBackTest : public ::testing::Test {
  protected:
   void SetUp() override {
