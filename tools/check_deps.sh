@@ -73,6 +73,12 @@ for group in "${@:-build}"; do
       need_package python3-html5lib
       need_command chromium chromium
       need_command unzip unzip
+      # The web pages are checked as web developers check theirs: the Nu Html Checker on
+      # Java, axe-core in Chromium driven by puppeteer-core on Node.js (the npm packages
+      # themselves: tools/web_tools.sh).
+      need_command java default-jre-headless
+      need_command node nodejs
+      need_command npm npm
       ;;
     clang)
       need_command clang++-16 clang-16
