@@ -39,8 +39,10 @@ all: programs
 deps:
 	@sh tools/check_deps.sh build
 
+# The tests' npm packages go in the build tree, at the versions testing/web/ pins.
 test-deps:
 	@sh tools/check_deps.sh build package test
+	@sh tools/web_tools.sh $(BUILD)
 
 # Release, every compiler warning an error with WERROR=ON. A tree first configured by `make`,
 # `make install` or `make package` builds no tests (BUILD_TESTING=OFF), and needs none of
@@ -113,6 +115,7 @@ define sanitize_tree
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON -DKIT_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@sh tools/web_tools.sh $(SANITIZE_BUILD)
 endef
 # $(call sanitized,COMMAND): the shell text that runs COMMAND with the sanitizers' options and
 # fails when it fails or when any process made a report, showing the first of them.

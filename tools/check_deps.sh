@@ -78,6 +78,12 @@ for group in "${@:-build}"; do
       # ... and 7-Zip and libarchive's bsdtar read it too, as other unzippers do.
       need_command 7zz 7zip
       need_command bsdtar libarchive-tools
+      # The web pages are checked as web developers check theirs: the Nu Html Checker on
+      # Java, axe-core in Chromium driven by puppeteer-core on Node.js (the npm packages
+      # themselves: tools/web_tools.sh).
+      need_command java default-jre-headless
+      need_command node nodejs
+      need_command npm npm
       ;;
     bench)
       need_command gnuplot gnuplot-nox

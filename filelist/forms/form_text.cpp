@@ -143,6 +143,15 @@ std::string_view FormText::ToUtf8(std::string_view cp437, char* scratch) {
   return {scratch, static_cast<size_t>(PutGlyphs(Utf8Glyphs(), cp437, scratch) - scratch)};
 }
 
+std::string FormText::HtmlText(std::string_view cp437) {
+  std::string html;
+  for (const char c : cp437) {
+    const Glyph& glyph = HtmlGlyphs().glyphs[static_cast<uint8_t>(c)];
+    html.append(glyph.bytes, glyph.size);
+  }
+  return html;
+}
+
 void FormText::AppendUtf8(std::string_view cp437) {
   AppendBy(Utf8Glyphs(), cp437);
 }
@@ -154,6 +163,17 @@ void FormText::AppendHtml(std::string_view cp437) {
 void FormText::Flush() {
   if (used_ > 0) Check(file_.Write(std::string_view(block_, used_)));
   used_ = 0;
+}
+
+uint64_t FormText::Reserve(size_t size) {
+  Flush();
+  const uint64_t offset = file_.Offset();
+  Check(file_.Skip(size));
+  return offset;
+}
+
+void FormText::Fill(uint64_t offset, std::string_view text) {
+  Check(file_.WriteAt(offset, text));
 }
 
 std::string RunMoment(const ListHeader& header) {

@@ -43,12 +43,23 @@ class FormText {
   // Writes out what is gathered.
   void Flush();
 
+  // Where in the form's file the next byte goes: the bytes appended so far, reserved ones
+  // included.
+  uint64_t Offset() const { return file_.Offset() + used_; }
+  // Leaves the next `size` bytes of the file for a text known only later (a page's file count
+  // in its head), and returns where they begin; Fill writes it there.
+  uint64_t Reserve(size_t size);
+  // Writes `text` at `offset`, into bytes that Reserve left.
+  void Fill(uint64_t offset, std::string_view text);
+
   // Room for the UTF-8 of any board text (255 characters at most) in ToUtf8.
   static constexpr size_t kUtf8Room = 255 * 8;
   // Board text of up to 255 characters in UTF-8, as AppendUtf8 writes it: the text itself
   // when it is printable ASCII, else made in `scratch` (kUtf8Room bytes). For a writer that
   // wants its texts whole.
   static std::string_view ToUtf8(std::string_view cp437, char* scratch);
+  // Board text as AppendHtml writes it, for a text put together before it is written.
+  static std::string HtmlText(std::string_view cp437);
 
  private:
   static constexpr size_t kBlock = 16 * 1024;

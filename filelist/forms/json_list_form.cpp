@@ -8,8 +8,8 @@
 //    "areas": [{"number": N, "letter": "A".."Z" | null, "name": S,
 //               "files": [{"name": S, "date": S, "size": N, "downloads": N,
 //                          "description": [S, S]}, ...],
-//               "count": N}, ...],
-//    "total": N}
+//               "count": N, "bytes": N}, ...],
+//    "total": N, "bytes": N}
 //
 // The texts as the list shows them, in UTF-8; filelist(1) tells the whole format.
 // The Writer's fast path for unescaped runs of a string, where the processor has it.
@@ -74,6 +74,7 @@ class JsonListForm : public ListForm {
     Text(area.name.View());
     json_.Key("files");
     json_.StartArray();
+    areaBytes_ = 0;
   }
 
   void WriteEntry(const ListedFile& file) override {
@@ -92,6 +93,7 @@ class JsonListForm : public ListForm {
     Text(file.description2);
     json_.EndArray();
     json_.EndObject();
+    areaBytes_ += file.fileSize;
     if (buffer_.GetSize() >= kBlock) Drain();
   }
 
@@ -99,13 +101,18 @@ class JsonListForm : public ListForm {
     json_.EndArray();
     json_.Key("count");
     json_.Int(count);
+    json_.Key("bytes");
+    json_.Int64(areaBytes_);
     json_.EndObject();
+    totalBytes_ += areaBytes_;
   }
 
   void WriteFooter(int32_t total) override {
     json_.EndArray();
     json_.Key("total");
     json_.Int(total);
+    json_.Key("bytes");
+    json_.Int64(totalBytes_);
     json_.EndObject();
     buffer_.Put('\n');
     Drain();
@@ -128,6 +135,9 @@ class JsonListForm : public ListForm {
   TextFile& file_;
   rapidjson::StringBuffer buffer_;
   rapidjson::Writer<rapidjson::StringBuffer> json_;
+  // The sizes of the files listed in the area begun last, and in all areas before it: 64-bit,
+  // so that no board's sum is cut.
+  int64_t areaBytes_ = 0, totalBytes_ = 0;
 };
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "filelist/forms/page_markup.h"
 #include "filelist/forms/zip_archive.h"
 #include "testing/filelist/form_runs.h"
 
@@ -68,6 +70,23 @@ std::vector<std::string> Texts(const rapidjson::Value& array) {
   std::vector<std::string> texts;
   for (const auto& value : array.GetArray()) texts.push_back(Text(value));
   return texts;
+}
+
+// The sum of the files' sizes, as the list prints each.
+int64_t Bytes(const std::vector<FileEntry>& files) {
+  int64_t bytes = 0;
+  for (const FileEntry& file : files) bytes += file.fileSize;
+  return bytes;
+}
+
+// "12,884,901,882".
+std::string WithCommas(int64_t value) {
+  std::string digits = std::to_string(value < 0 ? -value : value), grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return (value < 0 ? "-" : "") + grouped;
 }
 
 std::string AreaName(const Board& board, int number) {
@@ -163,6 +182,7 @@ TEST(ListForms, HtmlPageIsValidAndABrowserShowsTheBoardAsText) {
     ASSERT_EQ(shown["nav"].Size(), static_cast<unsigned>(config.areaCount));
     ASSERT_EQ(shown["sections"].Size(), static_cast<unsigned>(config.areaCount));
     int total = 0;
+    int64_t totalBytes = 0;
     for (int n = 1; n <= config.areaCount; ++n) {
       SCOPED_TRACE("area " + std::to_string(n));
       const std::string id = "area-" + std::to_string(n);
@@ -183,12 +203,16 @@ TEST(ListForms, HtmlPageIsValidAndABrowserShowsTheBoardAsText) {
       }
       EXPECT_EQ(rows, expected);
       const size_t count = expected.size();
-      EXPECT_EQ(Text(section["count"]), count == 0   ? "No files"
-                                        : count == 1 ? "1 file"
-                                                     : std::to_string(count) + " files");
+      const int64_t bytes = Bytes(ListedIn(board, n));
+      EXPECT_EQ(Text(section["count"]),
+                count == 0   ? "No files"
+                : count == 1 ? "1 file, " + WithCommas(bytes) + " bytes"
+                             : std::to_string(count) + " files, " + WithCommas(bytes) + " bytes");
       total += static_cast<int>(count);
+      totalBytes += bytes;
     }
-    EXPECT_EQ(Text(shown["footer"]), "Total: " + std::to_string(total) + " files");
+    EXPECT_EQ(Text(shown["footer"]),
+              "Total: " + std::to_string(total) + " files, " + WithCommas(totalBytes) + " bytes");
   }
 }
 
@@ -199,7 +223,8 @@ TEST(ListForms, JsonDocumentHoldsTheBoardFieldByField) {
     const rapidjson::Document json = Parsed(ReadFileBytes(published.Path(published.files.json)));
     ASSERT_TRUE(json.IsObject());
     const BoardConfig& config = board.config;
-    EXPECT_EQ(Keys(json), (std::vector<std::string>{"board", "generated", "areas", "total"}));
+    EXPECT_EQ(Keys(json),
+              (std::vector<std::string>{"board", "generated", "areas", "total", "bytes"}));
     const rapidjson::Value& facts = json["board"];
     EXPECT_EQ(Keys(facts), (std::vector<std::string>{"name", "sysop", "phone"}));
     EXPECT_EQ(Text(facts["name"]), Shown(config.bbsName));
@@ -213,11 +238,12 @@ TEST(ListForms, JsonDocumentHoldsTheBoardFieldByField) {
     const rapidjson::Value& areas = json["areas"];
     ASSERT_EQ(areas.Size(), static_cast<unsigned>(config.areaCount));
     int total = 0;
+    int64_t totalBytes = 0;
     for (int n = 1; n <= config.areaCount; ++n) {
       SCOPED_TRACE("area " + std::to_string(n));
       const rapidjson::Value& area = areas[static_cast<rapidjson::SizeType>(n - 1)];
       EXPECT_EQ(Keys(area),
-                (std::vector<std::string>{"number", "letter", "name", "files", "count"}));
+                (std::vector<std::string>{"number", "letter", "name", "files", "count", "bytes"}));
       EXPECT_EQ(area["number"].GetInt(), n);
       if (n <= 26) {
         EXPECT_EQ(Text(area["letter"]), std::string(1, static_cast<char>('A' + n - 1)));
@@ -240,9 +266,47 @@ TEST(ListForms, JsonDocumentHoldsTheBoardFieldByField) {
                                             Shown(listed[i].description2, true)}));
       }
       EXPECT_EQ(area["count"].GetInt(), static_cast<int>(listed.size()));
+      EXPECT_EQ(area["bytes"].GetInt64(), Bytes(listed));
       total += static_cast<int>(listed.size());
+      totalBytes += Bytes(listed);
     }
     EXPECT_EQ(json["total"].GetInt(), total);
+    EXPECT_EQ(json["bytes"].GetInt64(), totalBytes);
+  }
+}
+
+// Sums of sizes are 64-bit and exact, in every form that gives them: six files of the largest
+// size a record holds pass 2^32 together, a negative size counts as the list prints it.
+TEST(ListForms, ByteTotalsAreExactPastThirtyTwoBits) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> sizes;  // the files of area A
+    int64_t bytes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"six of the largest", std::vector<int32_t>(6, INT32_MAX), 12884901882, "12,884,901,882"},
+      {"one byte", {1}, 1, "1 byte"},
+      {"a negative size", {1000, -1}, 999, "999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board = SampleBoard();
+    board.files.clear();
+    for (size_t i = 0; i < c.sizes.size(); ++i)
+      board.files.push_back(
+          {"BIG" + std::to_string(i) + ".ZIP", "01-01-93", "large", "", "A", 0, c.sizes[i], 0});
+    PublishedRun published(board);
+    const rapidjson::Document json = Parsed(ReadFileBytes(published.Path(published.files.json)));
+    ASSERT_TRUE(json.IsObject());
+    EXPECT_EQ(json["areas"][0]["bytes"].GetInt64(), c.bytes);
+    EXPECT_EQ(json["areas"][1]["bytes"].GetInt64(), 0);
+    EXPECT_EQ(json["bytes"].GetInt64(), c.bytes);
+    const std::string page = ReadFileBytes(published.Path(published.files.html));
+    const std::string files = FilesText(static_cast<int64_t>(c.sizes.size()));
+    const std::string said = files + ", " + c.shown + (c.shown.ends_with("byte") ? "" : " bytes");
+    EXPECT_NE(page.find("<p class=\"count\">" + said + "</p>"), std::string::npos) << said;
+    EXPECT_NE(page.find("<p>Total: " + said + "</p>"), std::string::npos) << said;
   }
 }
 

@@ -137,6 +137,9 @@ Board HostileBoard() {
        INT32_MIN, 0},
       {"TAB&.ZIP", "", "tab\there", "\xFF\xB0\xDB", "B", 0, 0, 0},
       {"Z.ZIP", "09-09-93", "last letter", "", "Z", 1, 2, 0},
+      // Texts with no blank to wrap at: a row of box lines, a long address.
+      {"LONG.ZIP", "02-02-93", std::string(40, '\xCD'), "http://files.example/pub/very/long/x.zip",
+       "A", 7, 123456, 0},
       {"", "01-01-93", "no name: never listed", "", "A", 0, 0, 0},
   };
   board.phone = "5551234567";
@@ -175,6 +178,60 @@ std::string CheckForm(const std::string& what, const std::string& file) {
   RunResult read = RunTool("/usr/bin/python3", {KIT_FORM_CHECKS, what, file}, "/");
   EXPECT_EQ(read.exitCode, 0) << what << " " << file << ": " << read.errors;
   return read.output;
+}
+
+namespace {
+
+// Whether the npm packages of the web pages' checkers are installed; a failure says how.
+bool WebToolsThere() {
+  if (FileExists(KIT_WEB_TOOLS "/node_modules/vnu-jar/build/dist/vnu.jar") &&
+      FileExists(KIT_WEB_TOOLS "/node_modules/puppeteer-core/package.json") &&
+      FileExists(KIT_WEB_TOOLS "/node_modules/axe-core/axe.min.js"))
+    return true;
+  ADD_FAILURE() << "the web pages' checkers are not installed in " KIT_WEB_TOOLS
+                   ": make test-deps installs them (tools/web_tools.sh)";
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> NuCheckerMessages(const std::vector<std::string>& files) {
+  if (!WebToolsThere()) return {"not checked"};
+  std::vector<std::string> arguments = {
+      "-jar", KIT_WEB_TOOLS "/node_modules/vnu-jar/build/dist/vnu.jar", "--format", "gnu"};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  RunOptions options;
+  options.arguments = arguments;
+  options.timeoutSeconds = 300;
+  RunResult checked = RunProgram("/usr/bin/java", "/", options);
+  // Its messages go to standard error, a line each: "FILE":LINE.COL-LINE.COL: error: ...,
+  // or info warning: ... ; a plain info is no fault of the page.
+  std::vector<std::string> messages;
+  for (const std::string& line : SplitLines(checked.errors)) {
+    if (line.empty() || line.find(": info: ") != std::string::npos) continue;
+    messages.push_back(line);
+  }
+  EXPECT_TRUE(checked.exitCode == 0 || !messages.empty())
+      << "the Nu Html Checker did not run: exit " << checked.exitCode << " " << checked.errors;
+  return messages;
+}
+
+std::string PageChecks(const std::vector<std::string>& arguments, unsigned timeoutSeconds) {
+  if (!WebToolsThere()) return "";
+  TempDir browser;
+  RunOptions options;
+  options.arguments = {KIT_PAGE_CHECKS, KIT_WEB_TOOLS};
+  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+  // A profile of its own, and nothing of it anywhere else.
+  options.environment = {{"HOME", browser.path()},
+                         {"TMPDIR", browser.path()},
+                         {"XDG_CONFIG_HOME", browser.path()},
+                         {"XDG_CACHE_HOME", browser.path()},
+                         {"KIT_PAGE_CHECKS_SECONDS", std::to_string(timeoutSeconds - 10)}};
+  options.timeoutSeconds = timeoutSeconds;
+  RunResult checked = RunProgram("/usr/bin/node", browser.path(), options);
+  EXPECT_EQ(checked.exitCode, 0) << "page_checks.mjs: " << checked.errors;
+  return checked.exitCode == 0 ? checked.output : "";
 }
 
 std::string RenderedPage(const std::string& file) {

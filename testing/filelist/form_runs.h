@@ -52,7 +52,8 @@ class FormFiles {
 // A board of 28 areas (two past the letters, one of the lettered ones empty) whose name and
 // operator's last name are 255 characters long, and whose texts hold markup ("<script>",
 // "\"><img src=x onerror=...>"), "&", both quotes, accented letters and box characters of
-// code page 437, control bytes and bytes that end lines elsewhere.
+// code page 437, control bytes and bytes that end lines elsewhere, and texts with no blank to
+// wrap at.
 Board HostileBoard();
 
 // The records of `board` that area `number` lists, in database order (no flagged files).
@@ -68,6 +69,16 @@ std::string CheckForm(const std::string& what, const std::string& file);
 // The HTML page at `file` as headless Chromium loaded it: the DOM it dumped, read back
 // through form_checks.py dom.
 std::string RenderedPage(const std::string& file);
+
+// The Nu Html Checker (vnu.jar, on Java) on `files`: every message it gave, "error: ..." or
+// "warning: ...", each with the file and line it is about. Empty when it found nothing; a
+// checker that cannot run fails the test.
+std::vector<std::string> NuCheckerMessages(const std::vector<std::string>& files);
+
+// testing/web/page_checks.mjs with `arguments` ("pages", FILE...; "crawl", DIR): Chromium
+// driven by puppeteer-core, with axe-core. Returns the JSON it printed; a browser or a check
+// that cannot run, or runs out of time, fails the test.
+std::string PageChecks(const std::vector<std::string>& arguments, unsigned timeoutSeconds = 300);
 
 // Runs `program` with `arguments` in `dir`, for the readers that are programs of their own.
 RunResult RunTool(const std::string& program, const std::vector<std::string>& arguments,
