@@ -618,7 +618,11 @@ TEST(DatabaseRewritten, OneThatNeverHoldsStillIsARunTimeError) {
     for (char c = 'a';; c = c == 'a' ? 'b' : 'a')
       if (pwrite(fd, &c, 1, 40) != 1) _exit(1);
   }
-  RunResult run = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
+  // At the lowest priority: however busy the machine, the writer gets to change the database
+  // while each attempt reads it.
+  RunOptions options = NoComspec();
+  options.arguments = {"-n", "19", KitProgram("filelist")};
+  RunResult run = RunProgram("/usr/bin/nice", board.path(), options);
   kill(writer, SIGKILL);
   waitpid(writer, nullptr, 0);
   EXPECT_EQ(run.exitCode, 100);
