@@ -9,6 +9,7 @@
 
 #include "filelist/file_list.h"
 #include "filelist/forms/list_form.h"
+#include "filelist/forms/site_list_form.h"
 #include "platform/host/system_host.h"
 #include "platform/process/board_names.h"
 #include "platform/process/command_line.h"
@@ -29,7 +30,8 @@ const Option kQuietOption{'q', "quiet", nullptr,
 // in its order), each taking the FILE to write it to.
 std::vector<Option> OptionTable() {
   std::vector<Option> table = {kDirectoryOption, kQuietOption};
-  for (const ListFormKind& form : ListForms()) table.push_back({0, form.option, "FILE", form.help});
+  for (const ListFormKind& form : ListForms())
+    table.push_back({0, form.option, form.make ? "FILE" : "DIR", form.help});
   return table;
 }
 constexpr size_t kFirstFormOption = 2;
@@ -100,6 +102,11 @@ std::string FormFileProblem(Host& host, const std::vector<FormRequest>& requests
     const std::string named = spellings[i] + " " + requests[i].fileName + ": ";
     if (requests[i].fileName == "-")
       return named + "a form is written to a file, not to standard output";
+    // A form's DIR is checked below, against every FILE.
+    if (requests[i].kind->makeInDirectory) {
+      forms.emplace_back();
+      continue;
+    }
     FileLocation where;
     const Status reached = LocateFile(requests[i].fileName, where);
     if (!reached.ok()) return named + "its directory cannot be used" + std::string(reached.cause());
@@ -116,6 +123,18 @@ std::string FormFileProblem(Host& host, const std::vector<FormRequest>& requests
     for (size_t j = 0; j < forms.size(); ++j)
       if (SameFile(where, forms[j])) return named + "is also the file of " + spellings[j];
     forms.push_back(where);
+  }
+  // A form's DIR has checks of its own (site_list_form.h).
+  std::vector<NamedLocation> boardNamed, formNamed;
+  for (size_t b = 0; b < std::size(kBoardFiles); ++b)
+    boardNamed.push_back({kBoardFiles[b], located[b] ? boardFiles[b] : FileLocation{}});
+  for (size_t j = 0; j < forms.size(); ++j)
+    if (!requests[j].kind->makeInDirectory) formNamed.push_back({spellings[j], forms[j]});
+  for (size_t i = 0; i < requests.size(); ++i) {
+    if (!requests[i].kind->makeInDirectory) continue;
+    const std::string site =
+        SiteDirectoryProblem(requests[i].fileName, board, boardNamed, formNamed);
+    if (!site.empty()) return spellings[i] + " " + requests[i].fileName + ": " + site;
   }
   return "";
 }

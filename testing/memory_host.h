@@ -94,6 +94,11 @@ class MemoryHost : public Host {
   std::vector<std::string> BoardNames() override;
   Status Open(const std::string& name, Access access, std::unique_ptr<ReadableFile>& file) override;
   Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) override;
+  // A directory is its name in `notRegular` and its files "DIR/BASE" in `files`; Install puts
+  // the new ones there in place of every old one. Its files' operations are about "DIR/BASE",
+  // the directory's own (kBegin, kSync, kRename) about DIR.
+  Status BeginDirectoryReplacement(const std::string& name,
+                                   std::unique_ptr<DirectoryReplacement>& version) override;
   std::string Environment(const char* name) override;
   void RunProgram(const std::string& path, const std::vector<std::string>& arguments) override;
   bool IsPlainFile(const std::string& name) override;

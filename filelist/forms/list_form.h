@@ -105,6 +105,9 @@ struct ListFormKind {
   const char* option;  // the long option's name, "html"
   const char* help;    // its line in --help
   std::unique_ptr<ListForm> (*make)(TextFile& file);
+  // A form written as a directory of files, "--NAME DIR": made on the new version of the
+  // directory instead (and `make` is null).
+  std::unique_ptr<ListForm> (*makeInDirectory)(NewDirectory& directory) = nullptr;
 };
 
 // The forms that can be asked for, in the order --help shows them and their files are put in
@@ -116,3 +119,4 @@ std::unique_ptr<ListForm> MakeUtf8ListForm(TextFile& file);
 std::unique_ptr<ListForm> MakeHtmlListForm(TextFile& file);
 std::unique_ptr<ListForm> MakeJsonListForm(TextFile& file);
 std::unique_ptr<ListForm> MakeZipListForm(TextFile& file);
+std::unique_ptr<ListForm> MakeSiteListForm(NewDirectory& directory);

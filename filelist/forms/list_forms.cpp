@@ -10,6 +10,7 @@ const ListFormKind kForms[] = {
     {"html", "also write the list to FILE as an HTML page", MakeHtmlListForm},
     {"json", "also write the list to FILE as a JSON document", MakeJsonListForm},
     {"zip", "also write a ZIP archive to FILE, holding ZEVEZOD.DAT", MakeZipListForm},
+    {"site", "also write the list to DIR as a small web site", nullptr, MakeSiteListForm},
 };
 
 }  // namespace
