@@ -10,6 +10,11 @@ PREFIX ?= /usr/local
 # UndefinedBehaviorSanitizer, in a build directory of its own, with this compiler.
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_CXX ?= clang++-16
+# make tsan: the tests that run threads beside the program's own (the write-back of a new file,
+# the ZIP archive deflated on threads, the runs and fault sweeps that use them) under
+# ThreadSanitizer, in a build directory of its own.
+TSAN_BUILD ?= build-tsan
+TSAN_TESTS ?= ParallelDeflate|WriteBack|ListForms[.]|FaultTable|FaultSweep
 # make fuzz: every fuzz target for FUZZ_SECONDS, built with clang in a directory of its own.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -26,7 +31,7 @@ SOAK_COUNT ?= 20
 WERROR ?= OFF
 
 .PHONY: all deps test-deps configure test-configure configured build programs test soak \
-  sanitize fuzz demo bench install uninstall package clean
+  sanitize tsan fuzz tidy demo bench install uninstall package clean
 
 # `make`: the two programs and their manual pages, which need only cmake, make and g++.
 all: programs
@@ -128,6 +133,34 @@ sanitize: test-deps
 	$(sanitize_tree)
 	@$(call sanitized,cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS))
 
+# clang-tidy's bugprone checks (.clang-tidy, which names those left out and why) over every
+# source of the kit, the tests' too, with the compile commands of the build tree; any finding
+# fails the run. The tree needs to be configured only, not built.
+tidy: test-configure
+	@sh tools/check_deps.sh tidy
+	@run-clang-tidy-16 -p $(BUILD) -quiet -j $(JOBS) '^$(abspath .)/' >$(BUILD)/tidy.log 2>&1; \
+	  status=$$?; grep -E '(warning|error):' $(BUILD)/tidy.log | sort -u; \
+	  [ $$status = 0 ] && echo "clang-tidy: no findings" || { echo "clang-tidy: see $(BUILD)/tidy.log"; exit 1; }
+
+# Every report ends the process that made it and is written to a file of TSAN_REPORTS, as the
+# other sanitizers' are: the run fails when there is any, and shows the first.
+TSAN_REPORTS = $(abspath $(TSAN_BUILD))/sanitizer-reports
+tsan: test-deps
+	@case "$(SANITIZE_CXX)" in *clang*) sh tools/check_deps.sh clang ;; esac
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKIT_TSAN=ON -DKIT_WERROR=$(WERROR) \
+	  -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	@rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS); \
+	  (export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:log_path=$(TSAN_REPORTS)/tsan && \
+	   cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'); status=$$?; \
+	  reports=$$(ls $(TSAN_REPORTS)); \
+	  if [ -n "$$reports" ]; then \
+	    echo "$$(echo "$$reports" | wc -l) sanitizer reports in $(TSAN_REPORTS); the first:"; \
+	    cat $(TSAN_REPORTS)/$$(echo "$$reports" | head -n 1); \
+	    status=1; \
+	  fi; \
+	  exit $$status
+
 # Each fuzz target for FUZZ_SECONDS on a copy of its seeds; a crash fails the run and leaves
 # its input in $(FUZZ_BUILD)/crashes/TARGET/. See fuzz/README.md.
 fuzz: deps
@@ -138,11 +171,14 @@ fuzz: deps
 	@sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # Boards of 10,000, 200,000 and 5,000,000 records in three layouts, each listed by filelist and
-# by the two floors of the work it cannot do without (26 passes, and one); see bench/README.md.
-# Builds only what it runs.
+# by the two floors of the work it cannot do without (26 passes, and one), then the list's
+# other forms beside their floor; see bench/README.md. Builds only what it runs, and draws the
+# medians into bench/list_bench.svg with gnuplot.
 bench: configure
+	@sh tools/check_deps.sh bench
 	@cmake --build $(BUILD) -j $(JOBS) --target list_bench filelist make_board
-	@$(BUILD)/bin/list_bench $(BUILD)/bin $(BUILD)/bench-boards
+	@$(BUILD)/bin/list_bench $(BUILD)/bin $(BUILD)/bench-boards --plot-data $(BUILD)/bench-plot.dat
+	@gnuplot -e "data='$(BUILD)/bench-plot.dat'; out='bench/list_bench.svg'" bench/plot.gp
 
 # filelist and setphone to $(DESTDIR)$(PREFIX)/bin, their manual pages to
 # $(DESTDIR)$(PREFIX)/share/man/man1; only those two are built, when they are not yet. As
@@ -169,4 +205,4 @@ package: configured
 	@rm -rf $(BUILD)/_CPack_Packages
 
 clean:
-	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -4,9 +4,9 @@
 // least work a program must do for it on the same machine, and how much memory it needs.
 //
 //   list_bench BIN_DIR WORK_DIR [--runs N] [--records N[,N...]] [--layouts L[,L...]]
-//              [--forms-records N[,N...]] [--keep]
-//   list_bench BIN_DIR WORK_DIR --quick
-//   list_bench --floor PASSES LIST_BYTES
+//              [--forms-records N[,N...]] [--plot-data FILE] [--keep]
+//   list_bench BIN_DIR WORK_DIR --quick [--plot-data FILE]
+//   list_bench --floor PASSES LIST_BYTES [FORM_BYTES...]
 //
 // BIN_DIR holds filelist and make_board. For boards of 10,000, 200,000 and 5,000,000 records
 // in 26 areas (or those given), every record listed, in each layout of make_board (spread,
@@ -28,12 +28,19 @@
 // benchmark works, not a measurement: one board of 2,000 records per layout, one round.
 //
 // Then the list's other forms, on boards of 10,000, 200,000 and 1,000,000 records in the spread
-// layout (or those of --forms-records): filelist alone; with --utf8, --html and --json; with
-// --zip; with all four, for its peak memory; and `gzip -6` compressing the very list, which the
-// ZIP archive is set against. The same rounds, the same way, in one run.
+// layout (or those of --forms-records): filelist alone; with each of --utf8, --html and --json;
+// with the three; with --zip; with all four; `gzip -6` compressing the very list, which the ZIP
+// archive is set against; and the forms' floor, the least work of the run with all four: the
+// database read once, five files of the sizes that run wrote, each written, made durable and
+// renamed over its previous version. The same rounds, the same way, in one run.
+//
+// --plot-data FILE writes every median as a row "SERIES RECORDS SECONDS", for the picture that
+// `make bench` draws of them (bench/plot.gp).
 //
 // The third form is a floor itself, run in the board's directory: PASSES reads of FILEINFO.DAT,
-// then LIST_BYTES written to floor-list.new, which replaces floor-list.dat.
+// then LIST_BYTES written to floor-list.new, which replaces floor-list.dat; and each FORM_BYTES
+// given written to floor-form-N.new, which replaces floor-form-N.dat. Every file is written
+// first, then each made durable, then each renamed, and the directory made durable once.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -53,9 +60,8 @@ namespace {
 constexpr int kAreas = 26;
 constexpr size_t kBlock = 1 << 20;
 constexpr const char* kLayouts[] = {"spread", "random", "clustered"};
-// The floors' list, and the new version that replaces it.
+// The floors' list; the new version that replaces it is floor-list.new.
 constexpr const char* kFloorList = "floor-list.dat";
-constexpr const char* kFloorNew = "floor-list.new";
 
 struct Sample {
   double seconds = 0;
@@ -103,9 +109,10 @@ Sample Measure(const Command& command, const std::string& board) {
 // into a buffer that does not several times more slowly, which would flatter filelist.
 alignas(4096) char block[kBlock];
 
-// A floor, in the board's directory: `passes` reads of the whole database, then the list
-// written once to a new file that replaces the previous one safely.
-int Floor(int passes, long long listBytes) {
+// A floor, in the board's directory: `passes` reads of the whole database, then the files of
+// `bytes` (the list's first) written once, each to a new file that replaces its previous one
+// safely.
+int Floor(int passes, const std::vector<long long>& bytes) {
   std::memset(block, ' ', kBlock);
   for (int pass = 0; pass < passes; ++pass) {
     int fd = open("FILEINFO.DAT", O_RDONLY);
@@ -116,17 +123,29 @@ int Floor(int passes, long long listBytes) {
     close(fd);
     if (n < 0) return 1;
   }
-  unlink(kFloorNew);
-  int fd = open(kFloorNew, O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return 1;
-  for (long long left = listBytes; left > 0;) {
-    size_t n = left < static_cast<long long>(kBlock) ? static_cast<size_t>(left) : kBlock;
-    ssize_t written = write(fd, block, n);
-    if (written <= 0) return 1;
-    left -= written;
+  std::vector<std::string> names;
+  std::vector<int> files;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    names.push_back(i == 0 ? kFloorList : "floor-form-" + std::to_string(i) + ".dat");
+    const std::string fresh = names.back().substr(0, names.back().size() - 4) + ".new";
+    unlink(fresh.c_str());
+    int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return 1;
+    files.push_back(fd);
+    for (long long left = bytes[i]; left > 0;) {
+      size_t n = left < static_cast<long long>(kBlock) ? static_cast<size_t>(left) : kBlock;
+      ssize_t written = write(fd, block, n);
+      if (written <= 0) return 1;
+      left -= written;
+    }
   }
-  if (fsync(fd) != 0 || close(fd) != 0) return 1;
-  if (rename(kFloorNew, kFloorList) != 0) return 1;
+  for (int fd : files) {
+    if (fsync(fd) != 0 || close(fd) != 0) return 1;
+  }
+  for (const std::string& name : names) {
+    const std::string fresh = name.substr(0, name.size() - 4) + ".new";
+    if (rename(fresh.c_str(), name.c_str()) != 0) return 1;
+  }
   int directory = open(".", O_RDONLY | O_DIRECTORY);
   if (directory < 0 || fsync(directory) != 0) return 1;
   close(directory);
@@ -255,7 +274,7 @@ bool Bench(const std::string& self, const std::string& bin, const std::string& w
       {"the 26-pass floor", {self, "--floor", std::to_string(kAreas), bytes}},
       {"the one-pass floor", {self, "--floor", "1", bytes}},
   };
-  for (int c = kFloor26; c < kCommands; ++c) {
+  for (size_t c = kFloor26; c < kCommands; ++c) {
     const int exitCode = Measure(commands[c], board).exitCode;
     long long floorBytes = 0;
     FileEnd(board + "/" + kFloorList, floorBytes);
@@ -291,14 +310,27 @@ bool Bench(const std::string& self, const std::string& bin, const std::string& w
 struct FormsResult {
   long records = 0;
   long long listBytes = 0;
-  double fileList = 0, web = 0, zip = 0, gzip = 0;  // seconds
-  double webRatio = 0;  // the three web forms to filelist alone, round by round
-  double zipShare = 0;  // what the ZIP archive adds to filelist, to gzip's time, round by round
+  double fileList = 0, utf8 = 0, html = 0, json = 0, web = 0, zip = 0, every = 0, gzip = 0,
+         floor = 0;       // seconds
+  double webRatio = 0;    // the three web forms to filelist alone, round by round
+  double zipShare = 0;    // what the ZIP archive adds to filelist, to gzip's time, round by round
+  double floorRatio = 0;  // every form to the forms' floor, round by round
   long peakKiB = 0, everyFormPeakKiB = 0;
 };
 
 // Commands of a forms round, before it is turned.
-enum { kPlain, kWebForms, kZipForm, kEveryForm, kGzip, kFormCommands };
+enum : size_t {
+  kPlain,
+  kUtf8Form,
+  kHtmlForm,
+  kJsonForm,
+  kWebForms,
+  kZipForm,
+  kEveryForm,
+  kGzip,
+  kFormsFloor,
+  kFormCommands
+};
 
 // The program `name` as the shell would find it in PATH; empty when there is none.
 std::string FindProgram(const std::string& name) {
@@ -316,9 +348,10 @@ std::string FindProgram(const std::string& name) {
 }
 
 // Writes a board of `records` files in the spread layout under `work`, measures filelist with
-// and without the other forms, and gzip on its list, and removes the board unless `keep`.
-bool BenchForms(const std::string& bin, const std::string& work, long records, int runs, bool keep,
-                FormsResult& result) {
+// and without the other forms, gzip on its list and the forms' floor, and removes the board
+// unless `keep`.
+bool BenchForms(const std::string& self, const std::string& bin, const std::string& work,
+                long records, int runs, bool keep, FormsResult& result) {
   const std::string board = work + "/forms-" + std::to_string(records);
   const std::string gzip = FindProgram("gzip");
   if (gzip.empty()) {
@@ -327,23 +360,50 @@ bool BenchForms(const std::string& bin, const std::string& work, long records, i
   }
   if (!MakeBoard(bin, board, records, "spread")) return false;
   const std::string filelist = bin + "/filelist";
-  const std::vector<std::string> web = {"--utf8",    "list.txt", "--html",
-                                        "list.html", "--json",   "list.json"};
+  const std::vector<std::string> utf8 = {"--utf8", "list.txt"}, html = {"--html", "list.html"},
+                                 json = {"--json", "list.json"}, zip = {"--zip", "list.zip"};
   std::vector<Command> commands = {
       {"filelist", {filelist}},
+      {"filelist with the UTF-8 copy", {filelist}},
+      {"filelist with the HTML page", {filelist}},
+      {"filelist with the JSON document", {filelist}},
       {"filelist with the web forms", {filelist}},
-      {"filelist with the ZIP archive", {filelist, "--zip", "list.zip"}},
-      {"filelist with every form", {filelist, "--zip", "list.zip"}},
+      {"filelist with the ZIP archive", {filelist}},
+      {"filelist with every form", {filelist}},
       {"gzip -6", {gzip, "-6", "-c", "ZEVEZOD.DAT"}},
+      {"the forms' floor", {self, "--floor", "1"}},
   };
-  for (int c : {kWebForms, kEveryForm})
-    commands[c].argv.insert(commands[c].argv.end(), web.begin(), web.end());
-  // Each once untimed, which leaves every old file in place to be replaced.
-  for (const Command& command : commands) {
-    if (Measure(command, board).exitCode != 0) {
-      std::fprintf(stderr, "list_bench: %s failed in %s\n", command.name.c_str(), board.c_str());
+  const auto add = [&](size_t c, const std::vector<std::string>& form) {
+    commands[c].argv.insert(commands[c].argv.end(), form.begin(), form.end());
+  };
+  add(kUtf8Form, utf8);
+  add(kHtmlForm, html);
+  add(kJsonForm, json);
+  for (size_t c : {kWebForms, kEveryForm}) {
+    add(c, utf8);
+    add(c, html);
+    add(c, json);
+  }
+  add(kZipForm, zip);
+  add(kEveryForm, zip);
+  // Each once untimed, which leaves every old file in place to be replaced; every form last,
+  // whose files' sizes the forms' floor writes.
+  for (size_t c :
+       {kPlain, kUtf8Form, kHtmlForm, kJsonForm, kWebForms, kZipForm, kGzip, kEveryForm}) {
+    if (Measure(commands[c], board).exitCode != 0) {
+      std::fprintf(stderr, "list_bench: %s failed in %s\n", commands[c].name.c_str(),
+                   board.c_str());
       return false;
     }
+  }
+  for (const char* file : {"ZEVEZOD.DAT", "list.txt", "list.html", "list.json", "list.zip"}) {
+    long long size = 0;
+    FileEnd(board + "/" + file, size);
+    commands[kFormsFloor].argv.push_back(std::to_string(size));
+  }
+  if (Measure(commands[kFormsFloor], board).exitCode != 0) {
+    std::fprintf(stderr, "list_bench: the forms' floor failed in %s\n", board.c_str());
+    return false;
   }
   std::vector<std::vector<double>> times;
   std::vector<long> peak;
@@ -351,18 +411,27 @@ bool BenchForms(const std::string& bin, const std::string& work, long records, i
   FileEnd(board + "/ZEVEZOD.DAT", result.listBytes);
   result.records = records;
   result.fileList = Median(times[kPlain]);
+  result.utf8 = Median(times[kUtf8Form]);
+  result.html = Median(times[kHtmlForm]);
+  result.json = Median(times[kJsonForm]);
   result.web = Median(times[kWebForms]);
   result.zip = Median(times[kZipForm]);
+  result.every = Median(times[kEveryForm]);
   result.gzip = Median(times[kGzip]);
+  result.floor = Median(times[kFormsFloor]);
   result.webRatio =
       MedianOfRounds(runs, [&](size_t r) { return times[kWebForms][r] / times[kPlain][r]; });
   result.zipShare = MedianOfRounds(
       runs, [&](size_t r) { return (times[kZipForm][r] - times[kPlain][r]) / times[kGzip][r]; });
+  result.floorRatio =
+      MedianOfRounds(runs, [&](size_t r) { return times[kEveryForm][r] / times[kFormsFloor][r]; });
   result.peakKiB = peak[kPlain];
   result.everyFormPeakKiB = peak[kEveryForm];
   std::fprintf(stderr,
-               "list_bench: forms, %s records: filelist %.3f s, web forms %.3f s, zip %.3f s\n",
-               Grouped(records).c_str(), result.fileList, result.web, result.zip);
+               "list_bench: forms, %s records: filelist %.3f s, web forms %.3f s, zip %.3f s, "
+               "every form %.3f s, their floor %.3f s\n",
+               Grouped(records).c_str(), result.fileList, result.web, result.zip, result.every,
+               result.floor);
   if (!keep && std::system(("rm -rf " + board).c_str()) != 0) return false;
   return true;
 }
@@ -370,30 +439,64 @@ bool BenchForms(const std::string& bin, const std::string& work, long records, i
 void PrintFormsTable(const std::vector<FormsResult>& results, int runs) {
   std::printf(
       "\nthe list's other forms: the spread layout, wall-clock medians of %d run%s; the ZIP "
-      "archive's share is what it adds to filelist's time, to gzip's time on the same list\n\n",
+      "archive's share is what it adds to filelist's time, to gzip's time on the same list; the "
+      "forms' floor reads the database once and writes, syncs and renames the five files of the "
+      "run with every form\n\n",
       runs, runs == 1 ? "" : "s");
   std::printf(
-      "| records | list bytes | filelist | with --utf8 --html --json | web forms / filelist | "
-      "with --zip | gzip -6 of the list | ZIP's share of gzip | filelist peak RSS | with every "
+      "| records | list bytes | filelist | with --utf8 | with --html | with --json | with the "
+      "three | web forms / filelist | with --zip | gzip -6 of the list | ZIP's share of gzip | "
+      "with every form | forms' floor | every form / floor | filelist peak RSS | with every "
       "form | difference |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const FormsResult& r : results) {
     std::printf(
-        "| %s | %s | %.3f s | %.3f s | %.2f | %.3f s | %.3f s | %.2f | %s KiB | %s KiB | %s KiB "
-        "|\n",
-        Grouped(r.records).c_str(), Grouped(r.listBytes).c_str(), r.fileList, r.web, r.webRatio,
-        r.zip, r.gzip, r.zipShare, Grouped(r.peakKiB).c_str(), Grouped(r.everyFormPeakKiB).c_str(),
+        "| %s | %s | %.3f s | %.3f s | %.3f s | %.3f s | %.3f s | %.2f | %.3f s | %.3f s | %.2f "
+        "| %.3f s | %.3f s | %.2f | %s KiB | %s KiB | %s KiB |\n",
+        Grouped(r.records).c_str(), Grouped(r.listBytes).c_str(), r.fileList, r.utf8, r.html,
+        r.json, r.web, r.webRatio, r.zip, r.gzip, r.zipShare, r.every, r.floor, r.floorRatio,
+        Grouped(r.peakKiB).c_str(), Grouped(r.everyFormPeakKiB).c_str(),
         Grouped(r.everyFormPeakKiB - r.peakKiB).c_str());
   }
+}
+
+// Every median as "SERIES RECORDS SECONDS", a row each, series by series: the picture's data.
+bool WritePlotData(const std::string& path, const std::vector<Result>& results,
+                   const std::vector<FormsResult>& forms) {
+  FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) return false;
+  std::fprintf(out, "# series records seconds\n");
+  const auto list = [&](const char* series, double Result::*field) {
+    for (const Result& r : results) {
+      if (r.layout == "spread") std::fprintf(out, "%s %ld %.4f\n", series, r.records, r.*field);
+    }
+    std::fprintf(out, "\n\n");
+  };
+  list("filelist", &Result::fileList);
+  list("26-pass-floor", &Result::floor26);
+  list("one-pass-floor", &Result::floor1);
+  const auto form = [&](const char* series, double FormsResult::*field) {
+    for (const FormsResult& r : forms)
+      std::fprintf(out, "%s %ld %.4f\n", series, r.records, r.*field);
+    std::fprintf(out, "\n\n");
+  };
+  form("--utf8", &FormsResult::utf8);
+  form("--html", &FormsResult::html);
+  form("--json", &FormsResult::json);
+  form("--zip", &FormsResult::zip);
+  form("every-form", &FormsResult::every);
+  form("forms'-floor", &FormsResult::floor);
+  form("gzip-6", &FormsResult::gzip);
+  return std::fclose(out) == 0;
 }
 
 int Usage() {
   std::fprintf(stderr,
                "usage: list_bench BIN_DIR WORK_DIR [--runs N] [--records N[,N...]] "
                "[--layouts L[,L...]]\n"
-               "                  [--forms-records N[,N...]] [--keep]\n"
-               "       list_bench BIN_DIR WORK_DIR --quick\n"
-               "       list_bench --floor PASSES LIST_BYTES\n");
+               "                  [--forms-records N[,N...]] [--plot-data FILE] [--keep]\n"
+               "       list_bench BIN_DIR WORK_DIR --quick [--plot-data FILE]\n"
+               "       list_bench --floor PASSES LIST_BYTES [FORM_BYTES...]\n");
   return 2;
 }
 
@@ -453,13 +556,16 @@ void PrintTable(const std::vector<Result>& results, int runs, const std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && !std::strcmp(argv[1], "--floor")) {
-    return Floor(std::atoi(argv[2]), std::atoll(argv[3]));
+  if (argc >= 4 && !std::strcmp(argv[1], "--floor")) {
+    std::vector<long long> bytes;
+    for (int i = 3; i < argc; ++i) bytes.push_back(std::atoll(argv[i]));
+    return Floor(std::atoi(argv[2]), bytes);
   }
   if (argc < 3) return Usage();
   std::string bin = argv[1], work = argv[2];
   int runs = 7;
   bool keep = false;
+  std::string plotData;
   std::vector<long> sizes = {10000, 200000, 5000000};
   std::vector<long> formSizes = {10000, 200000, 1000000};
   std::vector<std::string> layouts(std::begin(kLayouts), std::end(kLayouts));
@@ -487,6 +593,8 @@ int main(int argc, char** argv) {
         if (item.empty() || *end != '\0' || n <= 0) return Usage();
         list.push_back(n);
       }
+    } else if (option == "--plot-data") {
+      plotData = value;
     } else if (option == "--layouts") {
       layouts = Items(value);
       for (const std::string& layout : layouts) {
@@ -523,10 +631,14 @@ int main(int argc, char** argv) {
   std::vector<FormsResult> formResults;
   for (long records : formSizes) {
     FormsResult r;
-    if (!BenchForms(bin, work, records, runs, keep, r)) return 1;
+    if (!BenchForms(self, bin, work, records, runs, keep, r)) return 1;
     formResults.push_back(r);
   }
   PrintTable(results, runs, loadBefore);
   PrintFormsTable(formResults, runs);
+  if (!plotData.empty() && !WritePlotData(plotData, results, formResults)) {
+    std::fprintf(stderr, "list_bench: could not write %s\n", plotData.c_str());
+    return 1;
+  }
   return 0;
 }

@@ -104,7 +104,7 @@ const OtherShape* OtherShapeOf(uint8_t character) {
 char Cp437LineDrawing(uint8_t character) {
   if (character >= kFirstBox && character <= kLastBox) return kBoxShapes[character - kFirstBox];
   const OtherShape* shape = OtherShapeOf(character);
-  return shape ? shape->lineDrawing : 0;
+  return shape ? shape->lineDrawing : '\0';
 }
 
 char Cp437AsciiStandIn(uint8_t character) {
@@ -113,5 +113,5 @@ char Cp437AsciiStandIn(uint8_t character) {
     return shape == 'x' ? '|' : shape == 'q' ? '-' : '+';
   }
   const OtherShape* shape = OtherShapeOf(character);
-  return shape ? shape->ascii : 0;
+  return shape ? shape->ascii : '\0';
 }

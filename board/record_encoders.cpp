@@ -13,8 +13,9 @@ void PutText(std::string& record, size_t offset, const std::string& text) {
     record[offset + 1 + i] = text[i];
 }
 
-void PutInt(std::string& record, size_t offset, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) record[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+void PutInt(std::string& record, size_t offset, uint32_t value, size_t bytes) {
+  for (size_t i = 0; i < bytes; ++i)
+    record[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 }  // namespace

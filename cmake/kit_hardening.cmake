@@ -10,7 +10,7 @@
 # sanitizers replace the very functions _FORTIFY_SOURCE checks, and a Debug build is not
 # optimised, which _FORTIFY_SOURCE needs.
 set(KIT_HARDENED OFF)
-if(KIT_SANITIZE OR KIT_FUZZ OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+if(KIT_SANITIZE OR KIT_TSAN OR KIT_FUZZ OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   return()
 endif()
 set(KIT_HARDENED ON)

@@ -160,6 +160,14 @@ function(kit_test name)
     add_dependencies(${name} ${arg_PROGRAMS})
   endif()
   # NO_PRETTY_VALUES: a parameterised case is named by its own name, not a dump of its bytes.
+  # Under ThreadSanitizer, whose programs run many times slower, a case may take KIT_TEST_TIMEOUT
+  # seconds (900 unless told) instead.
+  if(KIT_TSAN)
+    if(NOT DEFINED KIT_TEST_TIMEOUT)
+      set(KIT_TEST_TIMEOUT 900)
+    endif()
+    set(arg_TIMEOUT ${KIT_TEST_TIMEOUT})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
                        PROPERTIES TIMEOUT ${arg_TIMEOUT})
   # Which case is in which file, the test program says once it is built (kit_test_labels.cmake);

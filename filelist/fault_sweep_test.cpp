@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/record_encoders.h"
+#include "testing/filelist/form_runs.h"
 #include "testing/filelist/list_runs.h"
 
 namespace {
@@ -28,7 +29,14 @@ struct SweptBoard {
   bool deletingCommand;
   int changeAt = 0;
   std::string changed = "";  // the database's first bytes from then on
+  // A form asked for besides the list, written to LIST.ZIP; none when null.
+  const ListFormKind* form = nullptr;
 };
+
+// Asks `program` for `swept`'s form, if any.
+void AskForTheForm(const SweptBoard& swept, FileList& program) {
+  if (swept.form) program.formRequests = {{swept.form, "LIST.ZIP"}};
+}
 
 // Puts `swept`'s change of the database into `host`.
 void ChangeAsSwept(const SweptBoard& swept, MemoryHost& host) {
@@ -47,7 +55,7 @@ Board LargeBoard() {
   board.config.areaCount = 3;
   std::vector<FileEntry> files;
   for (int i = 0; i < 2500; ++i) {
-    FileEntry entry = board.files[i % 2];
+    FileEntry entry = board.files[static_cast<size_t>(i % 2)];
     entry.areaLetter = std::string(1, static_cast<char>('A' + i % 3));
     files.push_back(entry);
   }
@@ -66,6 +74,9 @@ const SweptBoard kSweptBoards[] = {
     {"a large board, the delete command deleting", LargeBoard(), true, true},
     {"a large board whose database changes between the two passes", LargeBoard(), true, false, 3,
      kMoved},
+    // Every failure and Ctrl-Break while the ZIP archive's threads deflate it.
+    {"a long list and its ZIP archive, deflated on threads", ManyFilesBoard(5000), true, false, 0,
+     "", &ThreadedZipKind()},
 };
 
 class SweptListRun : public SweptRun {
@@ -75,6 +86,7 @@ class SweptListRun : public SweptRun {
     run_.host.environment["COMSPEC"] = "C:\\COMMAND.COM";
     if (swept.deletingCommand) DeleteAsAsked(run_.host);
     ChangeAsSwept(swept, run_.host);
+    AskForTheForm(swept, run_.program);
   }
   MemoryHost& Host() override { return run_.host; }
   const Console& Screen() override { return run_.console; }
@@ -90,6 +102,7 @@ FaultSweep SweepOf(const SweptBoard& swept) {
   noPhone.phone.clear();
   ListRun withoutPhone(noPhone);
   ChangeAsSwept(swept, withoutPhone.host);
+  AskForTheForm(swept, withoutPhone.program);
   EXPECT_EQ(withoutPhone.Run(), 0);
   return FaultSweep(
       [&swept] { return std::make_unique<SweptListRun>(swept, swept.board); }, "zevezod.dat",
@@ -121,19 +134,25 @@ TEST(FaultSweep, EveryFaultAndEveryCtrlBreakLeaveTheNewListOrThePreviousFiles) {
     // A changed database begins a second new list, a pass per area, and, since the database
     // was not at the end what it was at the start, a third from the first record on; every
     // operation of each is swept too.
-    EXPECT_EQ(sweep.Count(HostOp::kBegin), swept.changeAt ? 3 : 1);
+    EXPECT_EQ(sweep.Count(HostOp::kBegin), swept.changeAt ? 3 : swept.form ? 2 : 1);
     if (swept.board.files.size() > 100) {
       EXPECT_GT(sweep.Count(HostOp::kWriteBack), 1) << "the early write-outs are not swept";
     }
     sweep.ExpectEveryRunToKeep(
         {swept.oldList, swept.deletingCommand,
          ": the new list was already in place when Ctrl-Break ended the run",
-         swept.oldList
-             ? "ended by Ctrl-Break; the list was not rebuilt, the previous ZEVEZOD.DAT is kept\n"
-             : "ended by Ctrl-Break; the list was not rebuilt; there is no ZEVEZOD.DAT\n",
+         std::string(
+             swept.oldList
+                 ? "ended by Ctrl-Break; the list was not rebuilt, the previous "
+                   "ZEVEZOD.DAT is kept"
+                 : "ended by Ctrl-Break; the list was not rebuilt; there is no ZEVEZOD.DAT") +
+             (swept.form ? "; every form's file is as it was\n" : "\n"),
          [&swept](const SweptFault& f, const ForkedRun& end, const SweepOutcome& o) {
            return IsAnEndOfTheListBuilder(swept, f, end, o);
-         }});
+         },
+         swept.form ? 1 : 0,
+         "LIST.ZIP: the new forms were already in place when Ctrl-Break ended the run; the list "
+         "ZEVEZOD.DAT was not replaced\n"});
   }
 }
 

@@ -6,13 +6,16 @@
 // whether the list was replaced or the previous one kept, and what standard error names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
 
 #include "board/record_encoders.h"
+#include "testing/filelist/form_runs.h"
 #include "testing/filelist/list_runs.h"
 
 namespace {
@@ -33,75 +36,303 @@ struct FaultRow {
   int column;
   std::string text;
   List list;
-  std::string errorLine;  // the end of standard error: file and cause
-  std::string log = "";   // what the run wrote to the logs besides, after the board directory
+  std::string errorLine = "";  // the end of standard error, file and cause; "": no such line
+  std::string log = "";        // what the run wrote to the logs besides, after the board directory
 };
 
 // The sample board has two records, both of the first of its two areas. Its run opens
 // FILEINFO.DAT once and takes its size twice (the open, and as the first pass begins), reads
 // each file in one view, and writes the small list out in one write when it is put in place.
 const FaultRow kFaultRows[] = {
-    {"FILEINFO.DAT refused", HostOp::kOpen, "FILEINFO.DAT", 1, EACCES, 1, 7, 15,
-     kFileInfoRefusedText, List::kKept, "",
-     ": FILEINFO.DAT could not be opened: access denied\n"
-     ": the configuration's version was not checked; the list was not rebuilt\n"},
-    {"no handle for FILEINFO.DAT", HostOp::kOpen, "FILEINFO.DAT", 1, EMFILE, 1, 7, 15,
-     kFileInfoRefusedText, List::kKept, "",
-     ": FILEINFO.DAT could not be opened: too many open files\n"
-     ": the configuration's version was not checked; the list was not rebuilt\n"},
-    {"FILEINFO.DAT gone", HostOp::kOpen, "FILEINFO.DAT", 1, ENOENT, 1, 7, 15, kFileInfoNoticeText,
-     List::kKept, "",
-     ": FILEINFO.DAT was not found; the list was not rebuilt\n"
-     ": the configuration's version was not checked; the list was not rebuilt\n"},
-    {"CONFIGWC.BBS refused", HostOp::kOpen, "CONFIGWC.BBS", 1, EACCES, 1, 7, 15, kConfigRefusedText,
-     List::kKept, "",
-     ": CONFIGWC.BBS could not be opened: access denied\n"
-     ": the configuration's version was not checked; the list was not rebuilt\n"},
-    {"no handle for PHONE.DAT", HostOp::kOpen, "PHONE.DAT", 1, EMFILE, 4, 12, 1, "", List::kKept,
-     ": PHONE.DAT: too many open files (run-time error 4)"},
-    {"PHONE.DAT refused", HostOp::kOpen, "PHONE.DAT", 1, EACCES, 5, 12, 1, "", List::kKept,
-     ": PHONE.DAT: access denied (run-time error 5)"},
-    {"old list not to be looked at: no delete command", HostOp::kLook, "ZEVEZOD.DAT", 1, EIO, 0, 15,
-     10, kClosingMessage, List::kReplaced, ""},
-    {"CONFIGWC.BBS read", HostOp::kRead, "CONFIGWC.BBS", 1, EIO, 162, 12, 1, "", List::kKept,
-     ": CONFIGWC.BBS: an input/output error (run-time error 162)"},
-    {"PHONE.DAT read", HostOp::kRead, "PHONE.DAT", 1, EIO, 162, 12, 1, "", List::kKept,
-     ": PHONE.DAT: an input/output error (run-time error 162)"},
-    {"first pass read", HostOp::kRead, "FILEINFO.DAT", 1, EIO, 162, 15, 10, kInFirstArea,
-     List::kKept, ": FILEINFO.DAT: an input/output error (run-time error 162)"},
-    {"second pass read", HostOp::kRead, "FILEINFO.DAT", 2, EIO, 162, 15, 10, kInSecondArea,
-     List::kKept, ": FILEINFO.DAT: an input/output error (run-time error 162)"},
-    {"first pass size", HostOp::kSize, "FILEINFO.DAT", 2, EIO, 162, 15, 10, "Working on file area:",
-     List::kKept, ": FILEINFO.DAT: an input/output error (run-time error 162)"},
-    {"new list refused", HostOp::kBegin, "ZEVEZOD.DAT", 1, EACCES, 5, 12, 1, "", List::kKept,
-     ": ZEVEZOD.DAT: access denied (run-time error 5)"},
-    {"new list on a read-only disk", HostOp::kBegin, "ZEVEZOD.DAT", 1, EROFS, 5, 12, 1, "",
-     List::kKept, ": ZEVEZOD.DAT: the file system is read-only (run-time error 5)"},
-    {"no room for a new list", HostOp::kBegin, "ZEVEZOD.DAT", 1, ENOSPC, 101, 12, 1, "",
-     List::kKept, ": ZEVEZOD.DAT: no space left on the device (run-time error 101)"},
-    {"no handle for the new list", HostOp::kBegin, "ZEVEZOD.DAT", 1, EMFILE, 4, 12, 1, "",
-     List::kKept, ": ZEVEZOD.DAT: too many open files (run-time error 4)"},
-    {"final write-out, disk full", HostOp::kWrite, "ZEVEZOD.DAT", 1, ENOSPC, 101, 15, 10,
-     kInSecondArea, List::kKept, ": ZEVEZOD.DAT: no space left on the device (run-time error 101)"},
-    {"final write-out, quota", HostOp::kWrite, "ZEVEZOD.DAT", 1, EDQUOT, 101, 15, 10, kInSecondArea,
-     List::kKept, ": ZEVEZOD.DAT: the disk quota is used up (run-time error 101)"},
-    {"final write-out, size limit", HostOp::kWrite, "ZEVEZOD.DAT", 1, EFBIG, 101, 15, 10,
-     kInSecondArea, List::kKept,
-     ": ZEVEZOD.DAT: the file-size limit was reached (run-time error 101)"},
-    {"final write-out, disk error", HostOp::kWrite, "ZEVEZOD.DAT", 1, EIO, 162, 15, 10,
-     kInSecondArea, List::kKept, ": ZEVEZOD.DAT: an input/output error (run-time error 162)"},
-    {"sync, disk error", HostOp::kSync, "ZEVEZOD.DAT", 1, EIO, 162, 15, 10, kInSecondArea,
-     List::kKept, ": ZEVEZOD.DAT: an input/output error (run-time error 162)"},
-    {"sync, disk full", HostOp::kSync, "ZEVEZOD.DAT", 1, ENOSPC, 101, 15, 10, kInSecondArea,
-     List::kKept, ": ZEVEZOD.DAT: no space left on the device (run-time error 101)"},
-    {"close, quota", HostOp::kClose, "ZEVEZOD.DAT", 1, EDQUOT, 101, 15, 10, kInSecondArea,
-     List::kKept, ": ZEVEZOD.DAT: the disk quota is used up (run-time error 101)"},
-    {"close, disk error", HostOp::kClose, "ZEVEZOD.DAT", 1, EIO, 162, 15, 10, kInSecondArea,
-     List::kKept, ": ZEVEZOD.DAT: an input/output error (run-time error 162)"},
-    {"rename refused", HostOp::kRename, "ZEVEZOD.DAT", 1, EACCES, 5, 15, 10, kInSecondArea,
-     List::kKept, ": ZEVEZOD.DAT: access denied (run-time error 5)"},
-    {"rename, disk error", HostOp::kRename, "ZEVEZOD.DAT", 1, EIO, 162, 15, 10, kInSecondArea,
-     List::kKept, ": ZEVEZOD.DAT: an input/output error (run-time error 162)"},
+    {.what = "FILEINFO.DAT refused",
+     .op = HostOp::kOpen,
+     .file = "FILEINFO.DAT",
+     .nth = 1,
+     .err = EACCES,
+     .exitCode = 1,
+     .row = 7,
+     .column = 15,
+     .text = kFileInfoRefusedText,
+     .list = List::kKept,
+     .log = ": FILEINFO.DAT could not be opened: access denied\n"
+            ": the configuration's version was not checked; the list was not rebuilt\n"},
+    {.what = "no handle for FILEINFO.DAT",
+     .op = HostOp::kOpen,
+     .file = "FILEINFO.DAT",
+     .nth = 1,
+     .err = EMFILE,
+     .exitCode = 1,
+     .row = 7,
+     .column = 15,
+     .text = kFileInfoRefusedText,
+     .list = List::kKept,
+     .log = ": FILEINFO.DAT could not be opened: too many open files\n"
+            ": the configuration's version was not checked; the list was not rebuilt\n"},
+    {.what = "FILEINFO.DAT gone",
+     .op = HostOp::kOpen,
+     .file = "FILEINFO.DAT",
+     .nth = 1,
+     .err = ENOENT,
+     .exitCode = 1,
+     .row = 7,
+     .column = 15,
+     .text = kFileInfoNoticeText,
+     .list = List::kKept,
+     .log = ": FILEINFO.DAT was not found; the list was not rebuilt\n"
+            ": the configuration's version was not checked; the list was not rebuilt\n"},
+    {.what = "CONFIGWC.BBS refused",
+     .op = HostOp::kOpen,
+     .file = "CONFIGWC.BBS",
+     .nth = 1,
+     .err = EACCES,
+     .exitCode = 1,
+     .row = 7,
+     .column = 15,
+     .text = kConfigRefusedText,
+     .list = List::kKept,
+     .log = ": CONFIGWC.BBS could not be opened: access denied\n"
+            ": the configuration's version was not checked; the list was not rebuilt\n"},
+    {.what = "no handle for PHONE.DAT",
+     .op = HostOp::kOpen,
+     .file = "PHONE.DAT",
+     .nth = 1,
+     .err = EMFILE,
+     .exitCode = 4,
+     .row = 12,
+     .column = 1,
+     .text = "",
+     .list = List::kKept,
+     .errorLine = ": PHONE.DAT: too many open files (run-time error 4)"},
+    {.what = "PHONE.DAT refused",
+     .op = HostOp::kOpen,
+     .file = "PHONE.DAT",
+     .nth = 1,
+     .err = EACCES,
+     .exitCode = 5,
+     .row = 12,
+     .column = 1,
+     .text = "",
+     .list = List::kKept,
+     .errorLine = ": PHONE.DAT: access denied (run-time error 5)"},
+    {.what = "old list not to be looked at: no delete command",
+     .op = HostOp::kLook,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = EIO,
+     .exitCode = 0,
+     .row = 15,
+     .column = 10,
+     .text = kClosingMessage,
+     .list = List::kReplaced},
+    {.what = "CONFIGWC.BBS read",
+     .op = HostOp::kRead,
+     .file = "CONFIGWC.BBS",
+     .nth = 1,
+     .err = EIO,
+     .exitCode = 162,
+     .row = 12,
+     .column = 1,
+     .text = "",
+     .list = List::kKept,
+     .errorLine = ": CONFIGWC.BBS: an input/output error (run-time error 162)"},
+    {.what = "PHONE.DAT read",
+     .op = HostOp::kRead,
+     .file = "PHONE.DAT",
+     .nth = 1,
+     .err = EIO,
+     .exitCode = 162,
+     .row = 12,
+     .column = 1,
+     .text = "",
+     .list = List::kKept,
+     .errorLine = ": PHONE.DAT: an input/output error (run-time error 162)"},
+    {.what = "first pass read",
+     .op = HostOp::kRead,
+     .file = "FILEINFO.DAT",
+     .nth = 1,
+     .err = EIO,
+     .exitCode = 162,
+     .row = 15,
+     .column = 10,
+     .text = kInFirstArea,
+     .list = List::kKept,
+     .errorLine = ": FILEINFO.DAT: an input/output error (run-time error 162)"},
+    {.what = "second pass read",
+     .op = HostOp::kRead,
+     .file = "FILEINFO.DAT",
+     .nth = 2,
+     .err = EIO,
+     .exitCode = 162,
+     .row = 15,
+     .column = 10,
+     .text = kInSecondArea,
+     .list = List::kKept,
+     .errorLine = ": FILEINFO.DAT: an input/output error (run-time error 162)"},
+    {.what = "first pass size",
+     .op = HostOp::kSize,
+     .file = "FILEINFO.DAT",
+     .nth = 2,
+     .err = EIO,
+     .exitCode = 162,
+     .row = 15,
+     .column = 10,
+     .text = "Working on file area:",
+     .list = List::kKept,
+     .errorLine = ": FILEINFO.DAT: an input/output error (run-time error 162)"},
+    {.what = "new list refused",
+     .op = HostOp::kBegin,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = EACCES,
+     .exitCode = 5,
+     .row = 12,
+     .column = 1,
+     .text = "",
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: access denied (run-time error 5)"},
+    {.what = "new list on a read-only disk",
+     .op = HostOp::kBegin,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = EROFS,
+     .exitCode = 5,
+     .row = 12,
+     .column = 1,
+     .text = "",
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: the file system is read-only (run-time error 5)"},
+    {.what = "no room for a new list",
+     .op = HostOp::kBegin,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = ENOSPC,
+     .exitCode = 101,
+     .row = 12,
+     .column = 1,
+     .text = "",
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: no space left on the device (run-time error 101)"},
+    {.what = "no handle for the new list",
+     .op = HostOp::kBegin,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = EMFILE,
+     .exitCode = 4,
+     .row = 12,
+     .column = 1,
+     .text = "",
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: too many open files (run-time error 4)"},
+    {.what = "final write-out, disk full",
+     .op = HostOp::kWrite,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = ENOSPC,
+     .exitCode = 101,
+     .row = 15,
+     .column = 10,
+     .text = kInSecondArea,
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: no space left on the device (run-time error 101)"},
+    {.what = "final write-out, quota",
+     .op = HostOp::kWrite,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = EDQUOT,
+     .exitCode = 101,
+     .row = 15,
+     .column = 10,
+     .text = kInSecondArea,
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: the disk quota is used up (run-time error 101)"},
+    {.what = "final write-out, size limit",
+     .op = HostOp::kWrite,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = EFBIG,
+     .exitCode = 101,
+     .row = 15,
+     .column = 10,
+     .text = kInSecondArea,
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: the file-size limit was reached (run-time error 101)"},
+    {.what = "final write-out, disk error",
+     .op = HostOp::kWrite,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = EIO,
+     .exitCode = 162,
+     .row = 15,
+     .column = 10,
+     .text = kInSecondArea,
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: an input/output error (run-time error 162)"},
+    {.what = "sync, disk error",
+     .op = HostOp::kSync,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = EIO,
+     .exitCode = 162,
+     .row = 15,
+     .column = 10,
+     .text = kInSecondArea,
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: an input/output error (run-time error 162)"},
+    {.what = "sync, disk full",
+     .op = HostOp::kSync,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = ENOSPC,
+     .exitCode = 101,
+     .row = 15,
+     .column = 10,
+     .text = kInSecondArea,
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: no space left on the device (run-time error 101)"},
+    {.what = "close, quota",
+     .op = HostOp::kClose,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = EDQUOT,
+     .exitCode = 101,
+     .row = 15,
+     .column = 10,
+     .text = kInSecondArea,
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: the disk quota is used up (run-time error 101)"},
+    {.what = "close, disk error",
+     .op = HostOp::kClose,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = EIO,
+     .exitCode = 162,
+     .row = 15,
+     .column = 10,
+     .text = kInSecondArea,
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: an input/output error (run-time error 162)"},
+    {.what = "rename refused",
+     .op = HostOp::kRename,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = EACCES,
+     .exitCode = 5,
+     .row = 15,
+     .column = 10,
+     .text = kInSecondArea,
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: access denied (run-time error 5)"},
+    {.what = "rename, disk error",
+     .op = HostOp::kRename,
+     .file = "ZEVEZOD.DAT",
+     .nth = 1,
+     .err = EIO,
+     .exitCode = 162,
+     .row = 15,
+     .column = 10,
+     .text = kInSecondArea,
+     .list = List::kKept,
+     .errorLine = ": ZEVEZOD.DAT: an input/output error (run-time error 162)"},
 };
 
 // A run of the list builder on a board in memory with a previous list, in a child process.
@@ -131,7 +362,7 @@ struct FaultRun {
       for (size_t at = 0; (at = log.find(list.host.directory, at)) != log.npos;)
         log.erase(at, list.host.directory.size());
       return fate + "|" + (names == namesBefore ? "same names" : "other names") + "|" +
-             WindowRow(list.console, row).substr(column - 1) + "|" + log;
+             WindowRow(list.console, row).substr(static_cast<size_t>(column - 1)) + "|" + log;
     });
   }
 };
@@ -143,9 +374,10 @@ TEST(FaultTable, EveryFailingOperationEndsTheRunAndKeepsThePreviousList) {
     run.list.host.Fail(f.op, f.nth, f.err, f.file);
     ForkedRun end = run.Run(f.row, f.column);
     EXPECT_EQ(end.exitCode, f.exitCode);
-    EXPECT_EQ(end.state, std::string(f.list == List::kKept ? "kept" : "replaced, total: 2") +
-                             "|same names|" + WindowLine(f.column, f.text).substr(f.column - 1) +
-                             "|" + f.log);
+    EXPECT_EQ(end.state,
+              std::string(f.list == List::kKept ? "kept" : "replaced, total: 2") + "|same names|" +
+                  WindowLine(f.column, f.text).substr(static_cast<size_t>(f.column - 1)) + "|" +
+                  f.log);
     if (f.errorLine.empty()) {
       EXPECT_EQ(end.errors, "");
       EXPECT_EQ(end.output, "");
@@ -282,6 +514,67 @@ TEST(FaultTable, ACtrlBreakInTheMiddleOfAPassEndsItThere) {
     EXPECT_EQ(end.exitCode, 255);
     EXPECT_EQ(end.state,
               "0|" + kOldList + "|" + WindowLine(10, kInFirstArea) + "|" + WindowLine(1, "^C"));
+  }
+}
+
+// The ZIP archive deflated on threads (a list long enough for them) fails as the one stream
+// does: a thread that finds no memory, the archive's write or sync while the threads are at
+// work, a Ctrl-Break meanwhile. The run ends once, with one report, the previous list and the
+// previous archive kept, and nothing left beside them.
+TEST(FaultTable, TheZipArchivesThreadsEndTheRunOnceAndKeepThePreviousFiles) {
+  struct Row {
+    const char* what;
+    const ListFormKind& kind;
+    HostOp op;
+    int nth;  // among the archive's operations of this kind; 0 for none
+    int err;
+    int breakAtRead;  // a Ctrl-Break just before this read of FILEINFO.DAT; 0 for none
+    int exitCode;
+    std::string errorLine;
+  };
+  const Row rows[] = {
+      {"a thread without memory", ThreadedZipWithoutMemoryKind(), HostOp::kOpen, 0, 0, 0, 8,
+       ": list.zip: not enough memory (run-time error 8)"},
+      {"the archive's first write, while they deflate", ThreadedZipKind(), HostOp::kWrite, 1,
+       ENOSPC, 0, 101, ": list.zip: no space left on the device (run-time error 101)"},
+      {"its last write, as it is made durable", ThreadedZipKind(), HostOp::kWrite, 2, EIO, 0, 162,
+       ": list.zip: an input/output error (run-time error 162)"},
+      {"its sync", ThreadedZipKind(), HostOp::kSync, 1, EIO, 0, 162,
+       ": list.zip: an input/output error (run-time error 162)"},
+      {"a Ctrl-Break while they deflate", ThreadedZipKind(), HostOp::kOpen, 0, 0, 3, 255,
+       "ended by Ctrl-Break; the list was not rebuilt, the previous ZEVEZOD.DAT is kept; every "
+       "form's file is as it was"},
+  };
+  const std::string oldArchive = "the previous archive";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    FaultRun run(ManyFilesBoard(5000));
+    MemoryHost& host = run.list.host;
+    host.Put("list.zip", oldArchive);
+    run.list.program.formRequests = {{&r.kind, "list.zip"}};
+    if (r.nth > 0) host.Fail(r.op, r.nth, r.err, "list.zip");
+    int zipWrites = 0;
+    host.before = [&](MemoryHost&, HostOp op, const std::string& name, int nth) {
+      if (op == HostOp::kWrite && name == "list.zip") ++zipWrites;
+      if (r.breakAtRead > 0 && op == HostOp::kRead && name == "FILEINFO.DAT" &&
+          nth == r.breakAtRead)
+        raise(SIGINT);
+    };
+    const std::set<std::string> namesBefore = {"CONFIGWC.BBS", "FILEINFO.DAT", "PHONE.DAT",
+                                               "ZEVEZOD.DAT", "list.zip"};
+    ForkedRun end = run.list.RunTakingBreaks([&] {
+      std::set<std::string> names;
+      for (const auto& [name, file] : host.files) names.insert(name);
+      return std::string(host.Get("ZEVEZOD.DAT") == kOldList ? "list kept" : "list changed") +
+             (host.Get("list.zip") == oldArchive ? ", archive kept" : ", archive changed") +
+             (names == namesBefore ? ", same names" : ", other names") + ", " +
+             std::to_string(zipWrites) + " writes";
+    });
+    EXPECT_EQ(end.exitCode, r.exitCode);
+    EXPECT_TRUE(end.state.starts_with("list kept, archive kept, same names, ")) << end.state;
+    EXPECT_TRUE(end.errors.ends_with(r.errorLine + "\n")) << end.errors;
+    // One report, one line, whichever thread met the failure.
+    EXPECT_EQ(std::count(end.errors.begin(), end.errors.end(), '\n'), 1) << end.errors;
   }
 }
 

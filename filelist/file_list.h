@@ -84,9 +84,9 @@ struct FileList {
   // Hands `header` to every form. ZEVEZOD.DAT gets its header box: nine lines, or eight without
   // the phone line.
   void WriteListHeader();
-  // Hands area currentArea's heading to every form. ZEVEZOD.DAT gets its four banner lines:
-  // an empty line, a row of asterisks, the area's name in its box line, another row.
-  void WriteAreaBanner();
+  // Hands area n's heading to every form. ZEVEZOD.DAT gets its four banner lines: an empty
+  // line, a row of asterisks, the area's name in its box line, another row.
+  void WriteAreaBanner(int n);
   // Closes CONFIGWC.BBS, ZEVEZOD.DAT and FILEINFO.DAT. After a notice no list was written:
   // an old list stays exactly as it was, and only where there was none does the empty new
   // one take its name.
@@ -115,8 +115,8 @@ struct FileList {
   // Makes the forms: ZEVEZOD.DAT's on listFile, then one for each of formRequests on a new
   // version of its file (Host::BeginReplacement, as for ZEVEZOD.DAT), or of its directory.
   void BeginForms();
-  // Area currentArea's name on the progress row, in place of the one before.
-  void ShowAreaName();
+  // Area n's name on the progress row, in place of the one before.
+  void ShowAreaName(int n);
   // Whether the list is written in two passes (WritePlacedList) rather than one per area:
   // where that reads the database fewer times, more than two areas having a letter, and only
   // for ZEVEZOD.DAT alone, the one form whose entries' sizes are known before they are
@@ -127,9 +127,9 @@ struct FileList {
   // pass takes the database's end as `firstEnd` says, the others keep it.
   void WriteAreasInTurn(End firstEnd);
   // One pass over FILEINFO.DAT, from where it stands (its first record, just rewound) to its
-  // end, writing the entry of every record of area currentArea (1 to 26) that IsListed. A
-  // pending Ctrl-Break is acted on between two views of the file.
-  void ListArea();
+  // end, writing the entry of every record of area n (1 to 26) that IsListed. A pending
+  // Ctrl-Break is acted on between two views of the file.
+  void ListArea(int n);
   // The same list as WriteAreasInTurn in two passes over FILEINFO.DAT (filelist/list_parts.h),
   // the first taking the database's end: SizeParts, LayOutList, PlaceEntries. The progress
   // row shows the first area's name as the first pass begins and each next one as the part
@@ -146,9 +146,9 @@ struct FileList {
   // The second pass: every listed record's entry into its area's part. False as soon as one
   // does not fit, or when a part is not complete after the last record.
   bool PlaceEntries();
-  // On the progress row, the name of every area after currentArea, in turn, up to the first
-  // whose part is not complete yet.
-  void ShowCompleteAreas();
+  // On the progress row, the name of every area after `shown`, the one it shows, in turn, up
+  // to the first whose part is not complete yet; `shown` is then that one.
+  void ShowCompleteAreas(int& shown);
   // A fresh new version of ZEVEZOD.DAT in place of the one begun, which goes, with the header
   // again and no entry counted: a list begun anew.
   void StartListAgain();
@@ -191,8 +191,8 @@ struct FileList {
   }
   // Area n's number, letter and name.
   AreaHeading Heading(int n) const;
-  // Tells every form that area currentArea ends, with the number of records it listed.
-  void WriteAreaEnd();
+  // Tells every form that the area begun last ends, having listed `count` records.
+  void WriteAreaEnd(int32_t count);
   // Hands listedCount to every form; ZEVEZOD.DAT ends in two empty lines and "total: ".
   void WriteListFooter();
   // Makes every requested form's new file durable.
@@ -237,8 +237,6 @@ struct FileList {
   // Every listed record counts: a board with more files than a 16-bit counter holds still
   // gets its true total.
   int32_t listedCount = 0;
-  int16_t currentArea = 0;       // the area WriteFileList is writing, 1 to areaCount
-  int32_t listedBeforeArea = 0;  // listedCount when currentArea began
   // Entry n (1 to kLetteredAreas) is the letter of file area n, "A" to "Z"; entry 0 is unused.
   ShortText areaLetters[kLetteredAreas + 1];
 };

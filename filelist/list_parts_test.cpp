@@ -39,7 +39,9 @@ class PartsOfTheList : public ::testing::Test {
     for (int n = 1; n <= ListParts::kAreas; ++n) {
       parts_.Place(n, list_.Offset());
       ASSERT_TRUE(list_.Skip(parts_.SizedBytes(n)).ok());
-      ASSERT_TRUE(list_.Write(n <= static_cast<int>(after.size()) ? after[n - 1] : "").ok());
+      ASSERT_TRUE(
+          list_.Write(n <= static_cast<int>(after.size()) ? after[static_cast<size_t>(n - 1)] : "")
+              .ok());
     }
   }
   std::string Committed() {

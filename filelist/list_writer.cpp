@@ -9,15 +9,10 @@
 #include "filelist/file_list.h"
 #include "filelist/forms/text_list_form.h"
 #include "platform/runtime/halt.h"
+#include "platform/runtime/report.h"
 #include "screenutil/text_helpers.h"
 
 namespace {
-
-// Options of the text helpers: leading and trailing blanks off, the date spelt out, the
-// time on the 12-hour clock without seconds.
-constexpr uint16_t kTrimBoth = 6;
-constexpr uint16_t kLongDate = 8;
-constexpr uint16_t kShortTime = 3;
 
 // The status window's progress row and its columns.
 constexpr int kProgressRow = 15;
@@ -37,10 +32,10 @@ void TakeFileInfo(const uint8_t* bytes, FileInfoRecord& record) {
   record.description2 = TrimText(record.description2, kTrimBoth);
 }
 
-// The files' names, separated by ", ".
+// The files' names, separated by ", ", as the report shows them.
 std::string Joined(const std::vector<std::string>& names) {
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + LogText(name);
   return text;
 }
 
@@ -80,6 +75,7 @@ bool FileList::WriteListOnce(bool lastAttempt) {
   listedCount = 0;
   BeginForms();
   TakeListHeader();
+  header.databaseBytes = before.size;  // as the passes find it, or the attempt is not kept
   WriteListHeader();
   if (!PlacesEntries()) {
     WriteAreasInTurn(End::kTakenAnew);
@@ -97,17 +93,17 @@ bool FileList::WriteListOnce(bool lastAttempt) {
 
 void FileList::WriteAreasInTurn(End firstEnd) {
   for (int n = 1; n <= config.areaCount; ++n) {
-    currentArea = static_cast<int16_t>(n);
     // No record belongs to an area without a letter, so its pass would read the whole database
     // for nothing. The database was opened once: every pass reads the same version of it, even
     // when the board renames a new one over it meanwhile, and the records that were there as
     // the first pass began, no more and no fewer.
     const bool hasLetter = n <= kLetteredAreas;
     if (hasLetter) Check(fileInfoFile.Rewind(n == 1 ? firstEnd : End::kKept));
-    WriteAreaBanner();
-    ShowAreaName();
-    if (hasLetter) ListArea();
-    WriteAreaEnd();
+    WriteAreaBanner(n);
+    ShowAreaName(n);
+    const int32_t listedBefore = listedCount;
+    if (hasLetter) ListArea(n);
+    WriteAreaEnd(listedCount - listedBefore);
   }
   WriteListFooter();
 }
@@ -136,8 +132,8 @@ void FileList::BeginForms() {
   }
 }
 
-void FileList::ShowAreaName() {
-  const ShortText name = AreaName(config, currentArea);
+void FileList::ShowAreaName(int n) {
+  const ShortText name = AreaName(config, n);
   console.GotoXY(kAreaNameColumn, kProgressRow);
   console.Write(kBlanks.substr(0, 41));
   console.GotoXY(kAreaNameColumn, kProgressRow);
@@ -146,12 +142,12 @@ void FileList::ShowAreaName() {
   Check(console.WriteLn());
 }
 
-void FileList::ListArea() {
+void FileList::ListArea(int n) {
   // Every pass reads every record, most of them of other areas, and whether a record is
   // listed depends on three single-byte fields alone. So those are looked at first, a view's
   // records in a loop of their own, the letter and its length in one look; a listed record's
   // entry is written from its bytes as they were read.
-  const uint16_t key = AreaKey(areaLetters[currentArea].chars[0]);  // a one-character text
+  const uint16_t key = AreaKey(areaLetters[n].chars[0]);  // a one-character text
   ReadViews([&](const uint8_t* records, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* bytes = records + i * FileInfoRecord::kSize;
@@ -171,13 +167,13 @@ void FileList::KeepLastRead(const uint8_t* records, size_t count) {
 AreaHeading FileList::Heading(int n) const {
   AreaHeading heading;
   heading.number = n;
-  heading.letter = n >= 1 && n <= kLetteredAreas ? areaLetters[n].chars[0] : 0;
+  heading.letter = n >= 1 && n <= kLetteredAreas ? areaLetters[n].chars[0] : '\0';
   heading.name = AreaName(config, n);
   return heading;
 }
 
-void FileList::WriteAreaEnd() {
-  for (const std::unique_ptr<ListForm>& form : forms) form->EndArea(listedCount - listedBeforeArea);
+void FileList::WriteAreaEnd(int32_t count) {
+  for (const std::unique_ptr<ListForm>& form : forms) form->EndArea(count);
 }
 
 void FileList::WriteListFooter() {
@@ -239,8 +235,7 @@ void FileList::WriteListHeader() {
   for (const std::unique_ptr<ListForm>& form : forms) form->WriteHeader(header);
 }
 
-void FileList::WriteAreaBanner() {
-  listedBeforeArea = listedCount;
-  const AreaHeading heading = Heading(currentArea);
+void FileList::WriteAreaBanner(int n) {
+  const AreaHeading heading = Heading(n);
   for (const std::unique_ptr<ListForm>& form : forms) form->WriteAreaBanner(heading);
 }

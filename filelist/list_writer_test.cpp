@@ -250,7 +250,7 @@ TEST(ListWriter, WithoutPhoneFileTheHeaderHasEightLines) {
 }
 
 TEST(ListWriter, NoAreaGivesHeaderAndTotalOnly) {
-  for (int16_t areaCount : {0, -3}) {
+  for (int16_t areaCount : {int16_t{0}, int16_t{-3}}) {
     SCOPED_TRACE(areaCount);
     Board board = SampleBoard();
     board.config.areaCount = areaCount;

@@ -10,31 +10,21 @@
 #include "filelist/file_list.h"
 #include "filelist/forms/list_form.h"
 #include "filelist/forms/site_list_form.h"
+#include "filelist/list_options.h"
 #include "platform/host/system_host.h"
+#include "platform/process/board_lock.h"
 #include "platform/process/board_names.h"
 #include "platform/process/command_line.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/descriptors.h"
 #include "platform/runtime/halt.h"
+#include "platform/runtime/report.h"
 #include "platform/screen/program_console.h"
 #include "screenutil/text_helpers.h"
 
 namespace {
 
 constexpr const char* kName = "filelist";
-
-const Option kQuietOption{'q', "quiet", nullptr,
-                          "without a terminal, print nothing when the list was built"};
-
-// filelist's own options: the directory, quiet, then one per form of the list (ListForms(),
-// in its order), each taking the FILE to write it to.
-std::vector<Option> OptionTable() {
-  std::vector<Option> table = {kDirectoryOption, kQuietOption};
-  for (const ListFormKind& form : ListForms())
-    table.push_back({0, form.option, form.make ? "FILE" : "DIR", form.help});
-  return table;
-}
-constexpr size_t kFirstFormOption = 2;
 
 constexpr const char* kUsageStart =
     "Usage: filelist [OPTION]...\n"
@@ -54,9 +44,10 @@ constexpr const char* kUsageEnd =
     "is run just before the new list replaces it.\n"
     "\n"
     "Exit status: 0 the list was built; 1 no list was built (a notice is on the\n"
-    "screen); 2 a bad argument; 78 two names in the directory stand for one board\n"
-    "file; 255 Ctrl-Break; 128+N ended by signal N; any other: a run-time error,\n"
-    "reported on standard output and explained on standard error.\n"
+    "screen); 2 a bad argument; 75 another run held the board longer than --wait;\n"
+    "78 two names in the directory stand for one board file; 255 Ctrl-Break; 128+N\n"
+    "ended by signal N; any other: a run-time error, reported on standard output\n"
+    "and explained on standard error.\n"
     "\n"
     "The manual page tells every form, the JSON format and how to publish the list.\n"
     "See filelist(1).\n";
@@ -64,77 +55,71 @@ constexpr const char* kUsageEnd =
 // The board files a form's FILE must not be, by the names the run asks for.
 constexpr const char* kBoardFiles[] = {"zevezod.dat", "fileinfo.dat", "configwc.bbs", "phone.dat"};
 
-// The forms asked for on `line`, in the order of ListForms(); `problem` is set when one is
-// asked for twice.
-std::vector<FormRequest> FormRequests(const CommandLine& line, const std::vector<Option>& table,
-                                      std::vector<std::string>& spellings, std::string& problem) {
-  std::vector<FormRequest> requests;
-  for (size_t form = 0; form < ListForms().size(); ++form) {
-    const Option* option = &table[kFirstFormOption + form];
-    int times = 0;
-    for (const CommandLine::Given& given : line.given) {
-      if (!given.Is(*option)) continue;
-      if (++times == 2 && problem.empty()) problem = "option '" + given.spelling + "' given twice";
-      if (times == 1) {
-        requests.push_back({&ListForms()[form], given.value});
-        spellings.push_back(given.spelling);
-      }
-    }
-  }
-  return requests;
-}
-
 // Why the forms' files cannot be written as asked, or nothing. Each must be a file in a
-// directory that is there, and none may be a board file (the list itself included, under any
-// case of its name, through a link or as another name of it) or another form's file. The
-// board files are found in `host` as the run will find them.
+// directory that is there, not among the devices, and none may be a board file (the list
+// itself included, under any case of its name, through a link or as another name of it) or
+// another form's file. Every name is located by the host's own walk (Host::Locate), the one
+// the run then replaces the file by, and compared by identity, at any depth and through any
+// other path to the board. A name the link rule refuses is let through: the run's own walk
+// refuses it the same way, before anything is written. Where a check cannot be made, that is
+// the problem.
 std::string FormFileProblem(Host& host, const std::vector<FormRequest>& requests,
                             const std::vector<std::string>& spellings) {
-  FileLocation board;
-  if (!LocateFile(".", board).ok()) return "";
-  FileLocation boardFiles[std::size(kBoardFiles)];
+  if (requests.empty()) return "";
+  Location board;
+  if (const Status found = host.Locate(".", board); !found.ok())
+    return "the board directory cannot be looked at, so no form's file can be checked" +
+           std::string(found.cause());
+  Location boardFiles[std::size(kBoardFiles)];
   bool located[std::size(kBoardFiles)];
-  for (size_t b = 0; b < std::size(kBoardFiles); ++b)
-    located[b] = LocateFile(host.MatchFileName(kBoardFiles[b]), boardFiles[b]).ok();
+  for (size_t b = 0; b < std::size(kBoardFiles); ++b) {
+    const std::string name = host.MatchFileName(kBoardFiles[b]);
+    const Status found = host.Locate(name, boardFiles[b]);
+    // Missing on the way, or refused by the link rule: the run reads or writes nothing there.
+    located[b] = found.ok() && !boardFiles[b].amongDevices;
+    if (!found.ok() && found.code() != kFileNotFound && !RefusedByLinkRule(found))
+      return "no form's file can be checked against " + LogText(name) + std::string(found.cause());
+  }
 
-  std::vector<FileLocation> forms;
+  std::vector<Location> forms;
+  std::vector<size_t> formOf;
   for (size_t i = 0; i < requests.size(); ++i) {
-    const std::string named = spellings[i] + " " + requests[i].fileName + ": ";
+    const std::string named = spellings[i] + " " + LogText(requests[i].fileName) + ": ";
     if (requests[i].fileName == "-")
       return named + "a form is written to a file, not to standard output";
     // A form's DIR is checked below, against every FILE.
-    if (requests[i].kind->makeInDirectory) {
-      forms.emplace_back();
-      continue;
-    }
-    FileLocation where;
-    const Status reached = LocateFile(requests[i].fileName, where);
+    if (requests[i].kind->makeInDirectory) continue;
+    Location where;
+    const Status reached = host.Locate(requests[i].fileName, where);
+    if (RefusedByLinkRule(reached)) continue;
     if (!reached.ok()) return named + "its directory cannot be used" + std::string(reached.cause());
+    if (where.amongDevices) return named + "a form is written to a file, not to a stream";
     if (where.isDirectory) return named + "is a directory";
     for (size_t b = 0; b < std::size(kBoardFiles); ++b) {
       const bool sameName =
-          where.directory == board.directory && strcasecmp(where.base.c_str(), kBoardFiles[b]) == 0;
+          where.directory == board.file && strcasecmp(where.base.c_str(), kBoardFiles[b]) == 0;
       if (sameName || (located[b] && SameFile(where, boardFiles[b]))) {
-        constexpr uint16_t kCapitals = 1;  // TrimText's option
         return named + "is the board's " +
                std::string(TrimText(ShortText(kBoardFiles[b]), kCapitals).View());
       }
     }
     for (size_t j = 0; j < forms.size(); ++j)
-      if (SameFile(where, forms[j])) return named + "is also the file of " + spellings[j];
+      if (SameFile(where, forms[j])) return named + "is also the file of " + spellings[formOf[j]];
     forms.push_back(where);
+    formOf.push_back(i);
   }
   // A form's DIR has checks of its own (site_list_form.h).
   std::vector<NamedLocation> boardNamed, formNamed;
   for (size_t b = 0; b < std::size(kBoardFiles); ++b)
-    boardNamed.push_back({kBoardFiles[b], located[b] ? boardFiles[b] : FileLocation{}});
+    boardNamed.push_back({kBoardFiles[b], host.MatchFileName(kBoardFiles[b]),
+                          located[b] ? boardFiles[b] : Location{}});
   for (size_t j = 0; j < forms.size(); ++j)
-    if (!requests[j].kind->makeInDirectory) formNamed.push_back({spellings[j], forms[j]});
+    formNamed.push_back({spellings[formOf[j]], requests[formOf[j]].fileName, forms[j]});
   for (size_t i = 0; i < requests.size(); ++i) {
     if (!requests[i].kind->makeInDirectory) continue;
     const std::string site =
-        SiteDirectoryProblem(requests[i].fileName, board, boardNamed, formNamed);
-    if (!site.empty()) return spellings[i] + " " + requests[i].fileName + ": " + site;
+        SiteDirectoryProblem(host, requests[i].fileName, board, boardNamed, formNamed);
+    if (!site.empty()) return spellings[i] + " " + LogText(requests[i].fileName) + ": " + site;
   }
   return "";
 }
@@ -142,11 +127,13 @@ std::string FormFileProblem(Host& host, const std::vector<FormRequest>& requests
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<Option> table = OptionTable();
+  const std::vector<Option> table = ListOptions();
   CommandLine line = ReadCommandLine(argc, argv, table);
   std::vector<std::string> spellings;
   std::string problem;
-  std::vector<FormRequest> requests = FormRequests(line, table, spellings, problem);
+  std::vector<FormRequest> requests = FormRequests(line, spellings, problem);
+  int waitSeconds = kDefaultWaitSeconds;
+  if (problem.empty()) WaitSeconds(line, waitSeconds, problem);
   if (line.action == CommandLine::Action::kRun && !problem.empty()) {
     line.action = CommandLine::Action::kBadArgument;
     line.problem = problem;
@@ -159,6 +146,9 @@ int main(int argc, char** argv) {
   // Decided before anything happens: a directory or file that cannot be used touches nothing.
   if (!EnterDirectories(line, problem)) return RefuseCommandLine(kName, problem);
   SystemHost host;
+  SystemClock clock;
+  // One run at a time, from before its first look at the board to its last rename.
+  if (!LockTheBoard(host, clock, waitSeconds, "nothing was done")) return kBoardBusy;
   // A run killed while its delete command had the old file's name leaves it under a second
   // name only: the name comes back before anything looks at the board.
   host.RestoreSecondNames();
@@ -175,7 +165,6 @@ int main(int argc, char** argv) {
   }
 
   ProgramConsole screen;
-  SystemClock clock;
   FileList program(screen.console(), clock, host);
   program.formRequests = std::move(requests);
   int exitCode = program.Run();

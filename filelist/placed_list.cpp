@@ -24,10 +24,9 @@ bool FileList::PlacesEntries() const {
 
 bool FileList::WritePlacedList() {
   parts = std::make_unique<ListParts>(listFile);
-  currentArea = 1;
   // Every pass after the first reads the records that were there as it began.
   Check(fileInfoFile.Rewind(End::kTakenAnew));
-  ShowAreaName();
+  ShowAreaName(1);
   SizeParts();
   LayOutList();
   const bool placed = PlaceEntries();
@@ -49,44 +48,42 @@ void FileList::SizeParts() {
 void FileList::LayOutList() {
   listedCount = 0;
   for (int n = 1; n <= config.areaCount; ++n) {
-    currentArea = static_cast<int16_t>(n);
-    WriteAreaBanner();
+    WriteAreaBanner(n);
+    int32_t entries = 0;
     if (n <= ListParts::kAreas) {
       parts->Place(n, listFile.Offset());
       Check(listFile.Skip(parts->SizedBytes(n)));
-      listedCount += parts->SizedEntries(n);
+      entries = parts->SizedEntries(n);
     }
-    WriteAreaEnd();
+    listedCount += entries;
+    WriteAreaEnd(entries);
   }
   WriteListFooter();
-  currentArea = 1;  // still the area on the progress row
 }
 
 bool FileList::PlaceEntries() {
   Check(fileInfoFile.Rewind(End::kKept));
   const int areas = LetteredAreas(config.areaCount);
+  int shown = 1;  // the area on the progress row since WritePlacedList began
   const bool fitted = ReadViews([&](const uint8_t* records, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* bytes = records + i * FileInfoRecord::kSize;
       const int n = ListedArea(bytes, areas);
       if (n && !parts->Put(n, ListedFileAt(bytes))) return false;
     }
-    ShowCompleteAreas();
+    ShowCompleteAreas(shown);
     return true;
   });
   if (!fitted) return false;
   for (int n = 1; n <= areas; ++n)
     if (!parts->Complete(n)) return false;
-  ShowCompleteAreas();
+  ShowCompleteAreas(shown);
   return true;
 }
 
-void FileList::ShowCompleteAreas() {
-  while (currentArea < config.areaCount &&
-         (currentArea > ListParts::kAreas || parts->Complete(currentArea))) {
-    ++currentArea;
-    ShowAreaName();
-  }
+void FileList::ShowCompleteAreas(int& shown) {
+  while (shown < config.areaCount && (shown > ListParts::kAreas || parts->Complete(shown)))
+    ShowAreaName(++shown);
 }
 
 void FileList::StartListAgain() {

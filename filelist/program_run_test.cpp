@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -603,20 +604,19 @@ TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsAreListed) {
 TEST(DatabaseRewritten, OneThatNeverHoldsStillIsARunTimeError) {
   TempDir board;
   const std::string make =
-      KitProgram("make_board") + " " + board.path() + " --files 20000 --areas 26";
+      KitProgram("make_board") + " " + board.path() + " --files 100000 --areas 26";
   ASSERT_EQ(system(make.c_str()), 0);
   ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
   const std::string database = board.File("FILEINFO.DAT");
   const pid_t writer = fork();
   ASSERT_GE(writer, 0);
   if (writer == 0) {
-    // One byte of the first record's description, changed back and forth every millisecond.
-    for (char c = 'a';; c = c == 'a' ? 'b' : 'a') {
-      const int fd = open(database.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd >= 0 && pwrite(fd, &c, 1, 40) != 1) _exit(1);
-      if (fd >= 0) close(fd);
-      usleep(1000);
-    }
+    // One byte of the first record's description, changed back and forth without a pause, so
+    // that even on a busy machine no attempt of the run goes by without a change.
+    const int fd = open(database.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) _exit(1);
+    for (char c = 'a';; c = c == 'a' ? 'b' : 'a')
+      if (pwrite(fd, &c, 1, 40) != 1) _exit(1);
   }
   RunResult run = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
   kill(writer, SIGKILL);
@@ -627,6 +627,57 @@ TEST(DatabaseRewritten, OneThatNeverHoldsStillIsARunTimeError) {
                                     board.path()));
   EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), kOldList);
   EXPECT_EQ(board.Entries(), BoardFilesAnd());
+}
+
+// One run at a time per board: a run that finds the board held by another waits for it, up to
+// --wait seconds, saying so once; then it ends with exit code 75, nothing touched. Here the
+// other run's hold is this test's lock on the board directory.
+TEST(BoardHeld, ARunWaitsForTheOtherThenGoesOnOrGivesUp) {
+  struct Case {
+    const char* what;
+    std::string wait;    // the --wait argument; empty for none
+    int releaseAfterMs;  // -1: the hold stays
+    int exitCode;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"held throughout", "--wait=1", -1, 75,
+       "filelist: {board}: another run is working on this board; waiting up to 1 second\n"
+       "filelist: {board}: another run was still working on this board after 1 second; nothing "
+       "was done\n"},
+      {"held, no waiting", "--wait=0", -1, 75,
+       "filelist: {board}: another run is working on this board; nothing was done\n"},
+      {"released while it waits", "", 300, 0,
+       "filelist: {board}: another run is working on this board; waiting up to 10 seconds\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board;
+    ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
+    ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
+    const std::vector<std::string> before = Snapshot(board);
+    const int held = open(board.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    RunOptions options = NoComspec();
+    if (!c.wait.empty()) options.arguments = {c.wait};
+    if (c.releaseAfterMs >= 0) {
+      options.whileRunning = [&](pid_t) {
+        usleep(static_cast<useconds_t>(c.releaseAfterMs) * 1000);
+        close(held);
+      };
+    }
+    RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
+    if (c.releaseAfterMs < 0) close(held);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.errors, NamingBoard(c.errors, board.path()));
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(ReadFileBytes(board.File("ZEVEZOD.DAT")).ends_with("total: 2\r\n"));
+    } else {
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(Snapshot(board), before);
+    }
+  }
 }
 
 }  // namespace

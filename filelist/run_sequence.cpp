@@ -1,6 +1,5 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -26,22 +25,22 @@ const ShortText kAcceptedVersion("1.10 ");
 // How the log line of every notice that stops the list ends.
 constexpr std::string_view kNotRebuilt = "; the list was not rebuilt";
 
-// A board text in double quotes for the logs: printable ASCII as it stands (a quote or a
-// backslash escaped), every other byte as \xNN, so that no byte of the board's reaches a
-// terminal or a mail as a control code.
+// A board text in double quotes for the logs, a quote escaped as a backslash is (LogText).
 std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    if (c >= 0x20 && c < 0x7F) {
-      quoted += static_cast<char>(c);
-    } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      quoted += escape;
-    }
-  }
-  return quoted + '"';
+  return '"' + LogText(text, "\"") + '"';
+}
+
+// A PHONE.DAT of more than its one record.
+const Status kExtraPhoneRecords{kShortRead, ": holds more than the one record of the phone number"};
+
+// What is wrong with a PHONE.DAT that goes on after its first record: a piece of another (it
+// ends inside a record, as one shorter than a record does), or whole records more.
+Status PhoneFileDamage(RecordFile& file) {
+  FileStamp stamp;
+  if (Status taken = file.Stamp(stamp); !taken.ok()) return taken;
+  const Status& damage =
+      stamp.size % PhoneRecord::kSize != 0 ? kRecordCutShort : kExtraPhoneRecords;
+  return damage.About(file.name());
 }
 
 // The notice and its log line for a board file that did not open: a missing file is told
@@ -142,8 +141,11 @@ void FileList::OpenFiles() {
     // An empty PHONE.DAT, as earlier versions of setphone left a given-up entry: no number,
     // no error.
     if (!phoneFile.AtEnd()) {
-      phoneLoaded = true;
       Check(phoneFile.Read(phone.bytes));
+      // setphone writes the one record and nothing else. Anything after it is no number anyone
+      // stored, and which of the records is the board's cannot be told: damaged, like a piece.
+      if (!phoneFile.AtEnd()) Check(PhoneFileDamage(phoneFile));
+      phoneLoaded = true;
     }
   }
 }

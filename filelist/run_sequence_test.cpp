@@ -174,7 +174,9 @@ TEST(InMemory, PhoneFileStates) {
        "5551",
        0, 100, false},
       {"a record", EncodePhone("5550123456"), 0, 0, true},
-      {"more than a record", EncodePhone("5550123456") + "trailing", 0, 0, true},
+      // setphone writes the one record; anything after it is no number anyone stored.
+      {"a record and a piece", EncodePhone("5550123456") + "trailing", 0, 100, false},
+      {"two records", EncodePhone("5550123456") + EncodePhone("5559999999"), 0, 100, false},
       {"too many open files", EncodePhone("5550123456"), EMFILE, 4, false},
       {"access denied", EncodePhone("5550123456"), EACCES, 5, false},
   };

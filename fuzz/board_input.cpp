@@ -36,8 +36,8 @@ BoardInput DecodeBoardInput(const uint8_t* data, size_t size) {
     next += length;
     return piece;
   };
-  input.config = take(at(2) | (at(3) << 8));
-  input.fileInfo = take(at(4) | (at(5) << 8));
+  input.config = take(at(2) | size_t{at(3)} << 8);
+  input.fileInfo = take(at(4) | size_t{at(5)} << 8);
   input.phone = take(at(6));
   input.previousList = take(size - next);
   return input;

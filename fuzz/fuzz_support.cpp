@@ -4,10 +4,10 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/runtime/descriptors.h"
+#include "platform/runtime/report.h"
 
 namespace {
 
@@ -36,14 +36,5 @@ std::string Printable(std::string_view bytes, size_t limit) {
     text = "...";
     bytes.remove_prefix(bytes.size() - limit);
   }
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      text += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      text += escaped;
-    }
-  }
-  return text;
+  return text + LogText(bytes);
 }

@@ -20,8 +20,8 @@ void KeepStandardError();
 // Writes "fuzz check failed: CHECK" and `detail` to the kept standard error and aborts.
 [[noreturn]] void FuzzFailure(const char* check, const std::string& detail);
 
-// `bytes` readable in a report line: printable ASCII as it is, everything else as \xNN, at
-// most the last `limit` bytes (with "..." in front when there were more).
+// `bytes` readable in a report line, as the programs' own lines show them (LogText), at most
+// the last `limit` bytes (with "..." in front when there were more).
 std::string Printable(std::string_view bytes, size_t limit = 80);
 
 // A property of the code under test; when it does not hold, the input is a crash.

@@ -20,7 +20,8 @@
 //   - once the input is over it fails with the source's own failure, and again on the next
 //     call; a lone ESC just before the end is delivered first;
 //   - a byte other than ESC, 127, 8, 10, 13 and 0 (and, in a character set of single bytes,
-//     one of 128 or more: a meta key) that arrives while the decoder waits with nothing begun
+//     one of 128 or more: a meta key or a C1 introducer; in UTF-8, a C1 introducer or the C2
+//     that begins one's UTF-8 form) that arrives while the decoder waits with nothing begun
 //     (after a pause, however long) is the very next key.
 #include <cerrno>
 #include <cstddef>
@@ -71,8 +72,28 @@ bool IsScanCode(uint8_t code) {
   }
 }
 
+// The C1 controls that begin a sequence or string, as ESC [ (0x9B), ESC O, ESC ], ESC P,
+// ESC X, ESC ^ and ESC _ do.
+bool IsC1Introducer(uint8_t byte) {
+  switch (byte) {
+    case 0x9B:
+    case 0x8F:
+    case 0x9D:
+    case 0x90:
+    case 0x98:
+    case 0x9E:
+    case 0x9F:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool ComesAsItself(uint8_t byte, KeyCharset charset) {
   if (byte >= 0x80 && charset == KeyCharset::kSingleByte) return false;
+  // A C1 byte in UTF-8 may be the second of a character typed, which comes as itself, but
+  // the source does not know which; C2 waits for the byte after it.
+  if (IsC1Introducer(byte) || byte == 0xC2) return false;
   return byte != kEsc && byte != 127 && byte != 8 && byte != '\n' && byte != '\r' && byte != 0;
 }
 

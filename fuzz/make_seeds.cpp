@@ -131,6 +131,17 @@ std::vector<Seed> KeyDecoderSeeds() {
       {"keypad-and-csi-u", "\x1bOp\x1bOy\x1bOM\x1b[27u\x1b[98;3u\x1b[57404u\x1b[27;5;104~"s},
       {"esc-then-keys-apart", "\x1b\xfby\x1b\xfb[A\x1b\xfb]1\x07\x1b\xc3\xa9"s},
       {"meta-bytes", "\xe2\xb1\x9b\xa1\x1b\xe9"s},
+      {"c1-introducers",
+       "\x9b"
+       "A\xc2\x9b"
+       "1;5B\x8f"
+       "P\x9d"
+       "11;rgb:00\xfb"
+       "00\x9c\xc2\x90"
+       "1+r\xc2\xfb\x9c\xc2\x9d"
+       "0;t\x9b"
+       "?6c\x9b\xfc\xc2\x9d\xc2\xfc\xc4\x9b\xc5\x9d\xf0\x9f\x98\x80\x1b\xc2\x9b"
+       "C"s},
       {"ctrl-keys-and-split-replies",
        "\x1b[99;5u\x1b[27;5;99~\x1b[106;5u\x1b[64;5u\x1b[?6\xfb"
        "2;c\x1b]11;rgb:00\xfb"

@@ -41,7 +41,7 @@ class Input {
 void CheckTrim(const ShortText& source, uint16_t options) {
   const ShortText result = TrimText(source, options);
   std::string expected(source.View());
-  if (options & 1) {
+  if (options & kCapitals) {
     for (char& c : expected)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
@@ -51,16 +51,16 @@ void CheckTrim(const ShortText& source, uint16_t options) {
                              Printable(piece, 255) + "\"";
   // Where the piece stands: after the blanks that may have gone in front.
   size_t front = 0;
-  if (options & 2) {
+  if (options & kTrimLeading) {
     while (front < expected.size() && expected[front] == ' ') ++front;
   }
   FUZZ_CHECK(piece.size() <= expected.size() - front, detail);
   FUZZ_CHECK(std::string_view(expected).substr(front, piece.size()) == piece, detail);
   const std::string_view behind = std::string_view(expected).substr(front + piece.size());
-  FUZZ_CHECK(behind.empty() || (options & 4), detail);
+  FUZZ_CHECK(behind.empty() || (options & kTrimTrailing), detail);
   FUZZ_CHECK(behind.find_first_not_of(' ') == std::string_view::npos, detail);
-  if (options & 2) FUZZ_CHECK(piece.empty() || piece.front() != ' ', detail);
-  if (options & 4) FUZZ_CHECK(piece.empty() || piece.back() != ' ', detail);
+  if (options & kTrimLeading) FUZZ_CHECK(piece.empty() || piece.front() != ' ', detail);
+  if (options & kTrimTrailing) FUZZ_CHECK(piece.empty() || piece.back() != ' ', detail);
 }
 
 bool ValidTime(const TimeRecord& t) {
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              timeDetail);
   if (ValidTime(clock.time)) {
     FUZZ_CHECK(timeText.length <= 14, timeDetail);
-    if ((timeOptions & 3) == 3) FUZZ_CHECK(timeText.length == 8, timeDetail);
+    if ((timeOptions & kShortTime) == kShortTime) FUZZ_CHECK(timeText.length == 8, timeDetail);
   }
 
   DateRecord date{1, 2, 3, 4};
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (forms == 0) FUZZ_CHECK(dateText.Empty(), dateDetail);
   if (ValidDate(clock.date)) {
     FUZZ_CHECK(dateText.length <= 29, dateDetail);
-    if ((forms & -forms) == 8) FUZZ_CHECK(dateText.length >= 19, dateDetail);
+    if ((forms & -forms) == kLongDate) FUZZ_CHECK(dateText.length >= 19, dateDetail);
   }
   return 0;
 }

@@ -2,10 +2,11 @@
 // SPDX-License-Identifier: MIT
 // Text trimming and the date and time texts of the file list header.
 //
-// Each routine takes its choices as one options word of bit values 1, 2, 4, 8 and 16; bits
-// not named below have no effect. None of them keeps state between calls, touches a file or
-// the screen, or can fail. Every result is a short text; a time text has at most 14
-// characters and a date text at most 29.
+// Each routine takes its choices as one options word of bit values 1, 2, 4, 8 and 16, named
+// below beside the routine they are for (a value means one thing to each routine); bits not
+// named have no effect. None of them keeps state between calls, touches a file or the screen,
+// or can fail. Every result is a short text; a time text has at most 14 characters and a
+// date text at most 29.
 #pragma once
 
 #include <array>
@@ -41,6 +42,10 @@ inline constexpr std::array<std::string_view, 13> kMonthAbbreviations = {
 // Only the blank (code 32) is stripped; tabs and other control characters stay. With no
 // option the source comes back unchanged.
 ShortText TrimText(ShortText source, uint16_t options);
+inline constexpr uint16_t kCapitals = 1;
+inline constexpr uint16_t kTrimLeading = 2;
+inline constexpr uint16_t kTrimTrailing = 4;
+inline constexpr uint16_t kTrimBoth = kTrimLeading | kTrimTrailing;
 // The part of `text` without its leading blanks, and without its trailing ones: options 2 and
 // 4 of TrimText, as a view of the text itself, for a writer that copies the result only once.
 inline std::string_view WithoutLeadingBlanks(std::string_view text) {
@@ -69,6 +74,11 @@ inline std::string_view WithoutTrailingBlanks(std::string_view text) {
 // Before returning, reads the clock into `time` once more, so on return `time` holds a
 // reading taken after the one the text shows.
 ShortText TimeText(Clock& clock, TimeRecord& time, uint16_t options);
+inline constexpr uint16_t kTwelveHourClock = 1;
+inline constexpr uint16_t kNoSeconds = 2;
+inline constexpr uint16_t kNoHundredths = 4;
+// "08:07 pm": the list header's time.
+inline constexpr uint16_t kShortTime = kTwelveHourClock | kNoSeconds;
 
 // Reads today's date from `clock` into `date` once (the values it holds on entry are
 // ignored) and returns it in the form of the lowest of these option bits that is set:
@@ -84,3 +94,8 @@ ShortText TimeText(Clock& clock, TimeRecord& time, uint16_t options);
 // A dayOfWeek or month outside its table (which the clock never delivers) gives an empty
 // name or abbreviation in place of the missing entry.
 ShortText DateText(Clock& clock, DateRecord& date, uint16_t options);
+inline constexpr uint16_t kSlashDate = 1;
+inline constexpr uint16_t kDayMonthYear = 2;
+inline constexpr uint16_t kDayAndSlashDate = 4;
+inline constexpr uint16_t kLongDate = 8;  // "Saturday, March 5, 1994": the list header's date
+inline constexpr uint16_t kShortSlashDate = 16;

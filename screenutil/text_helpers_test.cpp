@@ -29,11 +29,11 @@ void ExpectTrims(const TrimCase& c) {
 TEST(TrimText, SevenCharacterSourceWithEachOption) {
   const TrimCase cases[] = {
       {"  ab c ", 0, "  ab c "},
-      {"  ab c ", 1, "  AB C "},
-      {"  ab c ", 2, "ab c "},
-      {"  ab c ", 4, "  ab c"},
-      {"  ab c ", 6, "ab c"},
-      {"  ab c ", 7, "AB C"},
+      {"  ab c ", kCapitals, "  AB C "},
+      {"  ab c ", kTrimLeading, "ab c "},
+      {"  ab c ", kTrimTrailing, "  ab c"},
+      {"  ab c ", kTrimBoth, "ab c"},
+      {"  ab c ", kTrimBoth | kCapitals, "AB C"},
       // Bits other than 1, 2 and 4 change nothing.
       {"  ab c ", 0xFFF8, "  ab c "},
       {"  ab c ", 0xFFFF, "AB C"},
@@ -117,10 +117,14 @@ constexpr TimeRecord k003045_50{0, 30, 45, 50};
 
 TEST_F(TimeTextTest, EveryOptionAt20_07_05_09) {
   const TimeCase cases[] = {
-      {k200705_09, 0, "20:07:5.9"},      {k200705_09, 1, "08:07:5.9 pm"},
-      {k200705_09, 2, "20:07"},          {k200705_09, 3, "08:07 pm"},
-      {k200705_09, 4, "20:07:5"},        {k200705_09, 5, "08:07:5 pm"},
-      {k200705_09, 6, "20:07"},          {k200705_09, 7, "08:07 pm"},
+      {k200705_09, 0, "20:07:5.9"},
+      {k200705_09, kTwelveHourClock, "08:07:5.9 pm"},
+      {k200705_09, kNoSeconds, "20:07"},
+      {k200705_09, kShortTime, "08:07 pm"},
+      {k200705_09, kNoHundredths, "20:07:5"},
+      {k200705_09, 5, "08:07:5 pm"},
+      {k200705_09, 6, "20:07"},
+      {k200705_09, 7, "08:07 pm"},
       {k200705_09, 0xFFF8, "20:07:5.9"},  // bits other than 1, 2 and 4 change nothing
   };
   for (const TimeCase& c : cases) ExpectTimes(c);
@@ -206,11 +210,11 @@ constexpr DateRecord kSaturday5March1994{1994, 3, 5, 6};
 
 TEST_F(DateTextTest, EveryFormForSaturday5March1994) {
   const DateCase cases[] = {
-      {kSaturday5March1994, 1, "03/05/1994"},
-      {kSaturday5March1994, 2, "05 MAR 1994"},
-      {kSaturday5March1994, 4, "SAT 03/05/1994"},
-      {kSaturday5March1994, 8, "Saturday, March 5, 1994"},
-      {kSaturday5March1994, 16, "03/05/94"},
+      {kSaturday5March1994, kSlashDate, "03/05/1994"},
+      {kSaturday5March1994, kDayMonthYear, "05 MAR 1994"},
+      {kSaturday5March1994, kDayAndSlashDate, "SAT 03/05/1994"},
+      {kSaturday5March1994, kLongDate, "Saturday, March 5, 1994"},
+      {kSaturday5March1994, kShortSlashDate, "03/05/94"},
       // The lowest bit set chooses the form.
       {kSaturday5March1994, 6, "05 MAR 1994"},
       {kSaturday5March1994, 24, "Saturday, March 5, 1994"},
@@ -223,7 +227,7 @@ TEST_F(DateTextTest, EveryFormForSaturday5March1994) {
 }
 
 TEST_F(DateTextTest, NoFormBitGivesEmptyTextButStillReadsTheDate) {
-  for (uint16_t options : {0, 32, 64, 0x8000, 0xFFE0}) {
+  for (uint16_t options : std::initializer_list<uint16_t>{0, 32, 64, 0x8000, 0xFFE0}) {
     SCOPED_TRACE(testing::Message() << "options " << options);
     clock.date = kSaturday5March1994;
     DateRecord record{1, 2, 3, 4};

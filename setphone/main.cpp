@@ -5,6 +5,7 @@
 
 #include "platform/host/system_host.h"
 #include "platform/keys/keyboard.h"
+#include "platform/process/board_lock.h"
 #include "platform/process/board_names.h"
 #include "platform/process/command_line.h"
 #include "platform/runtime/clock.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr const char* kName = "setphone";
 
 // setphone's own options.
-const Option kOptions[] = {kDirectoryOption};
+const Option kOptions[] = {kDirectoryOption, kWaitOption};
 
 constexpr const char* kUsageStart =
     "Usage: setphone [OPTION]...\n"
@@ -35,7 +36,8 @@ constexpr const char* kUsageEnd =
     "When PHONE.DAT exists and COMSPEC is set, \"$COMSPEC /C delete phone.dat\" is\n"
     "run just before the new number replaces it.\n"
     "\n"
-    "Exit status: 0 the run reached its end; 2 a bad argument; 78 two names in the\n"
+    "Exit status: 0 the run reached its end; 2 a bad argument; 75 another run held\n"
+    "the board longer than --wait, the number was not stored; 78 two names in the\n"
     "directory stand for PHONE.DAT; 255 Ctrl-Break; 128+N ended by signal N; any\n"
     "other: a run-time error, reported on standard output and explained on standard\n"
     "error.\n"
@@ -45,7 +47,10 @@ constexpr const char* kUsageEnd =
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine line = ReadCommandLine(argc, argv, kOptions);
+  CommandLine line = ReadCommandLine(argc, argv, kOptions);
+  int waitSeconds = kDefaultWaitSeconds;
+  if (line.action == CommandLine::Action::kRun && !WaitSeconds(line, waitSeconds, line.problem))
+    line.action = CommandLine::Action::kBadArgument;
   if (line.action != CommandLine::Action::kRun) {
     return AnswerCommandLine(line, kName,
                              std::string(kUsageStart) + OptionsHelp(kOptions) + kUsageEnd);
@@ -63,7 +68,8 @@ int main(int argc, char** argv) {
   SystemClock clock;
   std::unique_ptr<KeySource> keys = MakeStdinKeys();
   PhoneEntry program(screen.console(), *keys, clock, host);
-  program.Run();
+  program.waitSeconds = waitSeconds;
+  const int exitCode = program.Run();
   Check(screen.Finish());
-  return 0;
+  return exitCode;
 }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "setphone/phone_entry.h"
 
+#include <string_view>
+
 #include "platform/runtime/halt.h"
 #include "platform/runtime/report.h"
 #include "screenutil/draw_frame.h"
@@ -11,20 +13,25 @@ namespace {
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEscape = 27;
 
+// The entry field: ten digit slots, shown blank, in the form of a phone number.
+constexpr std::string_view kMask = "(   )   -    ";
+
 bool IsDigitKey(uint8_t key) {
   return key >= '0' && key <= '9';
 }
 
 }  // namespace
 
-void PhoneEntry::Run() {
+int PhoneEntry::Run() {
   ResetPhoneBuffer();
   PreparePhoneFile();
-  if (EnterPhoneNumber()) {
-    StorePhoneNumber();
-  } else {
+  if (!EnterPhoneNumber()) {
     phoneFile.Abandon();  // left: the old PHONE.DAT stays as it was
+    return 0;
   }
+  if (StorePhoneNumber()) return 0;
+  phoneFile.Abandon();  // held off by another run: the old PHONE.DAT stays as it was
+  return kBoardBusy;
 }
 
 void PhoneEntry::ResetPhoneBuffer() {
@@ -48,6 +55,10 @@ uint8_t PhoneEntry::Key() {
   return code;
 }
 
+int16_t PhoneEntry::MaskColumn(char c) const {
+  return static_cast<int16_t>(firstSlotColumn - 1 + static_cast<int>(kMask.find(c)));
+}
+
 int16_t PhoneEntry::SlotColumn(int slot) const {
   // Slots 1-3 follow "(", 4-6 follow ")", 7-10 follow "-".
   int skipped = slot <= 3 ? 0 : slot <= 6 ? 1 : 2;
@@ -67,12 +78,9 @@ void PhoneEntry::ShowEntryScreen() {
   DrawFrame(console, 1, 2, 78, 24, 4, true);
   console.GotoXY(15, 10);
   console.Write("Please enter the BBS Phone Number : ");
-  int16_t promptEnd = static_cast<int16_t>(console.WhereX());
-  firstSlotColumn = static_cast<int16_t>(promptEnd + 1);
+  firstSlotColumn = static_cast<int16_t>(console.WhereX() + 1);
   entryRow = static_cast<int16_t>(console.WhereY());
-  closeParenColumn = static_cast<int16_t>(promptEnd + 4);
-  dashColumn = static_cast<int16_t>(promptEnd + 8);
-  console.Write("(   )   -    ");
+  console.Write(kMask);
   console.GotoXY(firstSlotColumn, entryRow);
   digitIndex = 1;
 }
@@ -99,16 +107,16 @@ void PhoneEntry::TakeKey() {
     console.HighVideo();
     console.Write(static_cast<char>(key));
     // The separators are stepped over and redrawn bright, like the digits around them.
-    if (console.WhereX() == closeParenColumn || console.WhereX() == dashColumn) {
+    if (IsSeparatorColumn(console.WhereX())) {
       console.HighVideo();
-      console.Write(console.WhereX() == closeParenColumn ? ')' : '-');
+      console.Write(console.WhereX() == CloseParenColumn() ? ')' : '-');
       console.HighVideo();
     }
   } else if (key == kBackspace) {
     if (console.WhereX() > firstSlotColumn) {
       console.GotoXY(console.WhereX() - 1, console.WhereY());
       --digitIndex;
-      if (console.WhereX() == closeParenColumn || console.WhereX() == dashColumn)
+      if (IsSeparatorColumn(console.WhereX()))
         console.GotoXY(console.WhereX() - 1, console.WhereY());
     }
   }
@@ -148,7 +156,8 @@ bool PhoneEntry::AskToLeave() {
   return false;
 }
 
-void PhoneEntry::StorePhoneNumber() {
+bool PhoneEntry::StorePhoneNumber() {
+  if (!LockTheBoard(host, clock, waitSeconds, "the number was not stored")) return false;
   console.ClrScr();
   Check(phoneFile.Write(phoneBuffer.bytes));
   Check(phoneFile.Prepare());
@@ -162,4 +171,5 @@ void PhoneEntry::StorePhoneNumber() {
   console.Write(PhoneText(phoneBuffer));
   console.Window(1, 1, kScreenColumns, kScreenRows);
   console.GotoXY(1, kScreenRows);
+  return true;
 }

@@ -80,8 +80,8 @@ TEST_F(Entry, MaskAndSeparatorsSteppedOverInHighIntensity) {
   ASSERT_TRUE(Start(""));
   EXPECT_EQ(Row(10), WindowLine(15, kMask));
   EXPECT_EQ(entry_->firstSlotColumn, 52);
-  EXPECT_EQ(entry_->closeParenColumn, 55);
-  EXPECT_EQ(entry_->dashColumn, 59);
+  EXPECT_EQ(entry_->CloseParenColumn(), 55);
+  EXPECT_EQ(entry_->DashColumn(), 59);
   EXPECT_EQ(entry_->entryRow, 10);
   EXPECT_EQ(AttributeAt(55, 10), 0x07) << "the mask in the start-up attribute";
 

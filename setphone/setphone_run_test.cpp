@@ -90,6 +90,47 @@ TEST(PipedKeys, TheListBuilderPrintsTheStoredNumber) {
   EXPECT_NE(list.find(phoneLine), std::string::npos) << list;
 }
 
+// PHONE.DAT holds the one record setphone writes, or nothing. A file of any other size is no
+// file setphone wrote: the list builder ends with run-time error 100, the previous list kept,
+// rather than print a number no one stored; setphone, which never reads the old file, mends
+// it with the next number.
+TEST(PipedKeys, ADamagedPhoneFileStopsTheListUntilANewNumberIsStored) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string line;  // filelist's on standard error
+  };
+  const std::string record = EncodePhone("5559999999");
+  const std::string cutShort = "filelist: {board}: PHONE.DAT ends inside a record";
+  const Case cases[] = {
+      {"a piece of a record", record.substr(0, 4), cutShort},
+      {"a record and a byte", record + "x", cutShort},
+      {"two records", record + record,
+       "filelist: {board}: PHONE.DAT: holds more than the one record of the phone number"},
+      {"445 records and a piece", Repeat(record, 445) + record.substr(0, 10), cutShort},
+  };
+  const std::string previousList = "the previous list\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board;
+    ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
+    ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), previousList));
+    ASSERT_TRUE(WriteBytes(board.File("PHONE.DAT"), c.bytes));
+    RunResult list = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
+    EXPECT_EQ(list.exitCode, 100);
+    EXPECT_EQ(list.errors, NamingBoard(c.line + " (run-time error 100)\n", board.path()));
+    EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), previousList);
+
+    RunResult stored = RunProgram(KitProgram("setphone"), board.path(), Keys("5550142368"));
+    EXPECT_EQ(stored.exitCode, 0) << stored.errors;
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone("5550142368"));
+    list = RunProgram(KitProgram("filelist"), board.path(), NoComspec());
+    EXPECT_EQ(list.exitCode, 0) << list.errors;
+    EXPECT_NE(ReadFileBytes(board.File("ZEVEZOD.DAT")).find("Phone: (555) 014-2368"),
+              std::string::npos);
+  }
+}
+
 // Giving up, or input that ends before the tenth digit (setphone </dev/null), leaves the stored
 // number exactly as it was, or no file where there was none.
 TEST(PipedKeys, GivingUpLeavesTheStoredNumberAsItWas) {

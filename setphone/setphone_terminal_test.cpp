@@ -113,6 +113,118 @@ TEST(TerminalInput, ASequenceSplitByAPauseIsReadToItsEnd) {
   }
 }
 
+// A terminal set to send its controls in 8 bits (a VT220's, xterm's eightBitControls) begins
+// its answers with one C1 byte instead of ESC and a character; in UTF-8 the C1 byte comes as
+// a two-byte character (U+009B is C2 9B). They are dropped as whole as the ESC forms, and a
+// character typed in UTF-8 that holds such a byte among its own is still no introducer.
+TEST(TerminalInput, AnswersBegunByEightBitControlsAreDroppedWhole) {
+  struct Case {
+    const char* what;
+    std::string locale;  // "latin-1" for Latin1Locale()
+    std::vector<std::string> typed;
+    int pauseMs;  // after each piece
+    std::string stored;
+  };
+  // The answers are split where a hex escape must end, not where an element does.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
+  const Case cases[] = {
+      {"OSC and ST in UTF-8",
+       "C.UTF-8",
+       {"\xc2\x9d"
+        "11;rgb:1111/2222/3333\xc2\x9c",
+        kTenDigits},
+       0,
+       kTenDigits},
+      {"8-bit OSC and ST in UTF-8",
+       "C.UTF-8",
+       {"\x9d"
+        "11;rgb:1111/2222/3333\x9c",
+        kTenDigits},
+       0,
+       kTenDigits},
+      {"CSI, DCS, SOS, PM and APC in UTF-8",
+       "C.UTF-8",
+       {"55",
+        "\xc2\x9b"
+        "12;40R",
+        "\xc2\x90"
+        "1+r636F=323536\xc2\x9c",
+        "\xc2\x98"
+        "12\xc2\x9c\xc2\x9e"
+        "34\xc2\x9c\xc2\x9f"
+        "G56\a",
+        "51234567"},
+       0,
+       kTenDigits},
+      {"a CSI u digit in UTF-8",
+       "C.UTF-8",
+       {"\xc2\x9b"
+        "53u",
+        "551234567"},
+       0,
+       kTenDigits},
+      {"OSC split by a pause in UTF-8",
+       "C.UTF-8",
+       {"\xc2\x9d"
+        "11;rgb:11",
+        "11/2222/3333\xc2\x9c", kTenDigits},
+       300,
+       kTenDigits},
+      {"characters holding C1 bytes in UTF-8",
+       "C.UTF-8",
+       {"555",
+        "\xc4\x9b"
+        "12\xc5\x9d"
+        "34\xf0\x9f\x98\x80"
+        "567"},
+       0,
+       kTenDigits},
+      {"OSC and ST in Latin-1",
+       "latin-1",
+       {"\x9d"
+        "11;rgb:1111/2222/3333\x9c",
+        kTenDigits},
+       0,
+       kTenDigits},
+      {"CSI, DCS, SOS, PM and APC in Latin-1",
+       "latin-1",
+       {"55",
+        "\x9b"
+        "12;40R",
+        "\x90"
+        "1+r636F=323536\x9c",
+        "\x98"
+        "12\x9c\x9e"
+        "34\x9c\x9f"
+        "G56\a",
+        "51234567"},
+       0,
+       kTenDigits},
+      {"CSI split by a pause in C",
+       "C",
+       {"55",
+        "\x9b"
+        "12;",
+        "40R", "51234567"},
+       300,
+       kTenDigits},
+  };
+  // NOLINTEND(bugprone-suspicious-missing-comma)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board;
+    RunOptions options = OnTerminal("xterm", c.locale == "latin-1" ? "C.UTF-8" : c.locale);
+    if (c.locale == "latin-1") {
+      for (auto& variable : Latin1Locale()) options.environment.push_back(variable);
+    }
+    PtySession terminal(KitProgram("setphone"), board.path(), options);
+    ASSERT_TRUE(terminal.WaitUntilRaw());
+    TypeInPieces(terminal, c.typed, c.pauseMs);
+    EXPECT_EQ(terminal.Wait(), 0);
+    EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")), EncodePhone(c.stored));
+  }
+}
+
 // A terminal entry without a line-drawing set: xterm's, with acsc, smacs and rmacs taken out,
 // compiled by tic into `dir`, for TERMINFO to name.
 std::string TerminalWithoutLineDrawing(const TempDir& dir) {
@@ -392,7 +504,7 @@ TEST(SmallTerminal, ALineAtTheBottomSaysSoUntilTheTerminalIsLargeEnough) {
 std::string MaskBeforeSlot(int digits) {
   std::string mask = "(";
   for (int i = 0; i < digits; ++i) {
-    mask += kTenDigits[i];
+    mask += kTenDigits[static_cast<size_t>(i)];
     if (i == 2) mask += ')';
     if (i == 5) mask += '-';
   }
@@ -448,11 +560,11 @@ TEST(SmallTerminal, TheSlotBeingTypedStaysInSightAboveTheSizeLine) {
         int column = 0, row = 0;
         inSight = sscanf(cursor.c_str(), "%d,%d", &column, &row) == 2 && column >= 1 &&
                   row < c.rows - 1 && rows.size() >= static_cast<size_t>(c.rows) &&
-                  rows[c.rows - 1] == c.sizeLine;
+                  rows[static_cast<size_t>(c.rows) - 1] == c.sizeLine;
         // As much of the mask as the cells before the cursor can hold.
         const size_t before = std::min(mask.size(), static_cast<size_t>(column));
-        inSight =
-            inSight && CellsBefore(rows[row], column).ends_with(mask.substr(mask.size() - before));
+        inSight = inSight && CellsBefore(rows[static_cast<size_t>(row)], column)
+                                 .ends_with(mask.substr(mask.size() - before));
         return inSight;
       });
       if (!inSight) {
@@ -498,12 +610,12 @@ TEST(DumbTerminal, TheEntryIsAPlainLineThatShowsEachDigitAsItIsTyped) {
     const std::string cursor = std::to_string(step.column) + "," + std::to_string(step.row);
     const std::string screen = run.terminal.WaitUntil([&](const std::string& shown) {
       const std::vector<std::string> rows = SplitLines(shown);
-      return rows.size() > static_cast<size_t>(step.row) && rows[step.row] == step.line &&
-             run.terminal.Cursor() == cursor;
+      return rows.size() > static_cast<size_t>(step.row) &&
+             rows[static_cast<size_t>(step.row)] == step.line && run.terminal.Cursor() == cursor;
     });
     std::vector<std::string> rows = SplitLines(screen);
     ASSERT_GT(rows.size(), static_cast<size_t>(step.row)) << screen;
-    EXPECT_EQ(rows[step.row], step.line) << screen;
+    EXPECT_EQ(rows[static_cast<size_t>(step.row)], step.line) << screen;
     EXPECT_EQ(run.terminal.Cursor(), cursor) << screen;
   }
   run.terminal.SendKeys({"-l", "234567"});
@@ -583,7 +695,7 @@ TEST(ScreenBytes, BlanksThatLookTheSameAreNotSentAgain) {
   ReplayedScreen screen = ReplayScreen(leaving.log());
   ASSERT_TRUE(screen.ok);
   EXPECT_EQ(screen.rows[1], kFrameTopRow + "  ");
-  for (int row = 2; row < 23; ++row)
+  for (size_t row = 2; row < 23; ++row)
     EXPECT_EQ(screen.rows[row], "\u2551" + std::string(76, ' ') + "\u2551  ") << row;
 }
 

@@ -1,8 +1,11 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
 // The real setphone in a board directory that others may write: links planted on the way to
-// PHONE.DAT, and two names for it. The test plays the other users' parts as root.
+// PHONE.DAT, two names for it, and a command interpreter planted where a relative COMSPEC
+// would find it in the board. The test plays the other users' parts as root.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 
 #include "platform/process/board_names.h"
 #include "testing/test_support.h"
+#include "tools/board_writer.h"
 
 namespace {
 
@@ -86,6 +90,67 @@ TEST(Names, PhoneDatKeepsItsOwnName) {
   EXPECT_EQ(RunProgram(KitProgram("setphone"), board.path(), TenDigits()).exitCode, 0);
   EXPECT_EQ(board.Entries(), std::vector<std::string>{"Phone.Dat"});
   EXPECT_EQ(ReadFileBytes(board.File("Phone.Dat")), EncodePhone("5551234567"));
+}
+
+// setphone takes the board's hold while it stores the number: with another run holding the
+// board longer than it waits, the number is not stored and the run ends with exit code 75.
+TEST(BoardHeld, TheNumberIsNotStoredWhileAnotherRunHoldsTheBoard) {
+  TempDir board;
+  ASSERT_TRUE(WriteBytes(board.File("PHONE.DAT"),
+                         "\x01"
+                         "5559876543"));
+  const int held = open(board.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  RunOptions options = TenDigits();
+  options.arguments = {"--wait=1"};
+  RunResult run = RunProgram(KitProgram("setphone"), board.path(), options);
+  close(held);
+  EXPECT_EQ(run.exitCode, 75);
+  EXPECT_EQ(run.errors,
+            NamingBoard("setphone: {board}: another run is working on this board; waiting up to 1 "
+                        "second\nsetphone: {board}: another run was still working on this board "
+                        "after 1 second; the number was not stored\n",
+                        board.path()));
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
+            "\x01"
+            "5559876543");
+  EXPECT_EQ(board.Entries(), std::vector<std::string>{"PHONE.DAT"});
+  // Once the board is free, the number is stored.
+  EXPECT_EQ(RunProgram(KitProgram("setphone"), board.path(), TenDigits()).exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(board.File("PHONE.DAT")),
+            "\x01"
+            "5551234567");
+}
+
+// A relative COMSPEC with a slash is taken in the directory the program was started in, not in
+// the board that -C enters, where whoever may write the board could have planted it. Both
+// programs start their delete command by the same host: each is run with the old file there.
+TEST(CommandInterpreter, ARelativePathIsTakenWhereTheProgramStarted) {
+  struct Case {
+    const char* program;
+    std::string input;  // the keys
+  };
+  for (const Case& c : {Case{"filelist", ""}, Case{"setphone", "5551234567"}}) {
+    SCOPED_TRACE(c.program);
+    TempDir start, board;
+    ASSERT_TRUE(WriteBoard(SampleBoard(), board.path()));
+    ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), "the previous list\r\n"));
+    for (const TempDir* dir : {&start, &board}) {
+      const std::string mark = dir == &start ? "started" : "board";
+      ASSERT_EQ(mkdir(dir->File("bin").c_str(), 0755), 0);
+      ASSERT_EQ(rename(WriteRecordingInterpreter(*dir, "echo " + mark + " >> ran.txt").c_str(),
+                       dir->File("bin/cmd").c_str()),
+                0);
+    }
+    RunOptions options = WithComspec("bin/cmd");
+    options.input = c.input;
+    options.arguments = {"-C", board.path()};
+    RunResult run = RunProgram(KitProgram(c.program), start.path(), options);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(ReadFileBytes(board.File("ran.txt")), "started\n") << "run in the board directory";
+    EXPECT_FALSE(FileExists(start.File("ran.txt")));
+  }
 }
 
 }  // namespace

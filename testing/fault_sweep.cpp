@@ -193,9 +193,13 @@ void FaultSweep::ExpectEveryCtrlBreakToKeep(const SweepPromise& promise) const {
       EXPECT_EQ(end.exitCode, 255);
       EXPECT_TRUE(o.othersKept);
       EXPECT_TRUE(o.caretShown);
-      const bool late = IsALastStep(op);
+      const bool others =
+          (op == HostOp::kClose || op == HostOp::kRename) && nth <= promise.othersFirst;
+      const bool late = IsALastStep(op) && !others;
       EXPECT_EQ(o.file, late ? "new" : promise.oldFile ? "old" : "none");
-      const std::string& note = late ? promise.inPlaceNote : promise.stoppedNote;
+      const std::string& note = late     ? promise.inPlaceNote
+                                : others ? promise.othersInPlaceNote
+                                         : promise.stoppedNote;
       const size_t at = end.errors.find(note);
       EXPECT_NE(at, std::string::npos) << end.errors;
       EXPECT_EQ(end.errors.find(note, at + 1), std::string::npos) << "said twice: " << end.errors;

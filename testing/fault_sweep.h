@@ -69,6 +69,11 @@ struct SweepPromise {
   // run-time error and the previous files): checks it and returns true when the program
   // allows that end (filelist's notices), false to hold it to the promise.
   std::function<bool(const SweptFault&, const ForkedRun&, const SweepOutcome&)> otherEnd;
+  // How many other new files (a list's forms) are put in place just before the file, each
+  // closed and renamed first: a Ctrl-Break in those steps keeps the previous file, with the
+  // others new, and standard error says so with `othersInPlaceNote`.
+  int othersFirst = 0;
+  std::string othersInPlaceNote = "";
 };
 
 class FaultSweep {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -267,6 +268,77 @@ Status MemoryHost::BeginDirectoryReplacement(const std::string& name,
   return {};
 }
 
+namespace {
+
+// `name` with "." and ".." taken away as they stand, and whether it names a directory by its
+// form (it ends in "/", "." or "..").
+std::string Normalized(const std::string& name, bool& namesDirectory) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  std::string last;
+  while (at <= name.size()) {
+    size_t end = name.find('/', at);
+    if (end == std::string::npos) end = name.size();
+    last = name.substr(at, end - at);
+    if (last == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!last.empty() && last != ".") {
+      parts.push_back(last);
+    }
+    at = end + 1;
+  }
+  namesDirectory = last.empty() || last == "." || last == "..";
+  std::string normal = !name.empty() && name[0] == '/' ? "/" : "";
+  for (const std::string& part : parts)
+    normal += (normal.empty() || normal == "/" ? "" : "/") + part;
+  return normal;
+}
+
+FileId IdOfDirectory(const std::string& directory) {
+  return {1, std::hash<std::string>{}(directory)};
+}
+
+}  // namespace
+
+Status MemoryHost::Locate(const std::string& name, Location& where) {
+  where = {};
+  bool namesDirectory = false;
+  const std::string path = Normalized(name, namesDirectory);
+  for (const char* devices : {"/dev", "/proc"}) {
+    if (path == devices || path.starts_with(std::string(devices) + "/")) {
+      where.amongDevices = true;
+      return {};
+    }
+  }
+  std::vector<std::string> names = BoardNames();
+  auto holdsNames = [&names](const std::string& folder) {
+    if (folder.empty()) return true;
+    for (const std::string& one : names)
+      if (one.starts_with(folder + "/")) return true;
+    return false;
+  };
+  const size_t slash = path.rfind('/');
+  const std::string holder = slash == std::string::npos ? "" : path.substr(0, slash);
+  if (!holdsNames(holder)) return StatusFromErrno(ENOENT).About(holder);
+  where.directory = IdOfDirectory(holder);
+  where.base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (path.empty() || holdsNames(path)) {
+    where.exists = where.isDirectory = true;
+    where.file = IdOfDirectory(path);
+    return {};
+  }
+  if (namesDirectory) return StatusFromErrno(files.count(path) ? ENOTDIR : ENOENT).About(path);
+  auto found = files.find(path);
+  if (found != files.end()) {
+    where.exists = true;
+    where.file = {2, reinterpret_cast<uintptr_t>(found->second.get())};
+  } else if (notRegular.count(path)) {
+    where.exists = true;
+    where.file = {3, std::hash<std::string>{}(path)};
+  }
+  return {};
+}
+
 std::string MemoryHost::Environment(const char* name) {
   auto found = environment.find(name);
   return found == environment.end() ? "" : found->second;
@@ -277,6 +349,11 @@ void MemoryHost::RunProgram(const std::string& path, const std::vector<std::stri
   call.insert(call.end(), arguments.begin(), arguments.end());
   programsRun.push_back(call);
   if (onProgram) onProgram(*this, call);
+}
+
+Status MemoryHost::LockBoard(bool& busy) {
+  busy = boardLooks++ < busyLooks;
+  return {};
 }
 
 Status MemoryHost::KeepSecondName(const std::string& name) {

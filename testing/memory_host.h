@@ -63,6 +63,10 @@ class MemoryHost : public Host {
   std::set<std::string> notRegular;
   std::set<std::string> symbolicLinks;
   std::string directory = "/srv/board";  // BoardDirectory
+  // How many looks at the board's hold find it held by another run (LockBoard), and how many
+  // were made.
+  int busyLooks = 0;
+  int boardLooks = 0;
   // What the run wrote for the logs, a line each, with its line end.
   std::string log;
   std::map<std::string, std::string> environment;
@@ -94,6 +98,11 @@ class MemoryHost : public Host {
   std::vector<std::string> BoardNames() override;
   Status Open(const std::string& name, Access access, std::unique_ptr<ReadableFile>& file) override;
   Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) override;
+  // By the names alone, "." and ".." taken as they stand: the directories are the board and
+  // those that hold a name of `files` or `notRegular` ("www" for "www/list.txt"), the file of
+  // a name is its bytes (a second name shares them), and a path in /dev or /proc leads among
+  // the devices. A name in a directory that holds nothing is not found.
+  Status Locate(const std::string& name, Location& where) override;
   // A directory is its name in `notRegular` and its files "DIR/BASE" in `files`; Install puts
   // the new ones there in place of every old one. Its files' operations are about "DIR/BASE",
   // the directory's own (kBegin, kSync, kRename) about DIR.
@@ -104,6 +113,8 @@ class MemoryHost : public Host {
   bool IsPlainFile(const std::string& name) override;
   // The second name is ".NAME.kept"; a run-time error or Ctrl-Break gives the name back (a
   // halt hook), as a signal would on the real host.
+  // Busy for the first `busyLooks` looks.
+  Status LockBoard(bool& busy) override;
   Status KeepSecondName(const std::string& name) override;
   Status ReturnSecondName() override;
   void RestoreSecondNames() override;

@@ -59,6 +59,102 @@ std::vector<std::string> TempDir::Entries() const {
   return EntriesOf(path_);
 }
 
+namespace {
+
+// The names in the directory open as `fd`, sorted, without "." and "..".
+std::vector<std::string> EntriesAt(int fd) {
+  std::vector<std::string> names;
+  int listing = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    close(listing);
+    return names;
+  }
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The links of a DeepDirectory chain: each a name as long as a name may be, and enough of them
+// that the whole is longer than a path may be.
+constexpr size_t kDeepLinks = PATH_MAX / NAME_MAX + 1;
+
+}  // namespace
+
+DeepDirectory::DeepDirectory(const TempDir& top) : top_(top.path()) {
+  levels_.push_back(open(top_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (levels_.back() < 0) {
+    levels_.clear();
+    return;
+  }
+  for (size_t i = 0; i < kDeepLinks; ++i) {
+    std::string name = std::to_string(i) + "-";
+    name.resize(NAME_MAX, 'd');
+    if (mkdirat(levels_.back(), name.c_str(), 0755) != 0) return;
+    names_.push_back(name);
+    const int next = openat(levels_.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (next < 0) return;
+    levels_.push_back(next);
+  }
+}
+
+DeepDirectory::~DeepDirectory() {
+  // From the bottom up: the files of each level below `top` (all the programs leave are
+  // files), then the link below it, emptied by then.
+  for (size_t level = levels_.size(); level-- > 0;) {
+    if (level > 0) {
+      for (const std::string& name : EntriesAt(levels_[level]))
+        if (level >= names_.size() || name != names_[level])
+          unlinkat(levels_[level], name.c_str(), 0);
+    }
+    if (level < names_.size()) unlinkat(levels_[level], names_[level].c_str(), AT_REMOVEDIR);
+    close(levels_[level]);
+  }
+}
+
+std::string DeepDirectory::Path() const {
+  char real[PATH_MAX];
+  std::string path = realpath(top_.c_str(), real) ? real : top_;
+  for (const std::string& name : names_) path += "/" + name;
+  return path;
+}
+
+std::vector<std::string> DeepDirectory::Arguments() const {
+  std::vector<std::string> arguments = {"-C", top_};
+  for (const std::string& name : names_) {
+    arguments.push_back("-C");
+    arguments.push_back(name);
+  }
+  return arguments;
+}
+
+bool DeepDirectory::Write(const std::string& name, const std::string& bytes) const {
+  const int file = openat(fd(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) return false;
+  const bool written = WriteFully(file, bytes.data(), bytes.size()).ok();
+  return close(file) == 0 && written;
+}
+
+std::string DeepDirectory::Read(const std::string& name) const {
+  const int file = openat(fd(), name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return "<missing>";
+  std::string bytes;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(file, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+  close(file);
+  return bytes;
+}
+
+std::vector<std::string> DeepDirectory::Entries() const {
+  return EntriesAt(fd());
+}
+
 std::vector<std::string> EntriesOf(const std::string& path) {
   std::vector<std::string> names;
   std::error_code ignored;
@@ -119,10 +215,10 @@ namespace {
 
 // Everything the descriptors carry until each is closed, read side by side so that no
 // child ever waits on a full pipe. Closes them.
-void ReadAll(std::vector<int> fds, std::vector<std::string*> into) {
+void ReadAll(std::vector<Descriptor*> from, std::vector<std::string*> into) {
   std::vector<pollfd> wanted;
-  for (int fd : fds) wanted.push_back({fd, POLLIN, 0});
-  size_t open = fds.size();
+  for (const Descriptor* fd : from) wanted.push_back({fd->get(), POLLIN, 0});
+  size_t open = from.size();
   char buffer[65536];
   while (open > 0) {
     if (poll(wanted.data(), wanted.size(), -1) < 0) {
@@ -135,12 +231,32 @@ void ReadAll(std::vector<int> fds, std::vector<std::string*> into) {
       if (n > 0) {
         into[i]->append(buffer, static_cast<size_t>(n));
       } else {
-        close(wanted[i].fd);
+        from[i]->reset();
         wanted[i].fd = -1;
         --open;
       }
     }
   }
+}
+
+// A pipe's two ends, each closed when it goes, and closed on exec: a child keeps only what it
+// duplicates onto its standard descriptors.
+struct Pipe {
+  Descriptor read, write;
+};
+
+// Makes each of `pipes`; a failure fails the test, saying that `what` was not run.
+bool MakePipes(std::initializer_list<Pipe*> pipes, const std::string& what) {
+  for (Pipe* made : pipes) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno) << "; " << what << " not run";
+      return false;
+    }
+    made->read.reset(ends[0]);
+    made->write.reset(ends[1]);
+  }
+  return true;
 }
 
 // In a child just forked to run `program`: the wall clock of testing/fixed_clock.cpp preloaded,
@@ -203,37 +319,37 @@ int ExitCodeOf(int status) {
 
 }  // namespace
 
+unsigned long long BlockedSignals(const std::string& task) {
+  std::ifstream status("/proc/self/task/" + task + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
+  return 0;
+}
+
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const RunOptions& options) {
   // A program that ends before it has read all its input closes the pipe under the writer:
   // the write below must fail, not kill the test. The child gets the default back.
   signal(SIGPIPE, SIG_IGN);
   RunResult result;
-  int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno) << "; " << program << " not run";
-    return result;
-  }
+  Pipe in, out, err;
+  if (!MakePipes({&in, &out, &err}, program)) return result;
   // The input goes into the pipe before the program starts, so nothing waits on it: it is
   // smaller than a pipe holds.
   if (options.input.size() > 65536) {
     ADD_FAILURE() << "more input than a pipe holds";
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     return result;
   }
-  (void)WriteFully(in[1], options.input.data(), options.input.size());
-  close(in[1]);
+  (void)WriteFully(in.write.get(), options.input.data(), options.input.size());
+  in.write.reset();
   const pid_t child = StartChild();
-  if (child < 0) {
-    for (int fd : {in[0], out[0], out[1], err[0], err[1]}) close(fd);
-    return result;
-  }
-  if (options.readerGone) close(out[0]);
+  if (child < 0) return result;
+  if (options.readerGone) out.read.reset();
   if (child == 0) {
-    if (dup2(in[0], STDIN_FILENO) < 0 || dup2(out[1], STDOUT_FILENO) < 0 ||
-        dup2(err[1], STDERR_FILENO) < 0)
+    if (dup2(in.read.get(), STDIN_FILENO) < 0 || dup2(out.write.get(), STDOUT_FILENO) < 0 ||
+        dup2(err.write.get(), STDERR_FILENO) < 0)
       _exit(126);
-    for (int fd : {in[0], out[0], out[1], err[0], err[1]}) close(fd);
     if (!options.outputFile.empty()) {
       int file = open(options.outputFile.c_str(), O_WRONLY);
       if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(126);
@@ -242,14 +358,14 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
     if (options.outputClosed) close(STDOUT_FILENO);
     ExecProgram(program, dir, options);
   }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
+  in.read.reset();
+  out.write.reset();
+  err.write.reset();
   if (options.whileRunning) options.whileRunning(child);
   if (options.readerGone) {
-    ReadAll({err[0]}, {&result.errors});
+    ReadAll({&err.read}, {&result.errors});
   } else {
-    ReadAll({out[0], err[0]}, {&result.output, &result.errors});
+    ReadAll({&out.read, &err.read}, {&result.output, &result.errors});
   }
   int status = 0;
   if (WaitChild(child, status) == Waited::kChanged) result.exitCode = ExitCodeOf(status);
@@ -573,7 +689,7 @@ std::string FrameWindowRow(const std::string& output, int row) {
 }
 
 std::string WindowLine(int column, const std::string& text) {
-  std::string row = std::string(column - 1, ' ') + text;
+  std::string row = std::string(static_cast<size_t>(column - 1), ' ') + text;
   return row + std::string(row.size() < 76 ? 76 - row.size() : 0, ' ');
 }
 
@@ -622,21 +738,18 @@ struct Describer {
 ForkedRun RunForked(const std::function<int()>& body,
                     const std::function<std::string()>& describe) {
   ForkedRun run;
-  int out[2], err[2], state[2];
-  if (pipe(out) != 0 || pipe(err) != 0 || pipe(state) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno) << "; nothing run";
-    return run;
-  }
+  Pipe out, err, state;
+  if (!MakePipes({&out, &err, &state}, "the forked run")) return run;
   std::fflush(nullptr);
   const pid_t child = StartChild();
-  if (child < 0) {
-    for (int fd : {out[0], out[1], err[0], err[1], state[0], state[1]}) close(fd);
-    return run;
-  }
+  if (child < 0) return run;
   if (child == 0) {
-    if (dup2(out[1], STDOUT_FILENO) < 0 || dup2(err[1], STDERR_FILENO) < 0) _exit(126);
-    for (int fd : {out[0], out[1], err[0], err[1], state[0]}) close(fd);
-    Describer describer{&describe, state[1]};
+    // The run's own files must not find the pipes' other ends among its descriptors.
+    if (dup2(out.write.get(), STDOUT_FILENO) < 0 || dup2(err.write.get(), STDERR_FILENO) < 0)
+      _exit(126);
+    for (Descriptor* end : {&out.read, &out.write, &err.read, &err.write, &state.read})
+      end->reset();
+    Describer describer{&describe, state.write.get()};
     // Registered before the run: the oldest hook runs last, after the run's own.
     HaltHook hook(&Describer::OnHalt, &describer);
     int code = body();
@@ -644,8 +757,8 @@ ForkedRun RunForked(const std::function<int()>& body,
     std::fflush(nullptr);
     _exit(code & 0xFF);
   }
-  for (int fd : {out[1], err[1], state[1]}) close(fd);
-  ReadAll({out[0], err[0], state[0]}, {&run.output, &run.errors, &run.state});
+  for (Descriptor* end : {&out.write, &err.write, &state.write}) end->reset();
+  ReadAll({&out.read, &err.read, &state.read}, {&run.output, &run.errors, &run.state});
   int status = 0;
   if (WaitChild(child, status) == Waited::kChanged) run.exitCode = ExitCodeOf(status);
   return run;
@@ -780,13 +893,14 @@ ReplayedScreen ReplayScreen(const std::string& bytes, int columns, int rows,
                         Quote(work.File("log")) + " " + std::to_string(columns) + " " +
                         std::to_string(rows) + " " + Quote(encoding);
   std::vector<std::string> lines = SplitLines(::Capture(command));
-  if (lines.size() != 2 * static_cast<size_t>(rows) + 1) return screen;
+  const size_t height = static_cast<size_t>(rows);  // a terminal's: never negative
+  if (lines.size() != 2 * height + 1) return screen;
   screen.rows.assign(lines.begin(), lines.begin() + rows);
-  if (std::sscanf(lines[rows].c_str(), "cursor %d %d", &screen.cursorColumn, &screen.cursorRow) !=
+  if (std::sscanf(lines[height].c_str(), "cursor %d %d", &screen.cursorColumn, &screen.cursorRow) !=
       2)
     return screen;
-  for (int row = 0; row < rows; ++row)
-    screen.looks.push_back(SplitLines(lines[rows + 1 + row], " "));
+  for (size_t row = 0; row < height; ++row)
+    screen.looks.push_back(SplitLines(lines[height + 1 + row], " "));
   screen.ok = true;
   return screen;
 }

@@ -50,6 +50,37 @@ class TempDir {
   std::string path_;
 };
 
+// A chain of directories in `top` whose absolute path is longer than PATH_MAX, where no path
+// string reaches: made, used and removed through descriptors (mkdirat, openat, unlinkat).
+// The programs reach it through one `-C` per link of the chain (`Arguments`).
+class DeepDirectory {
+ public:
+  explicit DeepDirectory(const TempDir& top);
+  ~DeepDirectory();
+  DeepDirectory(const DeepDirectory&) = delete;
+  DeepDirectory& operator=(const DeepDirectory&) = delete;
+
+  // Whether the whole chain was made.
+  bool made() const { return levels_.size() == names_.size() + 1; }
+  // The deepest directory, open.
+  int fd() const { return levels_.back(); }
+  // Its absolute path without links, which the kernel refuses as a path for being too long.
+  std::string Path() const;
+  // "-C NAME" for each link of the chain, from `top` down.
+  std::vector<std::string> Arguments() const;
+  // Writes `bytes` to `name` in the deepest directory, replacing it.
+  bool Write(const std::string& name, const std::string& bytes) const;
+  // The bytes of `name` there, or "<missing>".
+  std::string Read(const std::string& name) const;
+  // The entries there, sorted, hidden ones included.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string top_;
+  std::vector<std::string> names_;
+  std::vector<int> levels_;  // top's, then each link's
+};
+
 // Names of the entries in directory `path`, sorted, hidden ones included.
 std::vector<std::string> EntriesOf(const std::string& path);
 // Every file of a directory as "NAME=BYTES", sorted: equal snapshots mean nothing was touched.
@@ -102,6 +133,10 @@ Waited WaitChild(pid_t child, int& status, int options = 0);
 // `comspec`.
 RunOptions NoComspec();
 RunOptions WithComspec(const std::string& comspec);
+
+// The signals blocked in thread `task` (its id, as /proc/self/task lists it) of this process,
+// as a mask of bit N-1 for signal N, from its /proc status; 0 when it cannot be read.
+unsigned long long BlockedSignals(const std::string& task);
 
 // Runs `program` (a path) in `dir` and waits for it.
 RunResult RunProgram(const std::string& program, const std::string& dir,

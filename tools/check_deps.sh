@@ -9,8 +9,10 @@
 #   build    the two programs and their manual pages: make, make install
 #   package  what make package needs besides: make package asks for build package
 #   test     what the tests need besides: make test asks for build package test
+#   bench    what make bench needs besides build: gnuplot, which draws its picture
 #   clang    Debian's clang 16 and its runtime libraries (libFuzzer and the sanitizers
 #            among them): make fuzz, and make sanitize and make soak with clang
+#   tidy     clang-tidy of the same clang, and its parallel runner: make tidy
 #
 # A package a task needs goes in its group: need_command when one of its commands shows it
 # is there, need_file for a file of it, need_package for the package itself.
@@ -73,6 +75,9 @@ for group in "${@:-build}"; do
       need_package python3-html5lib
       need_command chromium chromium
       need_command unzip unzip
+      # ... and 7-Zip and libarchive's bsdtar read it too, as other unzippers do.
+      need_command 7zz 7zip
+      need_command bsdtar libarchive-tools
       # The web pages are checked as web developers check theirs: the Nu Html Checker on
       # Java, axe-core in Chromium driven by puppeteer-core on Node.js (the npm packages
       # themselves: tools/web_tools.sh).
@@ -80,12 +85,19 @@ for group in "${@:-build}"; do
       need_command node nodejs
       need_command npm npm
       ;;
+    bench)
+      need_command gnuplot gnuplot-nox
+      ;;
     clang)
       need_command clang++-16 clang-16
       need_package libclang-rt-16-dev
       ;;
+    tidy)
+      # clang-tidy-16 and run-clang-tidy-16, which runs it over the compile commands in parallel.
+      need_command run-clang-tidy-16 clang-tidy-16
+      ;;
     *)
-      echo "check_deps.sh: no group $group (build, package, test, clang)" >&2
+      echo "check_deps.sh: no group $group (build, package, test, bench, clang, tidy)" >&2
       exit 2
       ;;
   esac

@@ -184,13 +184,15 @@ int main(int argc, char** argv) {
         std::fputs(kHelp, stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
       case kFiles:
-        if ((number = NumberProblem(optarg, files)))
+        number = NumberProblem(optarg, files);
+        if (number)
           problem = given + ": " + number;
         else if (files < 0)
           problem = given + ": the number of files cannot be negative";
         break;
       case kAreas:
-        if ((number = NumberProblem(optarg, areas)))
+        number = NumberProblem(optarg, areas);
+        if (number)
           problem = given + ": " + number;
         else if (areas < 1)
           problem = given + ": a board has at least one area";

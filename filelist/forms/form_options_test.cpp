@@ -151,16 +151,15 @@ TEST(FormOptions, DirectoryOptionWorksInTheBoardDirectory) {
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(top.Entries(), std::vector<std::string>{"srv"}) << "nothing where it was started";
     EXPECT_TRUE(ReadFileBytes(board + "/ZEVEZOD.DAT").ends_with("total: 2\r\n"));
-    EXPECT_EQ(EntriesOf(board + "/www"),
-              (std::vector<std::string>{"list.html", "list.json", "list.txt", "list.zip"}));
+    EXPECT_EQ(EntriesOf(board + "/www"), files.Names());
   }
 }
 
 TEST(FormOptions, HelpFitsSeventyNineColumnsAndVersionIsInTheGnuForm) {
-  ExpectHelpAndVersion(
-      "filelist",
-      {"  -C, --directory=DIR ", "  -q, --quiet ", "      --utf8=FILE ", "      --html=FILE ",
-       "      --json=FILE ", "      --zip=FILE ", "      --site=DIR "});
+  std::vector<std::string> options = {"  -C, --directory=DIR ", "  -q, --quiet "};
+  for (const ListFormKind& form : ListForms())
+    options.push_back(std::string("      --") + form.option + "=" + form.valueName + " ");
+  ExpectHelpAndVersion("filelist", options);
 }
 
 }  // namespace

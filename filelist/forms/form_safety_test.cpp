@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ std::string OldForm(const std::string& name) {
 }
 
 struct FaultRow {
-  const char* what;
+  std::string what;
   HostOp op;
   std::string file;
   int err;
@@ -39,63 +40,46 @@ struct FaultRow {
   std::set<std::string> news;  // the files put in place; every other one is kept
 };
 
+// The forms' files from the `first` on (0 for the first form's) to before the `end`, as the
+// reports list them.
+std::string Listed(size_t first, size_t end) {
+  std::string files;
+  for (size_t i = first; i < end; ++i) files += (files.empty() ? "" : ", ") + kFiles.All()[i];
+  return files;
+}
+// Every form's file, as the reports list them; and as a set, with the files `besides`.
+std::string EveryFormsFile() {
+  return Listed(0, kFiles.All().size());
+}
+std::set<std::string> EveryForm(std::initializer_list<std::string> besides = {}) {
+  std::set<std::string> files = besides;
+  for (const std::string& file : kFiles.All()) files.insert(file);
+  return files;
+}
+
+// Each form's write failing: on a full disk, and past the file-size limit.
+std::vector<FaultRow> FailedWrites() {
+  struct Failure {
+    const char* what;
+    int err;
+    const char* cause;
+  };
+  const Failure failures[] = {{"disk full, ", ENOSPC, "no space left on the device"},
+                              {"size limit, ", EFBIG, "the file-size limit was reached"}};
+  std::vector<FaultRow> rows;
+  for (const Failure& failure : failures)
+    for (const std::string& file : kFiles.All())
+      rows.push_back({failure.what + file,
+                      HostOp::kWrite,
+                      file,
+                      failure.err,
+                      101,
+                      ": " + file + ": " + failure.cause + " (run-time error 101)",
+                      {}});
+  return rows;
+}
+
 const FaultRow kFaultRows[] = {
-    {"disk full, UTF-8",
-     HostOp::kWrite,
-     kFiles.utf8,
-     ENOSPC,
-     101,
-     ": www/list.txt: no space left on the device (run-time error 101)",
-     {}},
-    {"disk full, HTML",
-     HostOp::kWrite,
-     kFiles.html,
-     ENOSPC,
-     101,
-     ": www/list.html: no space left on the device (run-time error 101)",
-     {}},
-    {"disk full, JSON",
-     HostOp::kWrite,
-     kFiles.json,
-     ENOSPC,
-     101,
-     ": www/list.json: no space left on the device (run-time error 101)",
-     {}},
-    {"disk full, ZIP",
-     HostOp::kWrite,
-     kFiles.zip,
-     ENOSPC,
-     101,
-     ": www/list.zip: no space left on the device (run-time error 101)",
-     {}},
-    {"size limit, UTF-8",
-     HostOp::kWrite,
-     kFiles.utf8,
-     EFBIG,
-     101,
-     ": www/list.txt: the file-size limit was reached (run-time error 101)",
-     {}},
-    {"size limit, HTML",
-     HostOp::kWrite,
-     kFiles.html,
-     EFBIG,
-     101,
-     ": www/list.html: the file-size limit was reached (run-time error 101)",
-     {}},
-    {"size limit, JSON",
-     HostOp::kWrite,
-     kFiles.json,
-     EFBIG,
-     101,
-     ": www/list.json: the file-size limit was reached (run-time error 101)",
-     {}},
-    {"size limit, ZIP",
-     HostOp::kWrite,
-     kFiles.zip,
-     EFBIG,
-     101,
-     ": www/list.zip: the file-size limit was reached (run-time error 101)",
-     {}},
     {"sync, disk error",
      HostOp::kSync,
      kFiles.json,
@@ -117,22 +101,21 @@ const FaultRow kFaultRows[] = {
      5,
      ": www/list.txt: access denied (run-time error 5)",
      {}},
+    // ": www/list.json: an input/output error; new: www/list.txt, www/list.html; kept as they
+    // were: www/list.json, www/list.zip, ZEVEZOD.DAT (run-time error 162)" of the four forms.
     {"third rename fails",
      HostOp::kRename,
-     kFiles.json,
+     kFiles.All()[2],
      EIO,
      162,
-     ": www/list.json: an input/output error; new: www/list.txt, www/list.html; kept as they "
-     "were: www/list.json, www/list.zip, ZEVEZOD.DAT (run-time error 162)",
-     {kFiles.utf8, kFiles.html}},
-    {"the list's rename fails",
-     HostOp::kRename,
-     "ZEVEZOD.DAT",
-     EIO,
-     162,
-     ": ZEVEZOD.DAT: an input/output error; new: www/list.txt, www/list.html, www/list.json, "
-     "www/list.zip; kept as they were: ZEVEZOD.DAT (run-time error 162)",
-     {kFiles.utf8, kFiles.html, kFiles.json, kFiles.zip}},
+     ": " + kFiles.All()[2] + ": an input/output error; new: " + Listed(0, 2) +
+         "; kept as they were: " + Listed(2, kFiles.All().size()) +
+         ", ZEVEZOD.DAT (run-time error 162)",
+     {kFiles.All()[0], kFiles.All()[1]}},
+    {"the list's rename fails", HostOp::kRename, "ZEVEZOD.DAT", EIO, 162,
+     ": ZEVEZOD.DAT: an input/output error; new: " + EveryFormsFile() +
+         "; kept as they were: ZEVEZOD.DAT (run-time error 162)",
+     EveryForm()},
 };
 
 // The sample board in memory with its list and every form published, every form asked for.
@@ -172,7 +155,9 @@ struct PublishedInMemory {
 };
 
 TEST(FormSafety, EveryFailingStepOfEveryFormKeepsThePreviousFiles) {
-  for (const FaultRow& f : kFaultRows) {
+  std::vector<FaultRow> rows = FailedWrites();
+  rows.insert(rows.end(), std::begin(kFaultRows), std::end(kFaultRows));
+  for (const FaultRow& f : rows) {
     SCOPED_TRACE(f.what);
     PublishedInMemory board;
     board.list.host.Fail(f.op, 1, f.err, f.file);
@@ -201,16 +186,11 @@ TEST(FormSafety, ACtrlBreakWhileTheFilesGoInPlaceSaysWhichAreNew) {
        {},
        "ended by Ctrl-Break; the list was not rebuilt, the previous ZEVEZOD.DAT is kept; every "
        "form's file is as it was\n"},
-      {"as the first form goes in place",
-       HostOp::kRename,
-       kFiles.utf8,
-       {kFiles.utf8, kFiles.html, kFiles.json, kFiles.zip},
-       "www/list.txt, www/list.html, www/list.json, www/list.zip: the new forms were already in "
-       "place when Ctrl-Break ended the run; the list ZEVEZOD.DAT was not replaced\n"},
-      {"as the list goes in place",
-       HostOp::kRename,
-       "ZEVEZOD.DAT",
-       {kFiles.utf8, kFiles.html, kFiles.json, kFiles.zip, "ZEVEZOD.DAT"},
+      {"as the first form goes in place", HostOp::kRename, kFiles.utf8, EveryForm(),
+       EveryFormsFile() +
+           ": the new forms were already in place when Ctrl-Break ended the run; the list "
+           "ZEVEZOD.DAT was not replaced\n"},
+      {"as the list goes in place", HostOp::kRename, "ZEVEZOD.DAT", EveryForm({"ZEVEZOD.DAT"}),
        "ZEVEZOD.DAT: the new list was already in place when Ctrl-Break ended the run\n"},
   };
   for (const Case& c : cases) {
@@ -248,8 +228,7 @@ class PublishedBoard : public ::testing::Test {
     EXPECT_EQ(ReadFileBytes(board.File("ZEVEZOD.DAT")), kOldList);
     for (const std::string& name : kFiles.All())
       EXPECT_EQ(ReadFileBytes(board.File(name)), OldForm(name)) << name;
-    EXPECT_EQ(EntriesOf(board.File("www")),
-              (std::vector<std::string>{"list.html", "list.json", "list.txt", "list.zip"}));
+    EXPECT_EQ(EntriesOf(board.File("www")), kFiles.Names());
   }
   TempDir dir;
 };
@@ -317,8 +296,7 @@ TEST_F(PublishedBoard, LinksPermissionsNewFilesAndLeftovers) {
   EXPECT_EQ(info.st_mode & 0777, 0640u) << "the previous file's permissions";
   ASSERT_EQ(stat(dir.File(kFiles.zip).c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u & ~mask) << "a new file's permissions";
-  EXPECT_EQ(EntriesOf(dir.File("www")),
-            (std::vector<std::string>{"list.html", "list.json", "list.txt", "list.zip"}));
+  EXPECT_EQ(EntriesOf(dir.File("www")), kFiles.Names());
 }
 
 // A FILE that cannot be replaced ends the run before the passes, with run-time error 5 like a
@@ -358,8 +336,7 @@ TEST_F(PublishedBoard, AFileThatMayNotBeReplacedEndsTheRunBeforeAnythingIsPutInP
     for (const std::string& name : {kFiles.utf8, kFiles.json, kFiles.zip})
       EXPECT_EQ(ReadFileBytes(board.File(name)), OldForm(name)) << name;
     EXPECT_EQ(board.Entries(), BoardFilesAnd({"precious", "www"}));
-    EXPECT_EQ(EntriesOf(board.File("www")),
-              (std::vector<std::string>{"list.html", "list.json", "list.txt", "list.zip"}));
+    EXPECT_EQ(EntriesOf(board.File("www")), kFiles.Names());
   }
 }
 

@@ -83,6 +83,10 @@ struct ListHeader {
   // them all before the first.
   int areaCount = 0;
   std::function<AreaHeading(int number)> area;
+  // FILEINFO.DAT's size as the run took it, which bounds the list's length: a form that must
+  // choose the width of its records before it is handed the list (the ZIP archive's) goes by
+  // it.
+  uint64_t databaseBytes = 0;
 };
 
 class ListForm {
@@ -105,14 +109,18 @@ struct ListFormKind {
   const char* option;  // the long option's name, "html"
   const char* help;    // its line in --help
   std::unique_ptr<ListForm> (*make)(TextFile& file);
+  // The name its file usually has, "list.html": the tests' runs that ask for every form give
+  // it that name.
+  const char* usualName;
+  const char* valueName = "FILE";  // what the option's value names, in --help
   // A form written as a directory of files, "--NAME DIR": made on the new version of the
   // directory instead (and `make` is null).
   std::unique_ptr<ListForm> (*makeInDirectory)(NewDirectory& directory) = nullptr;
 };
 
 // The forms that can be asked for, in the order --help shows them and their files are put in
-// place. A new form is a file of its own that defines its Make function, and a row here
-// (list_forms.cpp).
+// place (list_forms.cpp). A row is all a form needs to be asked for: its option, its line in
+// --help and its file in the tests' runs of every form come from it.
 std::span<const ListFormKind> ListForms();
 
 std::unique_ptr<ListForm> MakeUtf8ListForm(TextFile& file);

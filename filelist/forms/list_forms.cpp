@@ -6,11 +6,28 @@
 namespace {
 
 const ListFormKind kForms[] = {
-    {"utf8", "also write the list to FILE as UTF-8 text, lines ending in LF", MakeUtf8ListForm},
-    {"html", "also write the list to FILE as an HTML page", MakeHtmlListForm},
-    {"json", "also write the list to FILE as a JSON document", MakeJsonListForm},
-    {"zip", "also write a ZIP archive to FILE, holding ZEVEZOD.DAT", MakeZipListForm},
-    {"site", "also write the list to DIR as a small web site", nullptr, MakeSiteListForm},
+    {.option = "utf8",
+     .help = "also write the list to FILE as UTF-8 text, lines ending in LF",
+     .make = MakeUtf8ListForm,
+     .usualName = "list.txt"},
+    {.option = "html",
+     .help = "also write the list to FILE as an HTML page",
+     .make = MakeHtmlListForm,
+     .usualName = "list.html"},
+    {.option = "json",
+     .help = "also write the list to FILE as a JSON document",
+     .make = MakeJsonListForm,
+     .usualName = "list.json"},
+    {.option = "zip",
+     .help = "also write a ZIP archive to FILE, holding ZEVEZOD.DAT",
+     .make = MakeZipListForm,
+     .usualName = "list.zip"},
+    {.option = "site",
+     .help = "also write the list to DIR as a small web site",
+     .make = nullptr,
+     .usualName = "site",
+     .valueName = "DIR",
+     .makeInDirectory = MakeSiteListForm},
 };
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,7 +91,7 @@ std::string WithCommas(int64_t value) {
 
 std::string AreaName(const Board& board, int number) {
   return number <= static_cast<int>(board.config.areaNames.size())
-             ? board.config.areaNames[number - 1]
+             ? board.config.areaNames[static_cast<size_t>(number - 1)]
              : "";
 }
 
@@ -185,8 +187,9 @@ TEST(ListForms, HtmlPageIsValidAndABrowserShowsTheBoardAsText) {
       SCOPED_TRACE("area " + std::to_string(n));
       const std::string id = "area-" + std::to_string(n);
       const std::string heading = Shown(AreaName(board, n));
-      EXPECT_EQ(Texts(shown["nav"][n - 1]), (std::vector<std::string>{"#" + id, heading}));
-      const rapidjson::Value& section = shown["sections"][n - 1];
+      const auto at = static_cast<rapidjson::SizeType>(n - 1);  // areas count from 1
+      EXPECT_EQ(Texts(shown["nav"][at]), (std::vector<std::string>{"#" + id, heading}));
+      const rapidjson::Value& section = shown["sections"][at];
       EXPECT_EQ(Text(section["id"]), id);
       EXPECT_EQ(Text(section["h2"]), heading);
       std::vector<std::vector<std::string>> rows, expected;
@@ -238,7 +241,7 @@ TEST(ListForms, JsonDocumentHoldsTheBoardFieldByField) {
     int64_t totalBytes = 0;
     for (int n = 1; n <= config.areaCount; ++n) {
       SCOPED_TRACE("area " + std::to_string(n));
-      const rapidjson::Value& area = areas[n - 1];
+      const rapidjson::Value& area = areas[static_cast<rapidjson::SizeType>(n - 1)];
       EXPECT_EQ(Keys(area),
                 (std::vector<std::string>{"number", "letter", "name", "files", "count", "bytes"}));
       EXPECT_EQ(area["number"].GetInt(), n);
@@ -338,6 +341,56 @@ TEST(ListForms, ZipHoldsTheListDeflatedUnderItsOwnName) {
   }
 }
 
+// A list long enough for the ZIP archive's member to be deflated on threads: the member is the
+// list byte for byte for every reader (unzip, 7-Zip, bsdtar, Python's zipfile), and the archive
+// only a little larger than the one stream makes of it (its blocks of 16 KiB each begin their
+// codes anew: the machine's of 128 KiB cost a tenth as much). A reader that is not installed is
+// named and passed over.
+TEST(ListForms, AZipDeflatedOnThreadsHoldsTheListForEveryReader) {
+  const Board board = ManyFilesBoard(5000);
+  ListRun threaded(board), serial(board);
+  threaded.program.formRequests = {{&ThreadedZipKind(), "list.zip"}};
+  serial.program.formRequests = {{&FormKind("zip"), "list.zip"}};
+  ASSERT_EQ(threaded.Run(), 0);
+  ASSERT_EQ(serial.Run(), 0);
+  const std::string list = threaded.List(), archive = threaded.host.Get("list.zip"),
+                    oneStream = serial.host.Get("list.zip");
+  ASSERT_EQ(list, serial.List());
+  ASSERT_GT(list.size(), 64u * 1024 * 4) << "too short a list to be deflated on threads";
+  EXPECT_NE(archive, oneStream) << "the threads did not deflate it";
+  EXPECT_LT(static_cast<double>(archive.size()), static_cast<double>(oneStream.size()) * 1.03);
+
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir.File("list.zip"), archive));
+  const std::string path = dir.File("list.zip");
+  struct Reader {
+    const char* program;
+    std::vector<std::string> test, member;  // the arguments that test it, that print the member
+  };
+  const Reader readers[] = {
+      {"/usr/bin/unzip", {"-t", path}, {"-p", path, "ZEVEZOD.DAT"}},
+      {"/usr/bin/7zz", {"t", path}, {"x", "-so", path, "ZEVEZOD.DAT"}},
+      {"/usr/bin/bsdtar", {"-tvf", path}, {"-xOf", path, "ZEVEZOD.DAT"}},
+  };
+  for (const Reader& reader : readers) {
+    SCOPED_TRACE(reader.program);
+    if (access(reader.program, X_OK) != 0) {
+      std::printf("not installed, passed over: %s (sh tools/check_deps.sh test)\n", reader.program);
+      continue;
+    }
+    RunResult test = RunTool(reader.program, reader.test, "/");
+    EXPECT_EQ(test.exitCode, 0) << test.output;
+    RunResult member = RunTool(reader.program, reader.member, "/");
+    EXPECT_EQ(member.exitCode, 0);
+    EXPECT_TRUE(member.output == list) << "the member is not the list, byte for byte";
+  }
+  rapidjson::Document zip = Parsed(CheckForm("zip", path));
+  ASSERT_TRUE(zip.IsObject());
+  EXPECT_TRUE(zip["bad"].IsNull()) << "zipfile finds a CRC that does not check";
+  ASSERT_EQ(zip["members"].Size(), 1u);
+  EXPECT_EQ(zip["members"][0]["file_size"].GetUint64(), list.size());
+}
+
 // The moment of the run in the JSON document and the page, with the local time zone's
 // offset: the real clock's, from the time zone the run is given.
 TEST(ListForms, TheRunsMomentCarriesTheTimeZonesOffset) {
@@ -367,11 +420,12 @@ TEST(ListForms, EveryFormIsDurableBeforeAnyIsInPlaceAndTheListIsLast) {
     if (op == HostOp::kRename) steps.push_back("rename " + name);
   };
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_EQ(steps, (std::vector<std::string>{"sync www/list.txt", "sync www/list.html",
-                                             "sync www/list.json", "sync www/list.zip",
-                                             "sync ZEVEZOD.DAT", "rename www/list.txt",
-                                             "rename www/list.html", "rename www/list.json",
-                                             "rename www/list.zip", "rename ZEVEZOD.DAT"}));
+  std::vector<std::string> expected;
+  for (const char* step : {"sync ", "rename "}) {
+    for (const std::string& file : files.All()) expected.push_back(step + file);
+    expected.push_back(step + std::string("ZEVEZOD.DAT"));
+  }
+  EXPECT_EQ(steps, expected) << "the forms in the order of ListForms(), the list last";
   EXPECT_TRUE(run.List().ends_with("total: 2\r\n"));
   EXPECT_TRUE(run.host.Get(files.html).ends_with("</html>\n"));
 }
@@ -386,10 +440,10 @@ TEST(ZipArchive, SizesPastFourGibibytesGoIntoZip64Records) {
   member.crc = 0x12345678;
   member.size = 5ull << 30;
   member.compressedSize = 3;
-  const std::string data = "\x03\x00\x00";  // stands for the deflated data
+  const std::string data("\x03\x00\x00", 3);  // stands for the deflated data
   const std::string head = ZipLocalHeader(member);
   const std::string archive = head + data + ZipDataDescriptor(member) +
-                              ZipDirectory(member, head.size() + data.size() + 16);
+                              ZipDirectory(member, head.size() + data.size() + 24);
   TempDir dir;
   ASSERT_TRUE(WriteBytes(dir.File("big.zip"), archive));
   rapidjson::Document zip = Parsed(CheckForm("zipinfo", dir.File("big.zip")));

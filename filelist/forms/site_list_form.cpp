@@ -263,16 +263,25 @@ class SiteListForm : public ListForm {
   int64_t total_ = 0, totalBytes_ = 0;
 };
 
-// The directory a located name stands for: "/srv/www/site".
-std::string DirectoryPath(const FileLocation& where) {
-  if (where.base.empty()) return where.directory;
-  return where.directory == "/" ? "/" + where.base : where.directory + "/" + where.base;
+// The directory that holds the file `path` names, as a name: "www" for "www/list.html".
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Whether the path `inner` is `outer` or lies in it.
-bool Within(const std::string& inner, const std::string& outer) {
-  if (outer == "/") return true;
-  return inner == outer || (inner.starts_with(outer) && inner[outer.size()] == '/');
+// Whether the directory `outer` is the directory `start` names or one that holds it: the
+// directories above it are looked at one by one, by identity, up to the root (its own parent).
+bool IsOrHolds(Host& host, std::string start, const FileId& outer) {
+  FileId below;
+  for (int up = 0; up < 4096; ++up, start += "/..") {
+    Location at;
+    if (!host.Locate(start, at).ok() || !at.exists || at.amongDevices) return false;
+    if (at.file == outer) return true;
+    if (up > 0 && at.file == below) return false;
+    below = at.file;
+  }
+  return false;
 }
 
 }  // namespace
@@ -284,7 +293,7 @@ std::string AreaPageName(int area, int page) {
   return name.append(".html");
 }
 
-std::string SiteDirectoryProblem(const std::string& dir, const FileLocation& board,
+std::string SiteDirectoryProblem(Host& host, const std::string& dir, const Location& board,
                                  const std::vector<NamedLocation>& boardFiles,
                                  const std::vector<NamedLocation>& formFiles) {
   std::string_view last = dir;
@@ -292,12 +301,15 @@ std::string SiteDirectoryProblem(const std::string& dir, const FileLocation& boa
   last = last.substr(last.rfind('/') == std::string_view::npos ? 0 : last.rfind('/') + 1);
   if (last.empty() || last == "." || last == ".." || last == "/")
     return "must end in the directory's own name";
-  FileLocation where;
-  const Status reached = LocateFile(dir, where);
+  Location where;
+  const Status reached = host.Locate(dir, where);
+  // A link the rule refuses: the run's own walk refuses it, before anything is written.
+  if (RefusedByLinkRule(reached)) return "";
   if (!reached.ok()) return "its directory cannot be used" + std::string(reached.cause());
+  if (where.amongDevices) return "a form is written to a file, not to a stream";
   for (const NamedLocation& file : boardFiles) {
-    const bool sameName = where.directory == board.directory &&
-                          strcasecmp(where.base.c_str(), file.name.c_str()) == 0;
+    const bool sameName =
+        where.directory == board.file && strcasecmp(where.base.c_str(), file.name.c_str()) == 0;
     if (sameName || (file.where.exists && SameFile(where, file.where))) {
       std::string shown = file.name;
       for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -305,12 +317,12 @@ std::string SiteDirectoryProblem(const std::string& dir, const FileLocation& boa
     }
   }
   if (where.exists && !where.isDirectory) return "is not a directory";
-  const std::string path = DirectoryPath(where);
-  if (Within(board.directory, path))
-    return path == board.directory ? "is the board directory" : "holds the board directory";
+  if (where.exists && where.file == board.file) return "is the board directory";
+  if (where.exists && IsOrHolds(host, ".", where.file)) return "holds the board directory";
   for (const NamedLocation& form : formFiles) {
     if (SameFile(where, form.where)) return "is also the file of " + form.name;
-    if (Within(form.where.directory, path)) return "holds the file of " + form.name;
+    if (where.exists && IsOrHolds(host, DirectoryOf(form.path), where.file))
+      return "holds the file of " + form.name;
   }
   return "";
 }

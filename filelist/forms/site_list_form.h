@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process/command_line.h"
+#include "platform/host/host.h"
 
 inline constexpr int kFilesPerPage = 1000;
 inline constexpr size_t kMostPageBytes = 512 * 1024;
@@ -33,13 +33,15 @@ std::string AreaPageName(int area, int page);
 // option ("--html") or the board file ("ZEVEZOD.DAT").
 struct NamedLocation {
   std::string name;
-  FileLocation where;  // exists is false, and its directory empty, for a file not found
+  std::string path;  // the name it was given, from which the directories above it are found
+  Location where;    // exists is false for a file not found
 };
 
 // Why `dir` cannot be the site's directory, or "": it must end in a name of its own (not "."
 // or ".."), be a directory or name nothing yet, in a directory that is there, and may not be
 // the board directory or one that holds it, a board file (under any case of its name, or
-// through a link), another form's FILE, or hold one. `board` is the board directory located.
-std::string SiteDirectoryProblem(const std::string& dir, const FileLocation& board,
+// through a link), another form's FILE, or hold one. `board` is the board directory located
+// (Host::Locate of "."). Every comparison is by identity, through `host`'s walk.
+std::string SiteDirectoryProblem(Host& host, const std::string& dir, const Location& board,
                                  const std::vector<NamedLocation>& boardFiles,
                                  const std::vector<NamedLocation>& formFiles);

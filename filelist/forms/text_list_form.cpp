@@ -95,7 +95,7 @@ constexpr std::string_view kCrLf = "\r\n";
   // The bits of the number give its digits but for one, which a power of ten decides.
   static constexpr uint32_t kTens[] = {0,      10,      100,      1000,      10000,
                                        100000, 1000000, 10000000, 100000000, 1000000000};
-  const int guess = (std::bit_width(magnitude) * 1233) >> 12;
+  const int guess = static_cast<int>((std::bit_width(magnitude) * 1233) >> 12);  // 0 to 9
   return guess + (magnitude >= kTens[guess] ? 1 : 0);
 }
 
@@ -177,7 +177,17 @@ size_t ListEntryBytesAt(const uint8_t* bytes) {
   const int second = Length(kDownloadsLabel) + Gap(kDownloadsColumns, downloads) + downloads +
                      Length(kAreaLabel) + letter + Gap(kLetterAndGapColumns, letter + downloads) +
                      Length(kSecondBar) + Length(file.description2);
-  return static_cast<size_t>(3 * Length(kCrLf) + first + second);
+  const int entry = 3 * Length(kCrLf) + first + second;
+  return static_cast<size_t>(entry);
+}
+
+uint64_t MostListBytes(const ListHeader& header) {
+  constexpr uint64_t kLine = Line::kRoom + 2;
+  constexpr uint64_t kHeaderLines = 9, kBannerLines = 4, kFooterLines = 3;
+  const uint64_t records =
+      (header.databaseBytes + FileInfoRecord::kSize - 1) / FileInfoRecord::kSize;
+  const uint64_t areas = header.areaCount > 0 ? static_cast<uint64_t>(header.areaCount) : 0;
+  return (kHeaderLines + areas * kBannerLines + kFooterLines) * kLine + records * kEntryRoom;
 }
 
 void TextListForm::PutLine(Line& line) {

@@ -17,6 +17,9 @@
 // with a last name of 255 characters.
 class Line {
  public:
+  // Room for the line's own characters; its CR LF comes after them.
+  static constexpr size_t kRoom = 512;
+
   Line& Text(std::string_view text) {
     size_t n = text.size() < kRoom - size_ ? text.size() : kRoom - size_;
     std::memcpy(chars_ + size_, text.data(), n);
@@ -54,8 +57,6 @@ class Line {
   void Clear() { size_ = 0; }
 
  private:
-  // Room for the line's own characters; its CR LF comes after them.
-  static constexpr size_t kRoom = 512;
   char chars_[kRoom + 2];
   size_t size_ = 0;
 };
@@ -72,6 +73,10 @@ char* PutListEntry(char* out, const ListedFile& file);
 // How many bytes PutListEntry makes of the listed FILEINFO.DAT record at `bytes`
 // (ListedFileAt), counted from the layout without writing them.
 size_t ListEntryBytesAt(const uint8_t* bytes);
+// The most bytes ZEVEZOD.DAT can take for `header`: its header, a banner for each area, an
+// entry's room for every record of a database of header.databaseBytes (a trailing piece read
+// as a record) and the footer, each line as long as a Line can be.
+uint64_t MostListBytes(const ListHeader& header);
 
 class TextListForm : public ListForm {
  public:

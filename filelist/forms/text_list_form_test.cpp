@@ -22,7 +22,9 @@ namespace {
 // ninth column after the label counted on the letter and the count's own characters, "| " and
 // the second description. No blanks where a field is as wide already.
 std::string EntryByTheRules(const ListedFile& file) {
-  auto blanks = [](long count) { return std::string(count > 0 ? count : 0, ' '); };
+  auto blanks = [](long count) {
+    return std::string(count > 0 ? static_cast<size_t>(count) : 0, ' ');
+  };
   auto length = [](std::string_view text) { return static_cast<long>(text.size()); };
   const std::string size = std::to_string(file.fileSize);
   const std::string downloads = std::to_string(file.downloads);

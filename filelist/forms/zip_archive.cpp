@@ -36,12 +36,20 @@ bool Needs64(uint64_t value) {
   return value >= kNo32Bits;
 }
 
+bool SizesNeed64(const ZipMember& member) {
+  return member.zip64 || Needs64(member.size) || Needs64(member.compressedSize);
+}
+
 // A 32-bit field, or the mark that its value is in the ZIP64 record.
 uint32_t Field32(uint64_t value) {
   return Needs64(value) ? kNo32Bits : static_cast<uint32_t>(value);
 }
 
 }  // namespace
+
+bool ZipMayPass4Gib(uint64_t mostBytes, uint64_t mostCompressed) {
+  return Needs64(mostBytes) || Needs64(mostCompressed);
+}
 
 uint16_t DosTime(const TimeRecord& time) {
   return static_cast<uint16_t>(time.hour << 11 | time.minute << 5 | time.second / 2);
@@ -54,30 +62,45 @@ uint16_t DosDate(const DateRecord& date) {
 }
 
 std::string ZipLocalHeader(const ZipMember& member) {
+  // CRC, compressed and uncompressed size: in the data descriptor. A zip64 member's 32-bit
+  // sizes point to its ZIP64 extra field, which holds both sizes, zero: they follow the data
+  // there too, 64 bits each.
+  std::string extra;
+  if (member.zip64) {
+    Put16(extra, kZip64Extra);
+    Put16(extra, 16);
+    Put64(extra, 0);
+    Put64(extra, 0);
+  }
+  const uint32_t sizes = member.zip64 ? kNo32Bits : 0;
   std::string out;
   Put32(out, kLocalHeader);
-  Put16(out, kVersion);
+  Put16(out, member.zip64 ? kZip64Version : kVersion);
   Put16(out, kSizesFollow);
   Put16(out, kDeflated);
   Put16(out, member.dosTime);
   Put16(out, member.dosDate);
-  Put32(out, 0);  // CRC, compressed and uncompressed size: in the data descriptor
   Put32(out, 0);
-  Put32(out, 0);
+  Put32(out, sizes);
+  Put32(out, sizes);
   Put16(out, static_cast<uint32_t>(member.name.size()));
-  Put16(out, 0);  // no extra field
+  Put16(out, static_cast<uint32_t>(extra.size()));
   out += member.name;
+  out += extra;
   return out;
 }
 
 std::string ZipDataDescriptor(const ZipMember& member) {
-  // 32-bit sizes: the local header has no ZIP64 field. Past 4 GiB, readers take the sizes
-  // from the central directory's ZIP64 field, as they take every size from there.
   std::string out;
   Put32(out, kDataDescriptor);
   Put32(out, member.crc);
-  Put32(out, static_cast<uint32_t>(member.compressedSize));
-  Put32(out, static_cast<uint32_t>(member.size));
+  if (SizesNeed64(member)) {
+    Put64(out, member.compressedSize);
+    Put64(out, member.size);
+  } else {
+    Put32(out, static_cast<uint32_t>(member.compressedSize));
+    Put32(out, static_cast<uint32_t>(member.size));
+  }
   return out;
 }
 
@@ -86,8 +109,10 @@ std::string ZipDirectory(const ZipMember& member, uint64_t offset) {
   if (Needs64(member.size)) Put64(extra, member.size);
   if (Needs64(member.compressedSize)) Put64(extra, member.compressedSize);
   if (Needs64(member.headerOffset)) Put64(extra, member.headerOffset);
-  const bool zip64 = !extra.empty();
-  if (zip64) {
+  // ZIP64 end records where a value needs them; version 4.5 for a zip64 member besides.
+  const bool wide = !extra.empty();
+  const bool zip64 = wide || member.zip64;
+  if (wide) {
     std::string field;
     Put16(field, kZip64Extra);
     Put16(field, static_cast<uint32_t>(extra.size()));
@@ -117,7 +142,7 @@ std::string ZipDirectory(const ZipMember& member, uint64_t offset) {
   const uint64_t directorySize = out.size();
 
   const uint64_t endOffset = offset + directorySize;
-  if (zip64 || Needs64(offset)) {
+  if (wide || Needs64(offset)) {
     Put32(out, kZip64End);
     Put64(out, 44);  // the size of the rest of this record
     Put16(out, kZip64Version);

@@ -125,7 +125,9 @@ TEST_F(BoardDirectory, RecordsSplitAcrossBufferRefillsComeOutWhole) {
       ASSERT_TRUE(file.ReadInPlace(records, got).ok()) << "record " << seen;
       ASSERT_GE(got, 1u);
       for (size_t i = 0; i < got; ++i, ++seen) {
-        ASSERT_EQ(std::memcmp(records + i * size, bytes.data() + seen * size, size), 0)
+        ASSERT_EQ(
+            std::memcmp(records + i * size, bytes.data() + static_cast<size_t>(seen) * size, size),
+            0)
             << "record " << seen << " of " << size << " bytes";
       }
     }

@@ -28,3 +28,14 @@ std::string MatchAmong(std::string_view lowerName, const std::vector<std::string
   }
   return upper;
 }
+
+bool SameFile(const Location& a, const Location& b) {
+  if (a.exists && b.exists && a.file == b.file) return true;
+  return a.directory == b.directory && a.base == b.base;
+}
+
+bool RefusedByLinkRule(const Status& status) {
+  for (const Status* refusal : {&kForeignLink, &kSharedLink, &kLinkInOpenDirectory})
+    if (status.code() == refusal->code() && status.cause() == refusal->cause()) return true;
+  return false;
+}

@@ -110,6 +110,35 @@ class DirectoryReplacement {
 
 enum class Access { kRead, kReadWrite };
 
+// Which file or directory of the machine: the same pair is the same one, by whatever path it
+// is reached (a symbolic link, another name of a hard link, a bind mount).
+struct FileId {
+  uint64_t device = 0, inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// Where a name leads (Host::Locate): the directory that holds what it names and the name
+// there, told apart by identity, never by path text.
+struct Location {
+  FileId directory;  // the directory that holds it
+  std::string base;  // its name in that directory
+  bool exists = false;
+  bool isDirectory = false;  // the name leads to a directory
+  FileId file;               // of what it names, when it exists
+  // The name leads into /dev or /proc (or another file system of devices or of processes),
+  // where a file is a terminal, a pipe or a process's view of one, and no place for a board's
+  // file; the walk ends there, and the other fields tell nothing.
+  bool amongDevices = false;
+};
+
+// Whether `a` and `b` are one file: the same file on the disk (another name of it too), or the
+// same name in the same directory.
+bool SameFile(const Location& a, const Location& b);
+
+// Whether `status` is the link rule's refusal of a symbolic link (kForeignLink, kSharedLink,
+// kLinkInOpenDirectory).
+bool RefusedByLinkRule(const Status& status);
+
 // The link rule. A board directory may be writable by others, and a link planted there (or in
 // any directory on the way to a file) must not turn a run, often root's, onto a file of
 // someone else's choosing. So every symbolic link met while a board file's name is resolved,
@@ -159,6 +188,16 @@ class Host {
   // place, a directory that could not be synced is InPlaceButNotSynced.
   virtual Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) = 0;
 
+  // Where `name` leads, by the very walk Open and BeginReplacement make, under the link rule,
+  // without opening or making anything: what a check of a name before the run finds is what
+  // the run then reads or replaces. A missing last component is where a new file would be
+  // made; a name that ends in "/", "." or ".." must lead to a directory; "." is the board
+  // directory itself. The walk holds each directory on the way, never its path, so a name is
+  // located at any depth below the root. Fails as Open would for the way (a directory that is
+  // missing or may not be searched, a link the rule refuses); a name that leads among the
+  // devices stops there, with `amongDevices`.
+  virtual Status Locate(const std::string& name, Location& where) = 0;
+
   // Begins a new version of the directory `name` (see DirectoryReplacement), made beside it.
   // Links on the way, and `name` itself, are followed under the link rule; when `name` is a
   // link, the directory it points to is the one replaced, and the link stays. Fails for
@@ -204,6 +243,11 @@ class Host {
   // a power loss) left under a second name only, and removes the second names no live run
   // holds. A program calls it first, before anything else looks at the board.
   virtual void RestoreSecondNames() = 0;
+
+  // Takes this run's hold on the board (a lock on the board directory itself, so that nothing
+  // is left behind), without waiting; `busy` tells that another run holds it. The hold lasts
+  // as long as the program. Where the file system keeps no locks it is taken without one.
+  virtual Status LockBoard(bool& busy) = 0;
 
   // The board directory's path, as messages name it.
   virtual std::string BoardDirectory() = 0;

@@ -4,11 +4,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -22,6 +24,8 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/host/write_back.h"
@@ -78,12 +82,19 @@ std::string Joined(const std::string& directory, const std::string& part) {
   return directory.back() == '/' ? directory + part : directory + "/" + part;
 }
 
+// The current directory's absolute path, however long; empty when it cannot be told (a
+// directory removed, or one that cannot be reached from the root).
+std::string CurrentDirectory() {
+  std::unique_ptr<char, decltype(&std::free)> path(getcwd(nullptr, 0), &std::free);
+  return path ? std::string(path.get()) : std::string();
+}
+
 // `directory` as walked, as an absolute path for a report.
 std::string Absolute(const std::string& directory) {
   if (!directory.empty() && directory[0] == '/') return directory;
-  char board[PATH_MAX];
-  if (!getcwd(board, sizeof board)) return directory.empty() ? "." : directory;
-  return directory.empty() ? std::string(board) : Joined(board, directory);
+  const std::string board = CurrentDirectory();
+  if (board.empty()) return directory.empty() ? "." : directory;
+  return directory.empty() ? board : Joined(board, directory);
 }
 
 // The link rule (host.h), for a link whose own status is `link`, met in the directory whose
@@ -100,14 +111,41 @@ Status MayFollow(const struct stat& link, const struct stat& directory) {
   return {};
 }
 
+// The directories of the devices and of the processes, which a name may lead into (/dev/stdout,
+// /proc/self/fd/1) but where no board's file is: /dev and /proc by identity, whatever path
+// reaches them, and every directory of a file system of processes or of terminals.
+class DeviceTrees {
+ public:
+  DeviceTrees() : dev_(IdOf("/dev")), proc_(IdOf("/proc")) {}
+
+  bool Hold(int directory) const {
+    struct stat info;
+    if (fstat(directory, &info) != 0) return false;
+    const FileId id{info.st_dev, info.st_ino};
+    if ((dev_ && id == *dev_) || (proc_ && id == *proc_)) return true;
+    struct statfs system;
+    return fstatfs(directory, &system) == 0 &&
+           (system.f_type == PROC_SUPER_MAGIC || system.f_type == DEVPTS_SUPER_MAGIC);
+  }
+
+ private:
+  static std::optional<FileId> IdOf(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
+  }
+  std::optional<FileId> dev_, proc_;
+};
+
 // Where a board file's name leads: the directory that holds the file, and the file's own name
 // in it.
 struct Place {
   Descriptor directory;       // O_PATH
   std::string directoryPath;  // as walked: "" is the board directory
   std::string base;
-  Descriptor look;      // O_PATH of the file itself; none when there is no such file
-  struct stat info {};  // the file's, when there is one
+  Descriptor look;            // O_PATH of the file itself; none when there is no such file
+  struct stat info {};        // the file's, when there is one
+  bool amongDevices = false;  // the walk went no further: the way leads among the devices
 
   bool exists() const { return look.get() >= 0; }
   bool regular() const { return !exists() || S_ISREG(info.st_mode); }
@@ -119,22 +157,33 @@ struct Place {
   }
 };
 
-// Resolves `name` one component at a time, from the board directory (or the root for an
-// absolute path), under the link rule. A missing last component is the name a new file takes;
-// a failure is about the component where it happened.
-Status Resolve(const std::string& name, Place& place) {
+// Whether `name` can only name a directory: it ends in "/", "." or "..".
+bool NamesDirectory(std::string_view name) {
+  return name.empty() || name.ends_with('/') || name == "." || name == ".." ||
+         name.ends_with("/.") || name.ends_with("/..");
+}
+
+// The one walk from a name to a file: one component at a time, from the board directory (or
+// the root for an absolute path), under the link rule. A missing last component is the name a
+// new file takes; a name that names a directory must reach one, and the directory the walk
+// ends in is the place of a name that names it itself ("." or a link to "/"). With
+// `devices`, a walk that enters a directory they hold stops there (Place::amongDevices). A
+// failure is about the component where it happened.
+Status Walk(const std::string& name, Place& place, const DeviceTrees* devices) {
   std::deque<std::string> rest = Components(name);
+  const bool mustBeDirectory = NamesDirectory(name);
   std::string at = !name.empty() && name[0] == '/' ? "/" : "";
   Descriptor directory(open(at.empty() ? "." : "/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() < 0) return LastError();
-  if (rest.empty()) return kNotRegularFile.About(name);
   int links = 0;
+  bool itself = rest.empty();
   while (!rest.empty()) {
     std::string part = std::move(rest.front());
     rest.pop_front();
     const std::string path = Joined(at, part);
     Descriptor next(openat(directory.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (next.get() < 0 && !(errno == ENOENT && rest.empty())) return LastError().About(path);
+    if (next.get() < 0 && !(errno == ENOENT && rest.empty() && !mustBeDirectory))
+      return LastError().About(path);
     struct stat info {};
     if (next.get() >= 0 && fstat(next.get(), &info) != 0) return LastError().About(path);
     if (next.get() >= 0 && S_ISLNK(info.st_mode)) {
@@ -148,17 +197,18 @@ Status Resolve(const std::string& name, Place& place) {
       if (n < 0) return LastError().About(path);
       target[n] = 0;
       std::deque<std::string> more = Components(target);
-      // A link to a directory itself ("/", ".") names no file.
-      if (more.empty() && rest.empty()) return kNotRegularFile.About(path);
       rest.insert(rest.begin(), more.begin(), more.end());
       if (target[0] == '/') {
         directory.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (directory.get() < 0) return LastError();
         at.assign(1, '/');  // (not = "/": a false alarm of g++ 12's -Wrestrict)
       }
+      // A link to a directory itself ("/", ".") names that directory.
+      itself = rest.empty();
       continue;
     }
     if (rest.empty()) {
+      if (mustBeDirectory && !S_ISDIR(info.st_mode)) return StatusFromErrno(ENOTDIR).About(path);
       place.base = part;
       place.info = info;
       place.look.reset(next.release());
@@ -167,10 +217,27 @@ Status Resolve(const std::string& name, Place& place) {
     if (!S_ISDIR(info.st_mode)) return StatusFromErrno(ENOTDIR).About(path);
     directory.reset(next.release());
     at = path;
+    if (devices && devices->Hold(directory.get())) {
+      place.amongDevices = true;
+      return {};
+    }
+  }
+  if (itself) {
+    place.base = ".";
+    place.look.reset(openat(directory.get(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (place.look.get() < 0 || fstat(place.look.get(), &place.info) != 0)
+      return LastError().About(at.empty() ? name : at);
   }
   place.directory.reset(directory.release());
   place.directoryPath = at;
   return {};
+}
+
+// The walk to a board file that is to be opened or replaced: a name of no component at all
+// ("", ".", "/") names no file.
+Status Resolve(const std::string& name, Place& place) {
+  if (Components(name).empty()) return kNotRegularFile.About(name);
+  return Walk(name, place, nullptr);
 }
 
 // Opens the file of `place` in its directory with `flags`, never following a link and never
@@ -223,19 +290,18 @@ struct AlignedBuffer {
 
 class SystemReadableFile : public ReadableFile {
  public:
-  explicit SystemReadableFile(int fd) : fd_(fd) {}
-  ~SystemReadableFile() override { close(fd_); }
+  explicit SystemReadableFile(Descriptor fd) : fd_(std::move(fd)) {}
 
   Status Size(uint64_t& bytes) override {
     struct stat info;
-    if (fstat(fd_, &info) != 0) return LastError();
+    if (fstat(fd_.get(), &info) != 0) return LastError();
     bytes = static_cast<uint64_t>(info.st_size);
     return {};
   }
 
   Status Stamp(FileStamp& stamp) override {
     struct stat info;
-    if (fstat(fd_, &info) != 0) return LastError();
+    if (fstat(fd_.get(), &info) != 0) return LastError();
     stamp.device = info.st_dev;
     stamp.inode = info.st_ino;
     stamp.size = static_cast<uint64_t>(info.st_size);
@@ -257,7 +323,8 @@ class SystemReadableFile : public ReadableFile {
     }
     got = 0;
     while (got < length) {
-      ssize_t n = pread(fd_, buffer_.get() + got, length - got, static_cast<off_t>(offset + got));
+      ssize_t n =
+          pread(fd_.get(), buffer_.get() + got, length - got, static_cast<off_t>(offset + got));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return LastError();
       if (n == 0) break;
@@ -268,7 +335,7 @@ class SystemReadableFile : public ReadableFile {
   }
 
  private:
-  int fd_;
+  Descriptor fd_;
   std::unique_ptr<uint8_t, AlignedBuffer> buffer_;
   size_t capacity_ = 0;
 };
@@ -373,46 +440,45 @@ class SystemReplacement : public Replacement {
   // `fd` is the new file: unnamed, or named `unfinishedName` in `directory`; `lock` is a
   // second descriptor of it that keeps its lock from the moment it has a name until it is put
   // in place.
-  SystemReplacement(int directory, int fd, int lock, std::string base, std::string directoryPath,
-                    std::string unfinishedName)
-      : directory_(directory),
-        fd_(fd),
-        lock_(lock),
+  SystemReplacement(Descriptor directory, Descriptor fd, Descriptor lock, std::string base,
+                    std::string directoryPath, std::string unfinishedName)
+      : directory_(std::move(directory)),
+        fd_(std::move(fd)),
+        lock_(std::move(lock)),
         base_(std::move(base)),
         directoryPath_(std::move(directoryPath)),
         unfinishedName_(std::move(unfinishedName)) {
     if (!unfinishedName_.empty()) MarkUnfinished();
   }
+  // The write-back thread is joined before its file is closed (writeBack_ is the last member,
+  // gone first); an unfinished file goes while its lock still holds.
   ~SystemReplacement() override {
-    (void)writeBack_.Finish();  // before its file is closed
-    if (fd_ >= 0) close(fd_);
-    if (!unfinishedName_.empty()) unlinkat(directory_, unfinishedName_.c_str(), 0);
-    if (lock_ >= 0) close(lock_);
-    close(directory_);
+    (void)writeBack_.Finish();
+    if (!unfinishedName_.empty()) unlinkat(directory_.get(), unfinishedName_.c_str(), 0);
   }
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
   Status Write(const char* data, size_t size) override {
-    if (fd_ < 0) return kNotOpen;
-    Status written = WriteFully(fd_, data, size);
+    if (fd_.get() < 0) return kNotOpen;
+    Status written = WriteFully(fd_.get(), data, size);
     if (written.ok()) writeBack_.Written(size);
     return written;
   }
 
   Status WriteAt(const char* data, size_t size, uint64_t offset) override {
-    if (fd_ < 0) return kNotOpen;
-    Status written = WriteFullyAt(fd_, data, size, offset);
+    if (fd_.get() < 0) return kNotOpen;
+    Status written = WriteFullyAt(fd_.get(), data, size, offset);
     if (written.ok()) writeBack_.Written(size);
     return written;
   }
 
   Status Prepare() override {
-    if (fd_ < 0 || prepared_) return kNotOpen;
+    if (fd_.get() < 0 || prepared_) return kNotOpen;
     // The last sync goes beside a write-out still under way, which it need not wait for. A
     // failure is told once, to whichever sync sees it first: both are looked at.
     writeBack_.Stop();
-    const int synced = fsync(fd_) == 0 ? 0 : errno;
+    const int synced = fsync(fd_.get()) == 0 ? 0 : errno;
     if (const int early = writeBack_.Finish(); early != 0) return StatusFromErrno(early);
     if (synced != 0) return StatusFromErrno(synced);
     prepared_ = true;
@@ -420,22 +486,20 @@ class SystemReplacement : public Replacement {
   }
 
   Status Install() override {
-    if (fd_ < 0 || !prepared_) return kNotOpen;
+    if (fd_.get() < 0 || !prepared_) return kNotOpen;
     if (unfinishedName_.empty()) {
       Status named = GiveName();
       if (!named.ok()) return named;
     }
-    int result = close(fd_);
-    fd_ = -1;
-    if (result != 0) return LastError();
-    if (renameat(directory_, unfinishedName_.c_str(), directory_, base_.c_str()) != 0)
+    // Its close is the last word on the data for some file systems (NFS): it is looked at.
+    if (close(fd_.release()) != 0) return LastError();
+    if (renameat(directory_.get(), unfinishedName_.c_str(), directory_.get(), base_.c_str()) != 0)
       return LastError();
     unfinishedName_.clear();
     unfinished_.Clear();
-    close(lock_);
-    lock_ = -1;
+    lock_.reset();
     // The rename itself must survive a power loss, or the old version could come back.
-    if (fsync(directory_) != 0 && errno != EINVAL) return InPlaceButNotSynced(LastError());
+    if (fsync(directory_.get()) != 0 && errno != EINVAL) return InPlaceButNotSynced(LastError());
     return {};
   }
 
@@ -449,15 +513,17 @@ class SystemReplacement : public Replacement {
   // name.
   Status GiveName() {
     char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_.get());
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = UnfinishedName(base_);
       unfinishedName_ = name;
       MarkUnfinished();
-      if (linkat(AT_FDCWD, self, directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+      if (linkat(AT_FDCWD, self, directory_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
       int err = errno;
       // Without /proc, linking the descriptor itself needs a privilege root has.
-      if (err == ENOENT && linkat(fd_, "", directory_, name.c_str(), AT_EMPTY_PATH) == 0) return {};
+      if (err == ENOENT &&
+          linkat(fd_.get(), "", directory_.get(), name.c_str(), AT_EMPTY_PATH) == 0)
+        return {};
       unfinishedName_.clear();
       unfinished_.Clear();
       if (err != EEXIST) return StatusFromErrno(err);
@@ -465,15 +531,15 @@ class SystemReplacement : public Replacement {
     return StatusFromErrno(EEXIST);
   }
 
-  int directory_;
-  int fd_;
-  int lock_;
+  Descriptor directory_;
+  Descriptor fd_;
+  Descriptor lock_;
   bool prepared_ = false;  // written out and made durable
   std::string base_;
   std::string directoryPath_;
   std::string unfinishedName_;  // empty while the new file has no name
   UnfinishedFile unfinished_;
-  WriteBack writeBack_{fd_};
+  WriteBack writeBack_{fd_.get()};
 };
 
 // The permissions of a new version that replaces no file, less the umask: a list, page or
@@ -850,7 +916,30 @@ std::string FindInPath(const std::string& command) {
   return {};
 }
 
+// The directory the program started in, as an absolute path, once EnterDirectory has left
+// it; empty before, and where it could not be told.
+std::string& StartDirectory() {
+  static std::string directory;
+  return directory;
+}
+bool startRemembered = false;
+
+// The program that RunProgram starts for `path`.
+std::string ProgramPath(const std::string& path) {
+  if (path.find('/') == std::string::npos) return FindInPath(path);
+  if (path[0] == '/' || !startRemembered) return path;
+  return StartDirectory().empty() ? std::string() : Joined(StartDirectory(), path);
+}
+
 }  // namespace
+
+Status EnterDirectory(const std::string& directory) {
+  if (!startRemembered) {
+    StartDirectory() = CurrentDirectory();
+    startRemembered = true;
+  }
+  return chdir(directory.c_str()) == 0 ? Status() : LastError();
+}
 
 SystemHost::SystemHost(bool unnamedNewVersions, bool exchangeNames)
     : unnamedNewVersions_(unnamedNewVersions), exchangeNames_(exchangeNames) {
@@ -879,7 +968,7 @@ Status SystemHost::Open(const std::string& name, Access access,
   Descriptor fd;
   Status opened = OpenIn(place, access == Access::kReadWrite ? O_RDWR : O_RDONLY, 0, fd);
   if (!opened.ok()) return opened;
-  file = std::make_unique<SystemReadableFile>(fd.release());
+  file = std::make_unique<SystemReadableFile>(std::move(fd));
   return {};
 }
 
@@ -914,7 +1003,7 @@ Status SystemHost::BeginReplacement(const std::string& name, std::unique_ptr<Rep
                                     fd, lock, unfinishedName);
   if (!created.ok()) return place.InDirectory(created);
   auto replacement = std::make_unique<SystemReplacement>(
-      directory.release(), fd.release(), lock.release(), place.base,
+      std::move(directory), std::move(fd), std::move(lock), place.base,
       place.directoryPath.empty() ? "." : place.directoryPath, unfinishedName);
   if (place.exists()) {
     // A failure discards the new version with the replacement: nothing is left behind.
@@ -972,13 +1061,35 @@ Status SystemHost::BeginDirectoryReplacement(const std::string& name,
   return {};
 }
 
+Status SystemHost::Locate(const std::string& name, Location& where) {
+  where = {};
+  const DeviceTrees devices;
+  Place place;
+  Status walked = Walk(name, place, &devices);
+  if (!walked.ok()) return walked;
+  if (place.amongDevices) {
+    where.amongDevices = true;
+    return {};
+  }
+  struct stat holder;
+  if (fstat(place.directory.get(), &holder) != 0) return LastError().About(name);
+  where.directory = {holder.st_dev, holder.st_ino};
+  where.base = place.base;
+  if (place.exists()) {
+    where.exists = true;
+    where.isDirectory = S_ISDIR(place.info.st_mode);
+    where.file = {place.info.st_dev, place.info.st_ino};
+  }
+  return {};
+}
+
 std::string SystemHost::Environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
 
 void SystemHost::RunProgram(const std::string& path, const std::vector<std::string>& arguments) {
-  const std::string program = path.find('/') == std::string::npos ? FindInPath(path) : path;
+  const std::string program = ProgramPath(path);
   if (program.empty()) return;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
@@ -1004,6 +1115,22 @@ void SystemHost::RunProgram(const std::string& path, const std::vector<std::stri
 bool SystemHost::IsPlainFile(const std::string& name) {
   struct stat info;
   return lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Status SystemHost::LockBoard(bool& busy) {
+  busy = false;
+  if (boardLock_.get() < 0) {
+    boardLock_.reset(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (boardLock_.get() < 0) return LastError().About(BoardDirectory());
+  }
+  if (flock(boardLock_.get(), LOCK_EX | LOCK_NB) == 0) return {};
+  if (errno == EWOULDBLOCK) {
+    busy = true;
+    return {};
+  }
+  // A file system without locks (or one that locks only files open for writing) holds none.
+  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EBADF || errno == EINVAL) return {};
+  return LastError().About(BoardDirectory());
 }
 
 Status SystemHost::KeepSecondName(const std::string& name) {
@@ -1065,8 +1192,8 @@ void SystemHost::RestoreSecondNames() {
 }
 
 std::string SystemHost::BoardDirectory() {
-  char path[PATH_MAX];
-  return getcwd(path, sizeof path) ? std::string(path) : std::string(".");
+  const std::string path = CurrentDirectory();
+  return path.empty() ? std::string(".") : path;
 }
 
 void SystemHost::LogLine(std::string_view line) {

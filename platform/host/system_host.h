@@ -7,6 +7,11 @@
 #include "platform/host/host.h"
 #include "platform/runtime/descriptors.h"
 
+// Makes `directory` the board directory, the current directory of the process, taken in the
+// current one when relative (`-C DIR`). The first call remembers first the directory the
+// program started in, from which RunProgram takes a program path that is relative.
+Status EnterDirectory(const std::string& directory);
+
 class SystemHost : public Host {
  public:
   // With `unnamedNewVersions` false, new versions are always the named hidden files that file
@@ -37,6 +42,10 @@ class SystemHost : public Host {
   // only on its own machine and in its own PID namespace; a lock is seen by every run that
   // shares the file.
   Status BeginReplacement(const std::string& name, std::unique_ptr<Replacement>& file) override;
+  // The walk of Open and BeginReplacement; the way leads among the devices where it enters
+  // /dev, /proc (by identity: a bind mount of either is either) or a directory of a file
+  // system of processes or of terminals.
+  Status Locate(const std::string& name, Location& where) override;
   // The new version is a hidden directory beside the old one, ".NAME.PID-RANDOM.new", locked
   // (flock) while the run makes it; Install exchanges the two names in one step
   // (renameat2 RENAME_EXCHANGE) and removes the old version, now under the hidden name. Where
@@ -50,6 +59,9 @@ class SystemHost : public Host {
   Status BeginDirectoryReplacement(const std::string& name,
                                    std::unique_ptr<DirectoryReplacement>& directory) override;
   std::string Environment(const char* name) override;
+  // A `path` with a slash that is relative is taken in the directory the program started in,
+  // whatever directory EnterDirectory entered since (where the board's users may have planted
+  // a program of that name); when that directory cannot be told, nothing runs.
   // The child gets the dispositions this program found at start-up for the signals it
   // handles or ignores; this program ignores Ctrl-C and Ctrl-\ while it waits, as system()
   // does. PATH unset reads as the system's default path (confstr _CS_PATH).
@@ -57,10 +69,12 @@ class SystemHost : public Host {
   bool IsPlainFile(const std::string& name) override;
   // The second name is ".NAME.PID-RANDOM.kept" beside it, a hard link, with a lock (flock)
   // held on it while the run lives.
+  // flock on the board directory, opened for reading.
+  Status LockBoard(bool& busy) override;
   Status KeepSecondName(const std::string& name) override;
   Status ReturnSecondName() override;
   void RestoreSecondNames() override;
-  // The current directory; "." when it cannot be told.
+  // The current directory, at any depth; "." when it cannot be told.
   std::string BoardDirectory() override;
   // The line goes to the report (platform/runtime/report.h).
   void LogLine(std::string_view line) override;
@@ -70,4 +84,5 @@ class SystemHost : public Host {
   bool exchangeNames_;
   std::string keptName_, secondName_;  // empty while no file is kept
   Descriptor keptLock_;
+  Descriptor boardLock_;
 };

@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <vector>
+
+#include "platform/runtime/threads.h"
 
 namespace {
 
@@ -30,16 +33,9 @@ void WriteBack::Ask() {
 }
 
 bool WriteBack::Start() {
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  (void)pthread_attr_setstacksize(&attributes, kStack);
-  // Made with every signal blocked, which the thread keeps; the program's own mask back after.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  started_ = pthread_create(&thread_, &attributes, &WriteBack::Thread, this) == 0;
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  pthread_attr_destroy(&attributes);
+  std::vector<pthread_t> thread;
+  started_ = StartSignalFreeThreads(1, kStack, &WriteBack::Thread, this, thread) == 1;
+  if (started_) thread_ = thread.front();
   return started_;
 }
 

@@ -10,36 +10,48 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/test_support.h"
 
 namespace {
 
-// The ids of this process's threads other than the calling one.
-std::vector<std::string> OtherThreads() {
+// The ids of this process's threads other than the calling one and those of `before`.
+std::vector<std::string> ThreadsBut(const std::vector<std::string>& before) {
   std::vector<std::string> others;
   const std::string self = std::to_string(syscall(SYS_gettid));
-  for (const std::string& task : EntriesOf("/proc/self/task"))
-    if (task != self && task != "." && task != "..") others.push_back(task);
+  for (const std::string& task : EntriesOf("/proc/self/task")) {
+    if (task != self && task != "." && task != ".." &&
+        std::find(before.begin(), before.end(), task) == before.end())
+      others.push_back(task);
+  }
   return others;
 }
 
-// The signals blocked in thread `task` of this process, from its /proc status.
-unsigned long long BlockedSignals(const std::string& task) {
-  std::ifstream status("/proc/self/task/" + task + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
-  return 0;
+// The threads a sanitizer's runtime runs of its own: ThreadSanitizer's begins with the first
+// thread made, so one is made, and ended, before they are looked for.
+const std::vector<std::string>& RuntimeThreads() {
+  static const std::vector<std::string> threads = [] {
+    std::thread([] {}).join();
+    return ThreadsBut({});
+  }();
+  return threads;
+}
+
+// The ids of this process's threads other than the calling one and the runtime's.
+std::vector<std::string> OtherThreads() {
+  return ThreadsBut(RuntimeThreads());
 }
 
 class WriteBackTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    (void)RuntimeThreads();
     fd_ = open(dir_.File("new").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     ASSERT_GE(fd_, 0);
   }

@@ -256,7 +256,8 @@ Key OtherKey(long code, long shifted, long modifiers) {
                                                kPgDn, kHome,  kEnd, kInsert, kDelete};
     const long index = code - kKeypad0;
     if (index >= 18) return Extended(kKeypadScans[index - 18]);
-    code = kKeypad[index];  // as the main keyboard's key, modifiers and all
+    // As the main keyboard's key, modifiers and all; the table is ASCII.
+    code = static_cast<unsigned char>(kKeypad[index]);
   }
   if (code == 8) code = 127;  // Backspace, however the terminal numbers it
   if (code > 127 || (code < 32 && code != 27 && code != 13 && code != 9) || code < 0) return {};
@@ -352,6 +353,25 @@ bool BeginsSequence(char c) {
   return c == '[' || c == 'O' || IsStringIntroducer(c);
 }
 
+// Whether `byte` is a C1 control that begins a sequence or string as an ESC form does
+// (ECMA-48: ESC and a character of 0x40-0x5F stand for the C1 control 0x40 above it): 0x9B
+// CSI, 0x8F SS3, 0x9D OSC, 0x90 DCS, 0x98 SOS, 0x9E PM, 0x9F APC.
+bool IsC1Introducer(uint8_t byte) {
+  return byte >= 0x80 && byte < 0xA0 && BeginsSequence(static_cast<char>(byte - 0x40));
+}
+
+// The character after ESC that stands for the C1 introducer `byte`.
+char EscForm(uint8_t byte) {
+  return static_cast<char>(byte - 0x40);
+}
+
+// In UTF-8, the first byte of the C1 controls U+0080..U+009F (and of U+00A0..U+00BF).
+constexpr uint8_t kC1Lead = 0xC2;
+
+bool IsUtf8Continuation(uint8_t byte) {
+  return byte >= 0x80 && byte < 0xC0;
+}
+
 // How many more bytes a UTF-8 character that begins with `lead` has.
 int Utf8BytesAfter(uint8_t lead) {
   if (lead >= 0xC0 && lead < 0xE0) return 1;
@@ -431,8 +451,10 @@ int KeyDecoder::NextByteWaitMs() const {
     case State::kEscapeIntermediate:
     case State::kStringIntroducer:
     case State::kAltCharacter:
-      // ESC and at most one byte after it (or the rest of an Alt key's character): a key of
-      // its own (Esc, Alt+[, Alt+P) unless more comes at once.
+    case State::kControlLead:
+      // ESC and at most one byte after it (or the rest of an Alt key's character), a C1
+      // introducer, or the first byte of one in UTF-8: a key of its own (Esc, Alt+[, Alt+P)
+      // or none unless more comes at once.
       return escapeWaitMs_;
   }
   return escapeWaitMs_;
@@ -479,24 +501,68 @@ void KeyDecoder::Feed(Arrival arrival) {
       return FeedStringEscape(arrival);
     case State::kAltCharacter:
       return FeedAltCharacter(arrival);
+    case State::kControlLead:
+      return FeedControlLead(arrival);
   }
 }
 
 void KeyDecoder::FeedGround(uint8_t byte) {
-  switch (byte) {
-    case kEsc:
-      Append(byte);
-      state_ = State::kEscape;
-      return;
-    default:
-      if (byte >= 0x80 && charset_ == KeyCharset::kSingleByte) {
-        // A meta key: Alt and the key of the lower seven bits.
-        if (uint8_t scan = AltScan(static_cast<char>(byte & 0x7F))) DeliverExtended(scan);
-        return;
-      }
-      const Key key = byte >= 0x80 ? Plain(byte) : ByteKey(byte);
-      return DeliverKey(key.code, key.extended, key.ctrlBreak);
+  if (byte >= 0x80) return FeedGroundHigh(byte);
+  characterBytesDue_ = 0;
+  if (byte == kEsc) {
+    Append(byte);
+    state_ = State::kEscape;
+    return;
   }
+  const Key key = ByteKey(byte);
+  DeliverKey(key.code, key.extended, key.ctrlBreak);
+}
+
+void KeyDecoder::FeedGroundHigh(uint8_t byte) {
+  if (charset_ == KeyCharset::kSingleByte) {
+    // A C1 introducer, as a terminal sends its controls in 8 bits, or a meta key.
+    return IsC1Introducer(byte) ? BeginC1(byte, 1) : FeedMeta(byte);
+  }
+  if (characterBytesDue_ > 0 && IsUtf8Continuation(byte)) {
+    // The rest of a character typed (a C4 9B is no CSI, but the "e" with a caron).
+    --characterBytesDue_;
+    return Deliver(byte);
+  }
+  characterBytesDue_ = 0;
+  // A C1 byte that belongs to no character is the control itself, as a terminal sends it in 8
+  // bits; in UTF-8 it comes as a character of two bytes, which the one after C2 tells.
+  if (IsC1Introducer(byte)) return BeginC1(byte, 1);
+  if (byte == kC1Lead) {
+    state_ = State::kControlLead;
+    length_ = 1;
+    return;
+  }
+  characterBytesDue_ = Utf8BytesAfter(byte);
+  Deliver(byte);
+}
+
+void KeyDecoder::FeedMeta(uint8_t byte) {
+  // Alt and the key of the lower seven bits.
+  if (uint8_t scan = AltScan(static_cast<char>(byte & 0x7F))) DeliverExtended(scan);
+}
+
+void KeyDecoder::FeedControlLead(Arrival arrival) {
+  const uint8_t byte = arrival.byte;
+  Reset();
+  if (IsC1Introducer(byte)) return BeginC1(byte, 2);
+  // A character of U+00A0..U+00BF, or a C1 control that begins nothing: as they stand.
+  Deliver(kC1Lead);
+  characterBytesDue_ = 1;
+  FeedGround(byte);
+}
+
+void KeyDecoder::BeginC1(uint8_t introducer, size_t bytes) {
+  Reset();
+  const char c = EscForm(introducer);
+  sequence_ = {kEsc, c};
+  length_ = bytes;
+  c1_ = introducer;
+  state_ = c == '[' || c == 'O' ? State::kIntroducer : State::kStringIntroducer;
 }
 
 void KeyDecoder::FeedEscape(Arrival arrival) {
@@ -512,11 +578,19 @@ void KeyDecoder::FeedEscape(Arrival arrival) {
     }
     return EndBefore(arrival);
   }
+  if (IsC1Introducer(byte)) {
+    // As ESC before ESC [: Alt on a key that sends a sequence, which alone tells the key.
+    return BeginC1(byte, 1);
+  }
   if (byte >= 0x80) {
-    // Alt with a character that is not ASCII: no PC key. Its other UTF-8 bytes go with it.
+    // Alt with a character that is not ASCII: no PC key. Its other UTF-8 bytes go with it
+    // (or, after a C2, the C1 introducer they make).
     Reset();
     characterBytesDue_ = charset_ == KeyCharset::kUtf8 ? Utf8BytesAfter(byte) : 0;
-    if (characterBytesDue_ > 0) state_ = State::kAltCharacter;
+    if (characterBytesDue_ > 0) {
+      state_ = State::kAltCharacter;
+      lead_ = byte;
+    }
     return;
   }
   if (IsControlOrHigh(byte)) {
@@ -577,8 +651,8 @@ void KeyDecoder::FeedControlSequence(Arrival arrival) {
   state_ = State::kParameters;
   if (csi && first && byte == '[') {
     state_ = State::kLinuxFunctionKey;
-  } else if (byte >= 0x40) {
-    Finish();  // a final byte; 0x20-0x3F are parameters and intermediates
+  } else if (byte >= 0x40) {  // NOLINT(bugprone-branch-clone): two ends, each for its reason
+    Finish();                 // a final byte; 0x20-0x3F are parameters and intermediates
   } else if (csi && byte == '$' &&
              IsNumber(std::string_view(sequence_).substr(2, sequence_.size() - 3))) {
     // rxvt ends its Shift keys in "$", an intermediate byte to ECMA-48; after a bare key
@@ -613,11 +687,25 @@ void KeyDecoder::FeedStringIntroducer(Arrival arrival) {
 
 void KeyDecoder::FeedString(uint8_t byte) {
   ++length_;
+  // The C1 control the byte is, in 8 bits or, in UTF-8, as the second byte after C2; 0 for
+  // the string's text (a 9C inside a UTF-8 character, "\xE2\x9C\x93" a check mark, is the
+  // character's).
+  uint8_t control = byte >= 0x80 && byte < 0xA0 ? byte : 0;
+  size_t controlBytes = 1;
+  if (charset_ == KeyCharset::kUtf8 && characterBytesDue_ > 0 && IsUtf8Continuation(byte)) {
+    --characterBytesDue_;
+    if (lead_ != kC1Lead) control = 0;
+    controlBytes = 2;
+  } else if (charset_ == KeyCharset::kUtf8) {
+    characterBytesDue_ = byte >= 0x80 ? Utf8BytesAfter(byte) : 0;
+    lead_ = byte;
+  }
   if (byte == kEsc) {
     state_ = State::kStringEscape;
-  } else if (byte == kBel || byte == kCan || byte == kSub ||
-             (byte == kStringTerminator && charset_ == KeyCharset::kSingleByte)) {
+  } else if (byte == kBel || byte == kCan || byte == kSub || control == kStringTerminator) {
     Reset();  // the string is over; none of it is a key
+  } else if (IsC1Introducer(control)) {
+    BeginC1(control, controlBytes);  // a new sequence cuts the string off, as after an ESC
   }
   // Every other byte is the string's, a UTF-8 one's bytes of 128 and more among them.
 }
@@ -634,7 +722,8 @@ void KeyDecoder::FeedStringEscape(Arrival arrival) {
 }
 
 void KeyDecoder::FeedAltCharacter(Arrival arrival) {
-  if (arrival.byte >= 0x80 && arrival.byte < 0xC0) {
+  if (IsUtf8Continuation(arrival.byte)) {
+    if (lead_ == kC1Lead && IsC1Introducer(arrival.byte)) return BeginC1(arrival.byte, 2);
     if (--characterBytesDue_ == 0) Reset();
     return;
   }
@@ -661,13 +750,26 @@ void KeyDecoder::Expire() {
       Deliver(kEsc);
       return FeedGround(key);
     }
-    case State::kEscapeEscape:
     case State::kIntroducer:
-    case State::kEscapeIntermediate:
     case State::kStringIntroducer:
+      if (c1_ != 0) {
+        // A C1 introducer on its own is no key; where every byte of 128 or more is a meta
+        // key's, it is the meta key's (0x9B: Alt+Esc).
+        const uint8_t introducer = c1_;
+        Reset();
+        if (charset_ == KeyCharset::kSingleByte) FeedMeta(introducer);
+        return;
+      }
+      [[fallthrough]];
+    case State::kEscapeEscape:
+    case State::kEscapeIntermediate:
       // ESC and one byte that might have opened a longer sequence: ESC ESC is Alt+Esc, ESC O
       // Alt+O, ESC [ Alt+[, ESC , Alt+,, ESC ] Alt+].
       return Finish();
+    case State::kControlLead:
+      // C2 and nothing more within the wait: the byte as it stands.
+      Reset();
+      return Deliver(kC1Lead);
     case State::kParameters:
     case State::kLinuxFunctionKey:
     case State::kIntermediates:
@@ -702,4 +804,6 @@ void KeyDecoder::Reset() {
   overlong_ = false;
   length_ = 0;
   characterBytesDue_ = 0;
+  lead_ = 0;
+  c1_ = 0;
 }

@@ -54,7 +54,7 @@
 //     the UTF-8 bytes of an "é", or its single byte), gives no key.
 //   On a terminal whose character set is not UTF-8, a byte of 128 or more is Alt with the key
 //     of its lower seven bits, as a meta key sends it (226, "b" + 128, is Alt+B 0,48); one
-//     that makes no Alt key gives no key.
+//     that makes no Alt key gives no key. A C1 introducer (below) is that only on its own.
 //   Esc: 27 when nothing follows the ESC within the escape wait, or when what follows it
 //     arrives apart from it (a person's next key, however fast), or cannot continue an
 //     escape sequence and makes none of the Alt keys above (any other control byte); that
@@ -65,13 +65,25 @@
 //     13 with 10 arriving together (one key, not two).
 //   NUL (Ctrl+@): 0,3, as the PC gives Ctrl+2, so that a 0 always starts an extended key.
 //   Every other byte: itself; the byte 3 too, should it come (in the programs' raw mode the
-//     terminal turns it into SIGINT instead: Ctrl-Break).
+//     terminal turns it into SIGINT instead: Ctrl-Break). In UTF-8 that is every byte of a
+//     character typed, those that look like C1 controls among them (C4 9B, an "e" with a
+//     caron, is 196 and 155); a C2 comes once the byte after it has (or the escape wait is
+//     over) and is no C1 introducer.
+// A terminal set to send its controls in 8 bits sends a C1 introducer in place of ESC and a
+// character: 0x9B CSI for ESC [, 0x8F SS3 for ESC O, and 0x9D OSC, 0x90 DCS, 0x98 SOS, 0x9E PM
+// and 0x9F APC for ESC ] P X ^ and _; in UTF-8 as the byte itself, where it belongs to no
+// character, or as its UTF-8 character (C2 9B). Each begins a sequence or string as its ESC
+// form does, read by every rule below (0x9B A is Up, 0x9B 1 2 ; 4 0 R no key), but that on
+// its own (nothing arriving together with it) it is no key rather than an Alt key; where the
+// character set has single bytes, the meta key's (0x9B alone is Alt+Esc). An ESC before one
+// is Alt on a key that sends a sequence, and changes nothing.
 // An escape sequence the decoder does not know, and one that is malformed, is read up to and
 // including its final byte (ECMA-48: bytes 0x20-0x3F between the introducer and a final
 // byte 0x40-0x7E) and dropped; none of its bytes reach the caller. A terminal's string (OSC
 // ESC ], DCS ESC P, SOS ESC X, PM ESC ^ and APC ESC _: the replies to a colour or capability
-// query another program sent) is read up to and including the BEL or ST (ESC \) that ends
-// it, or the CAN or SUB that cuts it off, and dropped whole.
+// query another program sent) is read up to and including the BEL or ST (ESC \; 0x9C, in
+// UTF-8 C2 9C or a 9C that belongs to no character) that ends it, or the CAN or SUB that cuts
+// it off, and dropped whole.
 // A sequence or string has begun once a byte after its introducer came together with the
 // ESC and the introducer (ESC [ 1, ESC ] 1; not ESC [ alone, which is Alt+[ as ESC P alone is
 // Alt+P, and a second's wait after those would take the keys typed next): from then on it is
@@ -79,8 +91,9 @@
 // for its first kLongestSplitSequence bytes; after that, only the escape wait. A reply split
 // by a slow link (ESC [ ? 6, then 2 ; c) is one reply, and none of its bytes become keys. A
 // sequence or string cut short by a longer gap, by the end of input or by a control byte (a
-// string: by an ESC that begins a new sequence) is dropped as far as it came; what follows is
-// keys.
+// string: by an ESC that begins a new sequence, or a C1 introducer) is dropped as far as it
+// came; what follows is keys. One begun by a C1 introducer has begun once a byte came together
+// with the introducer, and counts its bytes from the introducer's first.
 #pragma once
 
 #include <cstddef>
@@ -158,8 +171,9 @@ class KeyDecoder {
   Wait Next(uint8_t& key, Status& failure);
 
  private:
-  // Where the decoder stands in what the terminal sends. Every state but kGround is inside an
-  // escape sequence whose bytes so far are in `sequence_`, its ESC first.
+  // Where the decoder stands in what the terminal sends. Every state but kGround and
+  // kControlLead is inside an escape sequence whose bytes so far are in `sequence_`, its ESC
+  // first; one begun by a C1 introducer holds the ESC form of it (ESC [ for 0x9B).
   enum class State {
     kGround,              // between keys
     kEscape,              // ESC: Esc, or the start of an Alt key or of a sequence
@@ -174,6 +188,7 @@ class KeyDecoder {
     kString,              // inside a terminal's string, waiting for its end
     kStringEscape,        // an ESC inside a string: the ST that ends it, or a new sequence
     kAltCharacter,        // ESC and a UTF-8 character: the rest of its bytes, no key
+    kControlLead,         // UTF-8's C2: a C1 introducer's first byte, or a character's
   };
 
   // How long to wait for the next byte in the current state; negative: as long as it takes.
@@ -181,6 +196,10 @@ class KeyDecoder {
   // The byte just read, in the current state.
   void Feed(Arrival arrival);
   void FeedGround(uint8_t byte);
+  void FeedGroundHigh(uint8_t byte);
+  // A byte of 128 or more where the character set has single bytes: a meta key.
+  void FeedMeta(uint8_t byte);
+  void FeedControlLead(Arrival arrival);
   void FeedEscape(Arrival arrival);
   void FeedEscapeApart(Arrival arrival);
   void FeedEscapeEscape(Arrival arrival);
@@ -191,6 +210,8 @@ class KeyDecoder {
   void FeedString(uint8_t byte);
   void FeedStringEscape(Arrival arrival);
   void FeedAltCharacter(Arrival arrival);
+  // A sequence or string begun by the C1 control `introducer`, which took `bytes` bytes.
+  void BeginC1(uint8_t introducer, size_t bytes);
   // A byte that no sequence can hold: what came before it is over, and it is a key of its own.
   void EndBefore(Arrival arrival);
   // Nothing more came within the escape wait, or the input ended: what has been read is all.
@@ -210,11 +231,15 @@ class KeyDecoder {
   int escapeWaitMs_;
   KeyCharset charset_;
   State state_ = State::kGround;
-  std::string sequence_;       // the escape sequence read so far, from its ESC on
-  bool overlong_ = false;      // bytes of `sequence_` were dropped: it is no key
-  size_t length_ = 0;          // the bytes of the sequence or string so far, its ESC included
-  int characterBytesDue_ = 0;  // in kAltCharacter: the UTF-8 bytes still to come
-  std::string ready_;          // decoded codes not yet handed out, oldest first
-  bool ctrlBreak_ = false;     // a Ctrl-Break after them, not yet reported
-  Status end_;                 // once the input has ended or failed: why
+  std::string sequence_;   // the escape sequence read so far, from its ESC on
+  bool overlong_ = false;  // bytes of `sequence_` were dropped: it is no key
+  size_t length_ = 0;      // the bytes of the sequence or string so far, its ESC included
+  // The UTF-8 bytes still to come of a character (in kAltCharacter, inside a string and
+  // between keys), and its first byte (in kAltCharacter and inside a string).
+  int characterBytesDue_ = 0;
+  uint8_t lead_ = 0;
+  uint8_t c1_ = 0;          // the C1 introducer the sequence began with; 0 for ESC and a character
+  std::string ready_;       // decoded codes not yet handed out, oldest first
+  bool ctrlBreak_ = false;  // a Ctrl-Break after them, not yet reported
+  Status end_;              // once the input has ended or failed: why
 };

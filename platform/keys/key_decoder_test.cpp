@@ -249,6 +249,102 @@ const DecodeCase kDecodeCases[] = {
     {"AltStringIntroducers",
      {"\033]", "\033P", "\033X", "\033^", "\033_", "x"},
      {0, 27, 0, 25, 0, 45, 'x'}},
+    // A terminal's controls in 8 bits: the C1 introducer in place of ESC and a character, as
+    // the byte itself or, in UTF-8, as its character of two bytes (C2 9B for 0x9B).
+    {"C1Keys",
+     {"\x9b"
+      "A\x9b"
+      "1;5B\x8f"
+      "P\xc2\x9b"
+      "D\xc2\x8f"
+      "q\xc2\x9b"
+      "53u"},
+     {0, 72, 0, 80, 0, 59, 0, 75, '1', '5'}},
+    {"C1Strings",
+     {"\xc2\x9d"
+      "11;rgb:0000/0000/0000\xc2\x9c\xc2\x90"
+      "1+r6F=32\xc2\x9c\xc2\x98"
+      "1\a\xc2\x9e"
+      "2\033\\\xc2\x9f"
+      "G3\x18\x9d"
+      "11;1\x9c\x90"
+      "2\x9c"
+      "5"},
+     {'5'}},
+    {"C1UnknownAndReports",
+     {"\xc2\x9b"
+      "?1;2c\x9b"
+      "12;40R\xc2\x9b"
+      "99zx"},
+     {'x'}},
+    {"C1StringCutOffBySequence",
+     {"\xc2\x9d"
+      "0;title\033[A\x9d"
+      "0;t\xc2\x9b"
+      "B"},
+     {0, 72, 0, 80}},
+    {"C1CutShort",
+     {"\x9b"
+      "1\r\xc2\x9b"
+      "1\033[A\x9b"
+      "1\x9b"
+      "C\xc2\x9b"
+      "1"},
+     {13, 0, 72, 0, 77}},
+    // On its own, or with a gap after it, a C1 introducer is no key; nor is C2 and the
+    // introducer split by the link (one character), while C2 alone is itself.
+    {"LoneC1Introducers",
+     {"\xc2\x9b", "\x9b", "\xc2\x9d", "\x90", "\xc2", After(30, "\x9b"), "x"},
+     {'x'}},
+    {"C1IntroducerThenAGap", {"\xc2\x9b", After(300, "5A")}, {'5', 'A'}},
+    {"C1LeadAlone", {"\xc2", "x\xc2"}, {0xC2, 'x', 0xC2}},
+    {"C1SplitByGaps",
+     {"\xc2\x9b"
+      "?6",
+      After(kSequenceWaitMs,
+            "2;c\x9d"
+            "11;rgb:00"),
+      After(500, "00\xc2"),
+      After(300,
+            "\x9c"
+            "x")},
+     {'x'}},
+    {"C1DroppedAfterALongerGap", {"\x9b?6", After(kSequenceWaitMs + 1, "5")}, {'5'}},
+    {"C1LongestSplitString",
+     {"\xc2\x9d" + std::string(kLongestSplitSequence - 2, '0'), After(300, "0\a5")},
+     {'5'}},
+    {"C1LongerStringSplit",
+     {"\xc2\x9d" + std::string(kLongestSplitSequence - 1, '0'), After(300, "0\a5")},
+     {'0', 7, '5'}},
+    // Alt on a key that sends a sequence in 8 bits: the sequence alone tells the key.
+    {"AltPrefixOnAC1Sequence",
+     {"\033\xc2\x9b"
+      "A\033\x9b"
+      "B\033\xc2\xa3x"},
+     {0, 72, 0, 80, 'x'}},
+    // UTF-8 characters holding C1 bytes among their own are characters, however split.
+    {"CharactersHoldingC1Bytes",
+     {"\xc4\x9b\xc5\x9d\xc5\x90\xc5\x98\xc5\x9e\xc5\x9f\xc4\x8f\xf0\x9f\x98\x80\xc2\xa3", "\xc4",
+      After(300,
+            "\x9b"
+            "5")},
+     {0xC4, 0x9B, 0xC5, 0x9D, 0xC5, 0x90, 0xC5, 0x98, 0xC5, 0x9E, 0xC5, 0x9F,
+      0xC4, 0x8F, 0xF0, 0x9F, 0x98, 0x80, 0xC2, 0xA3, 0xC4, 0x9B, '5'}},
+    // In a character set of single bytes, only the bytes themselves; alone, 0x9B is the meta
+    // key's Alt+Esc, as before, and C2 is Alt+B.
+    {"C1InASingleByteCharset",
+     {"\x9b"
+      "A\x8f"
+      "P\x9d"
+      "11;rgb:0\x9c\x90"
+      "1+r\x9c\x98"
+      "1\x9c\x9e"
+      "2\a\x9f"
+      "G\x9c\xc2\x9b"
+      "D",
+      "\x9b", "\x9d", "x"},
+     {0, 72, 0, 59, 0, 48, 0, 75, 0, 1, 'x'},
+     KeyCharset::kSingleByte},
     // The keypad in application mode, left on by a program that crashed.
     {"KeypadDigits",
      {"\033Op\033Oq\033Or\033Os\033Ot\033Ou\033Ov\033Ow\033Ox\033Oy"},

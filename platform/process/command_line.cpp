@@ -3,17 +3,14 @@
 #include "platform/process/command_line.h"
 
 #include <getopt.h>
-#include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
+#include "platform/host/system_host.h"
 #include "platform/runtime/descriptors.h"
 #include "platform/runtime/halt.h"
+#include "platform/runtime/report.h"
 
 const Option kDirectoryOption{'C', "directory", "DIR",
                               "work in the board directory DIR: every relative path given is "
@@ -35,8 +32,6 @@ std::vector<const Option*> EveryRow(std::span<const Option> options) {
 
 // The longest line of --help.
 constexpr size_t kHelpWidth = 79;
-// More hops than any sensible chain of links; the kernel's own limit for a path is 40.
-constexpr int kMostLinkHops = 16;
 
 // The code getopt_long returns for row `index` of the table.
 int CodeOf(const Option& row, size_t index) {
@@ -146,7 +141,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const O
     int longIndex = -1;
     int code = getopt_long(argc, args.data(), shortOptions.c_str(), longOptions.data(), &longIndex);
     if (code == -1) break;
-    const std::string_view word = args[optind - 1];
+    // getopt_long has taken the program's name and this option's word: optind is at least 1.
+    const size_t taken = static_cast<size_t>(optind);
+    const std::string_view word = args[taken - 1];
     const bool writtenLong = word.starts_with("--");
     if (code == '?') {
       const Option* row = rowOf(optopt);
@@ -172,14 +169,15 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const O
     if (row->valueName) {
       given.value = optarg;
       // A value of its own argument that looks like an option was most likely forgotten.
-      const bool separate = optarg == args[optind - 1];
+      const bool separate = optarg == args[static_cast<size_t>(optind) - 1];
       if (given.value.empty() || (separate && given.value.starts_with("-")))
         return refuse("option " + Quoted(given.spelling) +
                       " needs a value: " + WithValue(*row, longIndex >= 0));
     }
     line.given.push_back(std::move(given));
   }
-  if (optind < argc) return refuse("unexpected argument " + Quoted(args[optind]));
+  if (optind < argc)
+    return refuse("unexpected argument " + Quoted(args[static_cast<size_t>(optind)]));
   return line;
 }
 
@@ -246,55 +244,11 @@ int RefuseCommandLine(std::string_view name, std::string_view problem) {
 bool EnterDirectories(const CommandLine& line, std::string& problem) {
   for (const CommandLine::Given& given : line.given) {
     if (!given.Is(kDirectoryOption)) continue;
-    if (chdir(given.value.c_str()) != 0) {
-      problem = given.spelling + " " + given.value + std::string(StatusFromErrno(errno).cause());
+    const Status entered = EnterDirectory(given.value);
+    if (!entered.ok()) {
+      problem = given.spelling + " " + LogText(given.value) + std::string(entered.cause());
       return false;
     }
   }
   return true;
-}
-
-Status LocateFile(const std::string& name, FileLocation& where) {
-  where = {};
-  std::filesystem::path path(name);
-  for (int hop = 0; hop <= kMostLinkHops; ++hop) {
-    const std::string base = path.filename().string();
-    const bool namesDirectory = base.empty() || base == "." || base == "..";
-    std::filesystem::path directory = namesDirectory ? path : path.parent_path();
-    if (directory.empty()) directory = ".";
-    char real[PATH_MAX];
-    if (!realpath(directory.c_str(), real)) return StatusFromErrno(errno);
-    struct stat info;
-    if (stat(real, &info) != 0) return StatusFromErrno(errno);
-    if (!S_ISDIR(info.st_mode)) return StatusFromErrno(ENOTDIR);
-    where.directory = real;
-    if (namesDirectory) {
-      where.exists = where.isDirectory = true;
-      where.device = info.st_dev;
-      where.inode = info.st_ino;
-      return {};
-    }
-    where.base = base;
-    const std::filesystem::path full = std::filesystem::path(where.directory) / base;
-    if (lstat(full.c_str(), &info) != 0) return errno == ENOENT ? Status() : StatusFromErrno(errno);
-    if (S_ISLNK(info.st_mode)) {
-      char target[PATH_MAX];
-      ssize_t n = readlink(full.c_str(), target, sizeof target - 1);
-      if (n < 0) return StatusFromErrno(errno);
-      target[n] = 0;
-      path = std::filesystem::path(where.directory) / target;  // an absolute target replaces it
-      continue;
-    }
-    where.exists = true;
-    where.isDirectory = S_ISDIR(info.st_mode);
-    where.device = info.st_dev;
-    where.inode = info.st_ino;
-    return {};
-  }
-  return StatusFromErrno(ELOOP);
-}
-
-bool SameFile(const FileLocation& a, const FileLocation& b) {
-  if (a.exists && b.exists && a.device == b.device && a.inode == b.inode) return true;
-  return a.directory == b.directory && a.base == b.base;
 }

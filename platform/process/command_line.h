@@ -84,23 +84,3 @@ int RefuseCommandLine(std::string_view name, std::string_view problem);
 // is taken in the one before it, as `git -C` does. On failure, `problem` says which directory
 // and why ("-C /srv/nope: not found") and the result is false.
 bool EnterDirectories(const CommandLine& line, std::string& problem);
-
-// Where a file named on the command line would be written: its directory and name once every
-// symbolic link on the way is followed (a link that points nowhere leads to where the file it
-// names would be made), and the file found there, if any.
-struct FileLocation {
-  std::string directory;  // the directory's real path: no link, no "." or ".." in it
-  std::string base;       // the file's name in that directory
-  bool exists = false;
-  bool isDirectory = false;
-  uint64_t device = 0, inode = 0;  // of the file, when it exists
-};
-
-// Locates `name`, relative to the current directory or absolute. A name that ends in "/",
-// "." or ".." names a directory. Fails when its directory cannot be reached (missing, not a
-// directory, not searchable); the status says why.
-Status LocateFile(const std::string& name, FileLocation& where);
-
-// Whether two located files are one: the same file on the disk (hard links too), or the same
-// name in the same directory.
-bool SameFile(const FileLocation& a, const FileLocation& b);

@@ -1,13 +1,11 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
-// The programs' command line: what each argument asks for, the options' help, and where a
-// file named on it would be written. The real programs answering it are tested with each
-// program.
+// The programs' command line: what each argument asks for and the options' help. Where a file
+// named on it would be written is the host's walk (platform/host/system_host_test.cpp). The
+// real programs answering it are tested with each program.
 #include "platform/process/command_line.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -118,71 +116,6 @@ TEST(OptionsHelp, EveryOptionOnLinesOfAtMost79Columns) {
                            "      --a-rather-long-option-name=VALUE"})
     EXPECT_NE(help.find(std::string("\n") + name + " "), std::string::npos) << name;
   EXPECT_TRUE(help.ends_with("show the version and exit\n"));
-}
-
-// Where a named file would be written, links followed; and which names are one file.
-TEST(LocateFile, FollowsLinksToWhereTheFileIsOrWouldBe) {
-  TempDir dir;
-  ASSERT_EQ(mkdir(dir.File("www").c_str(), 0777), 0);
-  ASSERT_TRUE(WriteBytes(dir.File("www/list.txt"), "list"));
-  ASSERT_EQ(symlink("www/list.txt", dir.File("relative").c_str()), 0);
-  ASSERT_EQ(symlink(dir.File("relative").c_str(), dir.File("chain").c_str()), 0);
-  ASSERT_EQ(symlink("www/new.txt", dir.File("dangling").c_str()), 0);
-  ASSERT_EQ(link(dir.File("www/list.txt").c_str(), dir.File("hard").c_str()), 0);
-  ASSERT_EQ(symlink("www", dir.File("wwwlink").c_str()), 0);
-  ASSERT_TRUE(WriteBytes(dir.File("plain"), "x"));
-  char real[PATH_MAX];
-  ASSERT_TRUE(realpath(dir.path().c_str(), real));
-  const std::string top = real, www = top + "/www";
-
-  struct Case {
-    std::string name;
-    int code;  // of the status
-    std::string directory, base;
-    bool exists, isDirectory;
-  };
-  const Case cases[] = {
-      {dir.File("www/list.txt"), 0, www, "list.txt", true, false},
-      {dir.File("relative"), 0, www, "list.txt", true, false},
-      {dir.File("chain"), 0, www, "list.txt", true, false},
-      {dir.File("dangling"), 0, www, "new.txt", false, false},
-      {dir.File("wwwlink/../www/./list.txt"), 0, www, "list.txt", true, false},
-      {dir.File("wwwlink/new.txt"), 0, www, "new.txt", false, false},
-      {dir.File("www"), 0, top, "www", true, true},
-      {dir.File("wwwlink"), 0, top, "www", true, true},
-      {dir.File("www/"), 0, www, "", true, true},
-      {dir.File("www/.."), 0, top, "", true, true},
-      {dir.File("missing/x.html"), kFileNotFound, "", "", false, false},
-      {dir.File("plain/x.html"), kPathNotFound, "", "", false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FileLocation where;
-    Status located = LocateFile(c.name, where);
-    EXPECT_EQ(located.code(), c.code);
-    if (c.code != 0) continue;
-    EXPECT_EQ(where.directory, c.directory);
-    EXPECT_EQ(where.base, c.base);
-    EXPECT_EQ(where.exists, c.exists);
-    EXPECT_EQ(where.isDirectory, c.isDirectory);
-  }
-
-  // Relative names are taken in the current directory.
-  char here[PATH_MAX];
-  ASSERT_TRUE(getcwd(here, sizeof here));
-  ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  FileLocation relative, link, hard, dangling, made;
-  EXPECT_TRUE(LocateFile("www/list.txt", relative).ok());
-  EXPECT_TRUE(LocateFile("chain", link).ok());
-  EXPECT_TRUE(LocateFile("hard", hard).ok());
-  EXPECT_TRUE(LocateFile("dangling", dangling).ok());
-  EXPECT_TRUE(LocateFile("www/new.txt", made).ok());
-  ASSERT_EQ(chdir(here), 0);
-  EXPECT_EQ(relative.directory, www);
-  EXPECT_TRUE(SameFile(relative, link));
-  EXPECT_TRUE(SameFile(relative, hard)) << "another name of the same file";
-  EXPECT_TRUE(SameFile(dangling, made)) << "the same name where neither is yet";
-  EXPECT_FALSE(SameFile(relative, made));
 }
 
 }  // namespace

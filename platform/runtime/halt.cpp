@@ -86,7 +86,8 @@ std::string ErrorPlace(const std::source_location& where) {
 std::string FailureLine(const Status& failure) {
   std::string line;
   if (!failure.subject().empty()) {
-    line += failure.subject();
+    // A form's file is named as it was given, whatever bytes that name holds.
+    line += LogText(failure.subject());
     line += failure.cause();
   } else {
     // With nothing to name, the cause stands on its own.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -60,6 +61,23 @@ std::string StartOf(std::string_view directory) {
 }
 
 }  // namespace
+
+std::string LogText(std::string_view bytes, std::string_view escapedToo) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c == '\\' || escapedToo.find(static_cast<char>(c)) != std::string_view::npos) text += '\\';
+    if (c >= 0x20 && c < 0x7F) {
+      text += static_cast<char>(c);
+    } else {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      text += escape;
+    }
+  }
+  return text;
+}
 
 void SetReportBoard(std::string_view directory) {
   std::string start = StartOf(directory);

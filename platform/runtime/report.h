@@ -23,6 +23,12 @@
 // lines name the program alone.
 void SetReportBoard(std::string_view directory);
 
+// `bytes` as a line of the report shows them: printable ASCII as it stands (a backslash, and
+// each byte of `escapedToo`, after a backslash), every other byte as \xNN, so that no byte of a
+// board text or a name given on the command line reaches a terminal or a mail as a control
+// code.
+std::string LogText(std::string_view bytes, std::string_view escapedToo = "");
+
 // Writes "PROGRAM: BOARD: `text`" and a line end to standard error, or keeps it for
 // ReleaseReport while the report is held. A line that cannot be written is lost: a log that
 // fails is no reason to end a run.

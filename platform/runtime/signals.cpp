@@ -204,7 +204,9 @@ void InstallSignalHandlers() {
   }
   SetHandler(SIGINT, OnBreak, 0);
   ForEachEndingSignal([](int sig) {
-    if (!IgnoredAtStart(sig)) SetHandler(sig, OnEnd, SA_RESETHAND | SA_ONSTACK);
+    // sa_flags is an int, and the C library spells SA_RESETHAND as an unsigned top bit: the
+    // conversion keeps every bit.
+    if (!IgnoredAtStart(sig)) SetHandler(sig, OnEnd, static_cast<int>(SA_RESETHAND | SA_ONSTACK));
   });
   // A closed output and a file-size limit are failed writes, reported as such.
   SetHandler(SIGPIPE, SIG_IGN, 0);

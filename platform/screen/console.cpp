@@ -130,7 +130,7 @@ Status Console::Finish() {
 std::string Console::RowText(int row) const {
   std::string text(kScreenColumns, ' ');
   for (int column = 1; column <= kScreenColumns; ++column)
-    text[column - 1] = static_cast<char>(CellAt(column, row).character);
+    text[static_cast<size_t>(column - 1)] = static_cast<char>(CellAt(column, row).character);
   return text;
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 std::string Cells(const Console& con, int row, int from, int count) {
-  return con.RowText(row).substr(from - 1, count);
+  return con.RowText(row).substr(static_cast<size_t>(from - 1), static_cast<size_t>(count));
 }
 
 TEST(Console, WritesWrapAtWindowEdgeAndScrollAtItsLastRow) {

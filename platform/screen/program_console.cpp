@@ -32,26 +32,23 @@ ProgramConsole::Device MakeDevice(KeyUse keys) {
   // Keys a program that reads them has left unread are no commands for the shell.
   const TypeAhead typeAhead = keys == KeyUse::kReadsKeys ? TypeAhead::kDiscarded : TypeAhead::kLeft;
   const bool toTerminal = isatty(STDOUT_FILENO);
-  if (keys == KeyUse::kReadsKeys && !toTerminal) device.liveFd = OpenKeyboardTerminal();
+  if (keys == KeyUse::kReadsKeys && !toTerminal) device.liveFd.reset(OpenKeyboardTerminal());
   TerminalKind kind;
-  if (toTerminal || device.liveFd >= 0) kind = TerminalKindFromEnvironment();
-  if (device.liveFd >= 0 && !kind.addressable) {
-    close(device.liveFd);  // the entry cannot be drawn there
-    device.liveFd = -1;
-  }
+  if (toTerminal || device.liveFd.get() >= 0) kind = TerminalKindFromEnvironment();
+  if (device.liveFd.get() >= 0 && !kind.addressable) device.liveFd.reset();  // cannot be drawn on
   // Lines on standard error wait while the screen is drawn on its terminal (report.h).
   if (toTerminal && kind.addressable) HoldReportFor(STDOUT_FILENO);
-  if (device.liveFd >= 0) HoldReportFor(device.liveFd);
+  if (device.liveFd.get() >= 0) HoldReportFor(device.liveFd.get());
   if (toTerminal && kind.addressable) {
     device.shown = std::make_unique<TerminalScreen>(STDIN_FILENO, STDOUT_FILENO, QueryTerminalSize,
                                                     kind, typeAhead);
     return device;
   }
   std::unique_ptr<TranscriptScreen> transcript;
-  if (device.liveFd >= 0) {
+  if (device.liveFd.get() >= 0) {
     transcript = std::make_unique<TranscriptScreen>(
         -1, STDOUT_FILENO,
-        std::make_unique<TerminalScreen>(STDIN_FILENO, device.liveFd, QueryTerminalSize, kind,
+        std::make_unique<TerminalScreen>(STDIN_FILENO, device.liveFd.get(), QueryTerminalSize, kind,
                                          typeAhead));
   } else {
     // A terminal that cannot be drawn on gets the final screen as text in its own character
@@ -80,7 +77,6 @@ ProgramConsole::ProgramConsole(KeyUse keys) : device_(MakeDevice(keys)), onHalt_
 
 ProgramConsole::~ProgramConsole() {
   (void)console_.Finish();
-  if (device_.liveFd >= 0) close(device_.liveFd);
 }
 
 Status ProgramConsole::Finish(bool printTranscript) {

@@ -20,6 +20,7 @@
 
 #include <memory>
 
+#include "platform/runtime/descriptors.h"
 #include "platform/runtime/halt.h"
 #include "platform/screen/console.h"
 #include "platform/screen/terminal.h"
@@ -44,9 +45,11 @@ class ProgramConsole {
 
   // The device that shows the screen, and what it needs kept beside it.
   struct Device {
+    // The keyboard's terminal, opened to draw on: first, so that it is closed only once the
+    // screen that draws on it is gone.
+    Descriptor liveFd;
     std::unique_ptr<ConsoleDevice> shown;
     TranscriptScreen* transcript = nullptr;  // `shown`, when standard output is no terminal
-    int liveFd = -1;                         // the keyboard's terminal, opened to draw on
   };
 
  private:

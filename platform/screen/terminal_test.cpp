@@ -19,6 +19,11 @@
 
 namespace {
 
+// A row or column of the screen counted from 0, as an index of what pyte shows: never negative.
+size_t At(int index) {
+  return static_cast<size_t>(index);
+}
+
 TEST(TerminalScreen, AttributesBecomeSgrColoursInDosOrder) {
   struct Case {
     uint8_t attribute;
@@ -67,7 +72,8 @@ class TerminalOutput : public ::testing::Test {
     std::string out;
     char buffer[65536];
     ssize_t n;
-    while ((n = read(fds_[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
+    while ((n = read(fds_[0], buffer, sizeof buffer)) > 0)
+      out.append(buffer, static_cast<size_t>(n));
     return out;
   }
   int fds_[2];
@@ -193,8 +199,8 @@ TEST_F(TerminalOutput, UpdatesShowWhatAWholeNewPictureShows) {
   int blanksSkipped = 0;
   for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
-      const std::string& seen = incremental.looks[row][column];
-      const std::string& wanted = whole.looks[row][column];
+      const std::string& seen = incremental.looks[At(row)][At(column)];
+      const std::string& wanted = whole.looks[At(row)][At(column)];
       const bool blank = con.CellAt(column + 1, row + 1).character == ' ';
       // A blank shows only its background and its blink: "fg/bg/bold/blink".
       auto look = [blank](const std::string& cell) {
@@ -337,11 +343,11 @@ TEST_F(TerminalOutput, ThePartShownOfASmallerTerminalFollowsTheCursor) {
       for (int row = 1; row <= rows; ++row) {
         std::string wanted;
         for (int column = 1; column <= columns; ++column)
-          wanted += con.CellAt(column + step.left, row + step.top).character;
-        ASSERT_EQ(shown.rows[row - 1], wanted) << "terminal row " << row;
+          wanted += static_cast<char>(con.CellAt(column + step.left, row + step.top).character);
+        ASSERT_EQ(shown.rows[At(row - 1)], wanted) << "terminal row " << row;
       }
-      EXPECT_TRUE(shown.rows[c.noticeRow - 1].starts_with(TerminalScreen::SizeNotice(c.size)))
-          << shown.rows[c.noticeRow - 1];
+      EXPECT_TRUE(shown.rows[At(c.noticeRow - 1)].starts_with(TerminalScreen::SizeNotice(c.size)))
+          << shown.rows[At(c.noticeRow - 1)];
     }
   }
 }
@@ -646,7 +652,7 @@ TEST(TranscriptScreen, ALiveScreenIsDrawnDuringTheRunAndTheTranscriptAtItsEnd) {
     std::string text;
     char buffer[65536];
     ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
     return text;
   };
   TranscriptScreen screen(-1, out[1], std::make_unique<TerminalScreen>(-1, live[1], FakeSize));
@@ -681,7 +687,8 @@ TEST(TranscriptScreen, OnATerminalThatCannotBeDrawnOnTheRowsGoOutAsLinesAsTheyCh
     std::string text;
     char buffer[65536];
     ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<size_t>(n));
     return text;
   };
   TranscriptScreen screen(-1, out[1], nullptr, GlyphTable(), TypeAhead::kLeft,

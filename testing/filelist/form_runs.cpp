@@ -6,21 +6,116 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+
+#include "filelist/forms/zip_list_form.h"
+
+namespace {
+
+DeflatePlan SmallThreadedPlan() {
+  DeflatePlan plan;
+  plan.threads = 3;
+  plan.parallelFrom = 64 * 1024;
+  plan.block = 16 * 1024;
+  return plan;
+}
+
+void* NoMemory(void*, uInt, uInt) {
+  return nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<FormRequest> EveryFormUnder(const std::string& folder) {
+  std::vector<FormRequest> requests;
+  // A form written as a directory (--site) has tests of its own.
+  for (const ListFormKind& kind : ListForms())
+    if (!kind.makeInDirectory) requests.push_back({&kind, folder + kind.usualName});
+  return requests;
+}
+
+}  // namespace
+
+// The forms' own files are looked up once the requests are made: they are declared after them.
+FormFiles::FormFiles(const std::string& folder)
+    : requests_(EveryFormUnder(folder)), folderLength_(folder.size()) {}
+
+const std::string& FormFiles::Of(std::string_view name) const {
+  for (const FormRequest& request : requests_)
+    if (name == request.kind->option) return request.fileName;
+  ADD_FAILURE() << "no form --" << name;
+  return requests_.front().fileName;
+}
+
+std::vector<std::string> FormFiles::All() const {
+  std::vector<std::string> files;
+  for (const FormRequest& request : requests_) files.push_back(request.fileName);
+  return files;
+}
+
+std::vector<std::string> FormFiles::Names() const {
+  std::vector<std::string> names;
+  for (const FormRequest& request : requests_)
+    names.push_back(request.fileName.substr(folderLength_));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> FormFiles::Arguments() const {
+  std::vector<std::string> arguments;
+  for (const FormRequest& request : requests_)
+    arguments.insert(arguments.end(), {std::string("--") + request.kind->option, request.fileName});
+  return arguments;
+}
 
 const ListFormKind& FormKind(std::string_view name) {
   for (const ListFormKind& kind : ListForms())
     if (name == kind.option) return kind;
   ADD_FAILURE() << "no form --" << name;
-  return ListForms()[0];
+  return ListForms().front();
 }
 
-std::vector<FormRequest> FormFiles::Requests() const {
-  return {{&FormKind("utf8"), utf8},
-          {&FormKind("html"), html},
-          {&FormKind("json"), json},
-          {&FormKind("zip"), zip}};
+const ListFormKind& ThreadedZipKind() {
+  static const ListFormKind kind = {
+      .option = "zip",
+      .help = "",
+      .make = [](TextFile& file) { return MakeZipListForm(file, SmallThreadedPlan()); },
+      .usualName = "list.zip"};
+  return kind;
+}
+
+const ListFormKind& ThreadedZipWithoutMemoryKind() {
+  static const ListFormKind kind = {.option = "zip",
+                                    .help = "",
+                                    .make =
+                                        [](TextFile& file) {
+                                          DeflatePlan plan = SmallThreadedPlan();
+                                          plan.alloc = NoMemory;
+                                          return MakeZipListForm(file, plan);
+                                        },
+                                    .usualName = "list.zip"};
+  return kind;
+}
+
+Board ManyFilesBoard(int count) {
+  Board board = SampleBoard();
+  const FileEntry first = board.files[0];
+  board.files.clear();
+  for (int i = 0; i < count; ++i) {
+    FileEntry entry = first;
+    char name[16], description[40];
+    std::snprintf(name, sizeof name, "F%d.ZIP", i * 7919 % 100000);
+    std::snprintf(description, sizeof description, "Utility number %d", i * 104729 % 1000003);
+    entry.fileName = name;
+    entry.description1 = description;
+    entry.fileSize = i * 31337;
+    board.files.push_back(entry);
+  }
+  return board;
 }
 
 Board HostileBoard() {

@@ -16,22 +16,39 @@
 // The form of the list that --NAME asks for.
 const ListFormKind& FormKind(std::string_view name);
 
-// The forms' files in a run that asks for every form, in the order of ListForms(), each
-// under `folder` ("www/").
-struct FormFiles {
-  std::string utf8, html, json, zip;
-  explicit FormFiles(const std::string& folder)
-      : utf8(folder + "list.txt"),
-        html(folder + "list.html"),
-        json(folder + "list.json"),
-        zip(folder + "list.zip") {}
-  std::vector<std::string> All() const { return {utf8, html, json, zip}; }
+// The ZIP archive's form deflating its member on three threads from its first 64 KiB on, in
+// blocks of 16 KiB (filelist/forms/parallel_deflate.h), whatever the machine: the threaded
+// path on a small board. The same with threads that find no memory.
+const ListFormKind& ThreadedZipKind();
+const ListFormKind& ThreadedZipWithoutMemoryKind();
+
+// The sample board with `count` files in its first area, each with texts of its own, so that
+// their list deflates to several blocks and writes.
+Board ManyFilesBoard(int count);
+
+// The forms' files in a run that asks for every form: one for each row of ListForms(), in its
+// order, under its usual name in `folder` ("www/list.html").
+class FormFiles {
+ public:
+  explicit FormFiles(const std::string& folder);
+  // The file of the form --NAME asks for.
+  const std::string& Of(std::string_view name) const;
+  // Every form's file, in the order of ListForms().
+  std::vector<std::string> All() const;
+  // Their names in the folder, sorted, as EntriesOf lists them.
+  std::vector<std::string> Names() const;
   // "--utf8 FOLDER/list.txt --html ..." as arguments.
-  std::vector<std::string> Arguments() const {
-    return {"--utf8", utf8, "--html", html, "--json", json, "--zip", zip};
-  }
+  std::vector<std::string> Arguments() const;
   // The same as the list builder's requests, for a run in this process.
-  std::vector<FormRequest> Requests() const;
+  const std::vector<FormRequest>& Requests() const { return requests_; }
+
+ private:
+  std::vector<FormRequest> requests_;
+  size_t folderLength_;
+
+ public:
+  // The files of the forms their own tests look at.
+  const std::string utf8 = Of("utf8"), html = Of("html"), json = Of("json"), zip = Of("zip");
 };
 
 // A board of 28 areas (two past the letters, one of the lettered ones empty) whose name and
