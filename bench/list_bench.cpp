@@ -30,7 +30,8 @@
 // Then the list's other forms, on boards of 10,000, 200,000 and 1,000,000 records in the spread
 // layout (or those of --forms-records): filelist alone; with --utf8, --html and --json; with
 // --zip; with all four, for its peak memory; and `gzip -6` compressing the very list, which the
-// ZIP archive is set against. The same rounds, the same way, in one run.
+// ZIP archive is set against; and with --html alone and --site alone, the web site set against
+// the single page. The same rounds, the same way, in one run.
 //
 // The third form is a floor itself, run in the board's directory: PASSES reads of FILEINFO.DAT,
 // then LIST_BYTES written to floor-list.new, which replaces floor-list.dat.
@@ -295,10 +296,13 @@ struct FormsResult {
   double webRatio = 0;  // the three web forms to filelist alone, round by round
   double zipShare = 0;  // what the ZIP archive adds to filelist, to gzip's time, round by round
   long peakKiB = 0, everyFormPeakKiB = 0;
+  // The web site against the single page: each alone, their ratio round by round, their peaks.
+  double html = 0, site = 0, siteRatio = 0;
+  long htmlPeakKiB = 0, sitePeakKiB = 0;
 };
 
 // Commands of a forms round, before it is turned.
-enum { kPlain, kWebForms, kZipForm, kEveryForm, kGzip, kFormCommands };
+enum { kPlain, kWebForms, kZipForm, kEveryForm, kGzip, kHtmlForm, kSiteForm, kFormCommands };
 
 // The program `name` as the shell would find it in PATH; empty when there is none.
 std::string FindProgram(const std::string& name) {
@@ -335,6 +339,8 @@ bool BenchForms(const std::string& bin, const std::string& work, long records, i
       {"filelist with the ZIP archive", {filelist, "--zip", "list.zip"}},
       {"filelist with every form", {filelist, "--zip", "list.zip"}},
       {"gzip -6", {gzip, "-6", "-c", "ZEVEZOD.DAT"}},
+      {"filelist with --html", {filelist, "--html", "page.html"}},
+      {"filelist with --site", {filelist, "--site", "site"}},
   };
   for (int c : {kWebForms, kEveryForm})
     commands[c].argv.insert(commands[c].argv.end(), web.begin(), web.end());
@@ -360,6 +366,12 @@ bool BenchForms(const std::string& bin, const std::string& work, long records, i
       runs, [&](size_t r) { return (times[kZipForm][r] - times[kPlain][r]) / times[kGzip][r]; });
   result.peakKiB = peak[kPlain];
   result.everyFormPeakKiB = peak[kEveryForm];
+  result.html = Median(times[kHtmlForm]);
+  result.site = Median(times[kSiteForm]);
+  result.siteRatio =
+      MedianOfRounds(runs, [&](size_t r) { return times[kSiteForm][r] / times[kHtmlForm][r]; });
+  result.htmlPeakKiB = peak[kHtmlForm];
+  result.sitePeakKiB = peak[kSiteForm];
   std::fprintf(stderr,
                "list_bench: forms, %s records: filelist %.3f s, web forms %.3f s, zip %.3f s\n",
                Grouped(records).c_str(), result.fileList, result.web, result.zip);
@@ -384,6 +396,18 @@ void PrintFormsTable(const std::vector<FormsResult>& results, int runs) {
         Grouped(r.records).c_str(), Grouped(r.listBytes).c_str(), r.fileList, r.web, r.webRatio,
         r.zip, r.gzip, r.zipShare, Grouped(r.peakKiB).c_str(), Grouped(r.everyFormPeakKiB).c_str(),
         Grouped(r.everyFormPeakKiB - r.peakKiB).c_str());
+  }
+  std::printf(
+      "\nthe web site against the single page: filelist with --site DIR and with --html FILE "
+      "alone, the same rounds\n\n");
+  std::printf(
+      "| records | with --html | with --site | site / html | --html peak RSS | --site "
+      "peak RSS |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  for (const FormsResult& r : results) {
+    std::printf("| %s | %.3f s | %.3f s | %.2f | %s KiB | %s KiB |\n", Grouped(r.records).c_str(),
+                r.html, r.site, r.siteRatio, Grouped(r.htmlPeakKiB).c_str(),
+                Grouped(r.sitePeakKiB).c_str());
   }
 }
 

@@ -31,6 +31,10 @@ forms='^\| 2,000 \| 228,867 \|( [0-9]+\.[0-9]{3} s \|){2} [0-9]+\.[0-9]{2} \|'
 forms="$forms"'( [0-9]+\.[0-9]{3} s \|){2} -?[0-9]+\.[0-9]{2} \|( -?[0-9,]+ KiB \|){3}$'
 grep -Eq "$forms" "$work/out" || problems="$problems
 no figures for the list's other forms"
+# | records | two times | a ratio | two peaks |
+site='^\| 2,000 \|( [0-9]+\.[0-9]{3} s \|){2} [0-9]+\.[0-9]{2} \|( [0-9,]+ KiB \|){2}$'
+grep -Eq "$site" "$work/out" || problems="$problems
+no figures for the web site against the single page"
 left=$(ls "$work/boards" 2>/dev/null)
 [ -z "$left" ] || problems="$problems
 boards left behind: $left"
