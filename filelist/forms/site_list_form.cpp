@@ -123,7 +123,9 @@ class SiteListForm : public ListForm {
     for (const PagePlace& place : places_) {
       const std::string base = AreaPageName(area_.heading.number, place.page);
       std::string description = boardName_ + ", " + areaName_ + ": ";
-      description += area_.count == 0 ? "no files" : PlaceText(place, area_.count);
+      std::string placeText = PlaceText(place, area_.count);
+      placeText[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(placeText[0])));
+      description += placeText;
       Check(directory_.WriteAt(base, place.description,
                                DescriptionElement(description, DescriptionRoom(descriptionSize_))));
       const int pages = static_cast<int>(places_.size());
