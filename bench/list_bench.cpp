@@ -32,7 +32,8 @@
 // with the three; with --zip; with all four; `gzip -6` compressing the very list, which the ZIP
 // archive is set against; and the forms' floor, the least work of the run with all four: the
 // database read once, five files of the sizes that run wrote, each written, made durable and
-// renamed over its previous version. The same rounds, the same way, in one run.
+// renamed over its previous version; and --site alone, the web site set against --html alone.
+// The same rounds, the same way, in one run.
 //
 // --plot-data FILE writes every median as a row "SERIES RECORDS SECONDS", for the picture that
 // `make bench` draws of them (bench/plot.gp).
@@ -316,6 +317,9 @@ struct FormsResult {
   double zipShare = 0;    // what the ZIP archive adds to filelist, to gzip's time, round by round
   double floorRatio = 0;  // every form to the forms' floor, round by round
   long peakKiB = 0, everyFormPeakKiB = 0;
+  // The web site against the single page: each alone, their ratio round by round, their peaks.
+  double site = 0, siteRatio = 0;
+  long htmlPeakKiB = 0, sitePeakKiB = 0;
 };
 
 // Commands of a forms round, before it is turned.
@@ -329,6 +333,7 @@ enum : size_t {
   kEveryForm,
   kGzip,
   kFormsFloor,
+  kSiteForm,
   kFormCommands
 };
 
@@ -372,6 +377,7 @@ bool BenchForms(const std::string& self, const std::string& bin, const std::stri
       {"filelist with every form", {filelist}},
       {"gzip -6", {gzip, "-6", "-c", "ZEVEZOD.DAT"}},
       {"the forms' floor", {self, "--floor", "1"}},
+      {"filelist with --site", {filelist, "--site", "site"}},
   };
   const auto add = [&](size_t c, const std::vector<std::string>& form) {
     commands[c].argv.insert(commands[c].argv.end(), form.begin(), form.end());
@@ -388,8 +394,8 @@ bool BenchForms(const std::string& self, const std::string& bin, const std::stri
   add(kEveryForm, zip);
   // Each once untimed, which leaves every old file in place to be replaced; every form last,
   // whose files' sizes the forms' floor writes.
-  for (size_t c :
-       {kPlain, kUtf8Form, kHtmlForm, kJsonForm, kWebForms, kZipForm, kGzip, kEveryForm}) {
+  for (size_t c : {kPlain, kUtf8Form, kHtmlForm, kJsonForm, kWebForms, kZipForm, kGzip, kSiteForm,
+                   kEveryForm}) {
     if (Measure(commands[c], board).exitCode != 0) {
       std::fprintf(stderr, "list_bench: %s failed in %s\n", commands[c].name.c_str(),
                    board.c_str());
@@ -427,6 +433,11 @@ bool BenchForms(const std::string& self, const std::string& bin, const std::stri
       MedianOfRounds(runs, [&](size_t r) { return times[kEveryForm][r] / times[kFormsFloor][r]; });
   result.peakKiB = peak[kPlain];
   result.everyFormPeakKiB = peak[kEveryForm];
+  result.site = Median(times[kSiteForm]);
+  result.siteRatio =
+      MedianOfRounds(runs, [&](size_t r) { return times[kSiteForm][r] / times[kHtmlForm][r]; });
+  result.htmlPeakKiB = peak[kHtmlForm];
+  result.sitePeakKiB = peak[kSiteForm];
   std::fprintf(stderr,
                "list_bench: forms, %s records: filelist %.3f s, web forms %.3f s, zip %.3f s, "
                "every form %.3f s, their floor %.3f s\n",
@@ -457,6 +468,18 @@ void PrintFormsTable(const std::vector<FormsResult>& results, int runs) {
         r.json, r.web, r.webRatio, r.zip, r.gzip, r.zipShare, r.every, r.floor, r.floorRatio,
         Grouped(r.peakKiB).c_str(), Grouped(r.everyFormPeakKiB).c_str(),
         Grouped(r.everyFormPeakKiB - r.peakKiB).c_str());
+  }
+  std::printf(
+      "\nthe web site against the single page: filelist with --site DIR and with --html FILE "
+      "alone, the same rounds\n\n");
+  std::printf(
+      "| records | with --html | with --site | site / html | --html peak RSS | --site "
+      "peak RSS |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  for (const FormsResult& r : results) {
+    std::printf("| %s | %.3f s | %.3f s | %.2f | %s KiB | %s KiB |\n", Grouped(r.records).c_str(),
+                r.html, r.site, r.siteRatio, Grouped(r.htmlPeakKiB).c_str(),
+                Grouped(r.sitePeakKiB).c_str());
   }
 }
 

@@ -39,6 +39,10 @@ for series in filelist 26-pass-floor one-pass-floor --utf8 --html --json --zip e
   grep -Eq -- "^$series 2000 [0-9]+\.[0-9]{4}$" "$work/plot" || problems="$problems
 no $series row in the picture's data"
 done
+# | records | two times | a ratio | two peaks |
+site='^\| 2,000 \|( [0-9]+\.[0-9]{3} s \|){2} [0-9]+\.[0-9]{2} \|( [0-9,]+ KiB \|){2}$'
+grep -Eq "$site" "$work/out" || problems="$problems
+no figures for the web site against the single page"
 left=$(ls "$work/boards" 2>/dev/null)
 [ -z "$left" ] || problems="$problems
 boards left behind: $left"

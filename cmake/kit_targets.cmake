@@ -133,7 +133,7 @@ call of the top CMakeLists.txt, above the layers it uses.")
 endfunction()
 
 # kit_test(NAME SOURCES file... [PROGRAM_TESTS file...] [TERMINAL_TESTS file...]
-#          [LIBRARIES lib...] [PROGRAMS target...])
+#          [LIBRARIES lib...] [PROGRAMS target...] [TIMEOUT seconds])
 #   A GoogleTest program, its cases found by CTest. Tests that run the kit's programs find them
 #   in the build's bin directory (testing/test_support.h), so they depend on the PROGRAMS
 #   being built.
@@ -141,13 +141,18 @@ endfunction()
 #   PROGRAM_TESTS (the real programs run as a user runs them), `terminal` for those of the
 #   TERMINAL_TESTS (a real terminal: tmux, a pseudo-terminal), `unit` for those of the other
 #   SOURCES (in process).
+#   Each case may take TIMEOUT seconds, 120 unless told.
 #   Nothing when the tests are not built (BUILD_TESTING off).
 set(KIT_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 function(kit_test name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;PROGRAM_TESTS;TERMINAL_TESTS;LIBRARIES;PROGRAMS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT"
+                        "SOURCES;PROGRAM_TESTS;TERMINAL_TESTS;LIBRARIES;PROGRAMS")
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 120)
+  endif()
   add_executable(${name} ${arg_SOURCES} ${arg_PROGRAM_TESTS} ${arg_TERMINAL_TESTS})
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -155,16 +160,16 @@ function(kit_test name)
     add_dependencies(${name} ${arg_PROGRAMS})
   endif()
   # NO_PRETTY_VALUES: a parameterised case is named by its own name, not a dump of its bytes.
-  # A case may take KIT_TEST_TIMEOUT seconds: 120, more under ThreadSanitizer, whose programs run
-  # many times slower.
-  if(NOT DEFINED KIT_TEST_TIMEOUT)
-    set(KIT_TEST_TIMEOUT 120)
-    if(KIT_TSAN)
+  # Under ThreadSanitizer, whose programs run many times slower, a case may take KIT_TEST_TIMEOUT
+  # seconds (900 unless told) instead.
+  if(KIT_TSAN)
+    if(NOT DEFINED KIT_TEST_TIMEOUT)
       set(KIT_TEST_TIMEOUT 900)
     endif()
+    set(arg_TIMEOUT ${KIT_TEST_TIMEOUT})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
-                       PROPERTIES TIMEOUT ${KIT_TEST_TIMEOUT})
+                       PROPERTIES TIMEOUT ${arg_TIMEOUT})
   # Which case is in which file, the test program says once it is built (kit_test_labels.cmake);
   # CTest reads the labels after the cases. (Labels add up in CTest: no case can be given one
   # first and another later.)

@@ -41,6 +41,15 @@ struct FormRequest {
   std::string fileName;
 };
 
+// The new version of a requested form's FILE, or of its DIR.
+struct FormOutput {
+  std::unique_ptr<TextFile> file;
+  std::unique_ptr<NewDirectory> directory;
+  const std::string& name() const { return file ? file->name() : directory->name(); }
+  Status Prepare() { return file ? file->Prepare() : directory->Prepare(); }
+  Status Install() { return file ? file->Install() : directory->Install(); }
+};
+
 struct FileList {
   FileList(Console& screen, Clock& time, Host& board) : console(screen), clock(time), host(board) {}
 
@@ -104,7 +113,7 @@ struct FileList {
   // "Working on file area: " on the progress row, the rest of the row cleared.
   void ShowProgressLabel();
   // Makes the forms: ZEVEZOD.DAT's on listFile, then one for each of formRequests on a new
-  // version of its file (Host::BeginReplacement, as for ZEVEZOD.DAT).
+  // version of its file (Host::BeginReplacement, as for ZEVEZOD.DAT), or of its directory.
   void BeginForms();
   // Area n's name on the progress row, in place of the one before.
   void ShowAreaName(int n);
@@ -218,7 +227,7 @@ struct FileList {
   // While the list is written: every form, ZEVEZOD.DAT's first, and the new versions of the
   // requested forms' files, in the order of formRequests.
   std::vector<std::unique_ptr<ListForm>> forms;
-  std::vector<std::unique_ptr<TextFile>> formFiles;
+  std::vector<FormOutput> formFiles;
 
   bool errorShown = false;
   bool versionOk = false;

@@ -119,9 +119,16 @@ void FileList::BeginForms() {
   formFiles.clear();
   forms.push_back(std::make_unique<TextListForm>(listFile));
   for (const FormRequest& request : formRequests) {
-    formFiles.push_back(std::make_unique<TextFile>(kFormFileBuffer));
-    Check(formFiles.back()->BeginReplacingNamed(host, request.fileName));
-    forms.push_back(request.kind->make(*formFiles.back()));
+    FormOutput& output = formFiles.emplace_back();
+    if (request.kind->makeInDirectory) {
+      output.directory = std::make_unique<NewDirectory>();
+      Check(output.directory->BeginReplacingNamed(host, request.fileName));
+      forms.push_back(request.kind->makeInDirectory(*output.directory));
+      continue;
+    }
+    output.file = std::make_unique<TextFile>(kFormFileBuffer);
+    Check(output.file->BeginReplacingNamed(host, request.fileName));
+    forms.push_back(request.kind->make(*output.file));
   }
 }
 
@@ -175,12 +182,12 @@ void FileList::WriteListFooter() {
 
 Status FileList::AfterTheForms(const Status& failure) const {
   std::vector<std::string> inPlace;
-  for (const std::unique_ptr<TextFile>& file : formFiles) inPlace.push_back(file->name());
+  for (const FormOutput& file : formFiles) inPlace.push_back(file.name());
   return PartlyInPlace(failure, inPlace, {listFile.name()});
 }
 
 void FileList::PrepareForms() {
-  for (const std::unique_ptr<TextFile>& file : formFiles) Check(file->Prepare());
+  for (FormOutput& file : formFiles) Check(file.Prepare());
 }
 
 void FileList::PutFormsInPlace() {
@@ -189,12 +196,12 @@ void FileList::PutFormsInPlace() {
   console.CheckBreak();
   std::vector<std::string> inPlace, kept = {listFile.name()};
   for (size_t i = 0; i < formFiles.size(); ++i) {
-    const Status installed = formFiles[i]->Install();
+    const Status installed = formFiles[i].Install();
     // A directory that could not be synced after the rename still has the new file.
-    if (installed.ok() || installed.code() == kNotSynced) inPlace.push_back(formFiles[i]->name());
+    if (installed.ok() || installed.code() == kNotSynced) inPlace.push_back(formFiles[i].name());
     if (installed.ok()) continue;
     for (size_t k = installed.code() == kNotSynced ? i + 1 : i; k < formFiles.size(); ++k)
-      kept.insert(kept.end() - 1, formFiles[k]->name());
+      kept.insert(kept.end() - 1, formFiles[k].name());
     if (inPlace.empty()) Check(installed);
     RunError(PartlyInPlace(installed, inPlace, kept));
   }

@@ -9,6 +9,7 @@
 
 #include "filelist/file_list.h"
 #include "filelist/forms/list_form.h"
+#include "filelist/forms/site_list_form.h"
 #include "filelist/list_options.h"
 #include "platform/host/system_host.h"
 #include "platform/process/board_lock.h"
@@ -86,6 +87,8 @@ std::string FormFileProblem(Host& host, const std::vector<FormRequest>& requests
     const std::string named = spellings[i] + " " + LogText(requests[i].fileName) + ": ";
     if (requests[i].fileName == "-")
       return named + "a form is written to a file, not to standard output";
+    // A form's DIR is checked below, against every FILE.
+    if (requests[i].kind->makeInDirectory) continue;
     Location where;
     const Status reached = host.Locate(requests[i].fileName, where);
     if (RefusedByLinkRule(reached)) continue;
@@ -104,6 +107,19 @@ std::string FormFileProblem(Host& host, const std::vector<FormRequest>& requests
       if (SameFile(where, forms[j])) return named + "is also the file of " + spellings[formOf[j]];
     forms.push_back(where);
     formOf.push_back(i);
+  }
+  // A form's DIR has checks of its own (site_list_form.h).
+  std::vector<NamedLocation> boardNamed, formNamed;
+  for (size_t b = 0; b < std::size(kBoardFiles); ++b)
+    boardNamed.push_back({kBoardFiles[b], host.MatchFileName(kBoardFiles[b]),
+                          located[b] ? boardFiles[b] : Location{}});
+  for (size_t j = 0; j < forms.size(); ++j)
+    formNamed.push_back({spellings[formOf[j]], requests[formOf[j]].fileName, forms[j]});
+  for (size_t i = 0; i < requests.size(); ++i) {
+    if (!requests[i].kind->makeInDirectory) continue;
+    const std::string site =
+        SiteDirectoryProblem(host, requests[i].fileName, board, boardNamed, formNamed);
+    if (!site.empty()) return spellings[i] + " " + LogText(requests[i].fileName) + ": " + site;
   }
   return "";
 }

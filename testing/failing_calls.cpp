@@ -8,10 +8,13 @@
 //   fsync-directory   every fsync of a directory fails with EIO
 //   link              every link fails with EPERM, as on a file system without hard links
 //   renameat          every renameat fails with EIO, as a disk can fail it
+//   rename-exchange   every renameat2 that exchanges two names fails with EINVAL, as on a file
+//                     system that cannot exchange names (NFS)
 //
 // Every other call goes to the C library untouched.
 #include <dlfcn.h>
 #include <errno.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,4 +79,14 @@ extern "C" int renameat(int fromDirectory, const char* from, int toDirectory, co
   }
   static auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
   return next(fromDirectory, from, toDirectory, to);
+}
+
+extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
+                         unsigned int flags) {
+  if ((flags & RENAME_EXCHANGE) && Failing("rename-exchange")) {
+    errno = EINVAL;
+    return -1;
+  }
+  static auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+  return next(fromDirectory, from, toDirectory, to, flags);
 }

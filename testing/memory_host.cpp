@@ -45,13 +45,11 @@ class MemoryReadableFile : public ReadableFile {
   MemoryHost::Bytes view_;
 };
 
-class MemoryReplacement : public Replacement {
+// A new version's bytes in memory: Write goes on after what it wrote before, WriteAt writes
+// at a place, each a write of the host's (HostOp::kWrite) about `name`.
+class MemoryWriter : public Replacement {
  public:
-  MemoryReplacement(MemoryHost& host, std::string name) : host_(host), name_(std::move(name)) {
-    ++host_.openReplacements;
-  }
-  ~MemoryReplacement() override { --host_.openReplacements; }
-
+  MemoryWriter(MemoryHost& host, std::string name) : host_(host), name_(std::move(name)) {}
   Status Write(const char* data, size_t size) override {
     Status written = WriteAt(data, size, position_);
     if (written.ok()) position_ += size;
@@ -61,11 +59,32 @@ class MemoryReplacement : public Replacement {
     if (done_) return kNotOpen;
     Status fault = host_.Operation(HostOp::kWrite, name_);
     if (!fault.ok()) return fault;
-    if (pending_.size() < offset + size) pending_.resize(offset + size, '\0');
-    pending_.replace(offset, size, data, size);
+    MemoryHost::Bytes& bytes = Bytes();
+    if (bytes.size() < offset + size) bytes.resize(offset + size, '\0');
+    bytes.replace(offset, size, data, size);
     WrittenOut(size);
     return {};
   }
+
+ protected:
+  virtual MemoryHost::Bytes& Bytes() = 0;
+  virtual void WrittenOut(size_t) {}
+
+  MemoryHost& host_;
+  std::string name_;
+  bool done_ = false;
+
+ private:
+  uint64_t position_ = 0;  // where Write goes on
+};
+
+class MemoryReplacement : public MemoryWriter {
+ public:
+  MemoryReplacement(MemoryHost& host, std::string name) : MemoryWriter(host, std::move(name)) {
+    ++host_.openReplacements;
+  }
+  ~MemoryReplacement() override { --host_.openReplacements; }
+
   Status Prepare() override {
     if (done_ || prepared_) return kNotOpen;
     prepared_ = true;
@@ -89,9 +108,10 @@ class MemoryReplacement : public Replacement {
   }
 
  private:
+  MemoryHost::Bytes& Bytes() override { return pending_; }
   // The early write-out of what was written, every host_.writeBackBytes; its first failure
   // waits for Prepare.
-  void WrittenOut(size_t size) {
+  void WrittenOut(size_t size) override {
     sinceWriteBack_ += size;
     if (sinceWriteBack_ < host_.writeBackBytes) return;
     sinceWriteBack_ = 0;
@@ -99,12 +119,72 @@ class MemoryReplacement : public Replacement {
     if (early_.ok()) early_ = fault;
   }
 
-  MemoryHost& host_;
-  std::string name_;
   MemoryHost::Bytes pending_;
-  uint64_t position_ = 0;  // where Write goes on
   size_t sinceWriteBack_ = 0;
   Status early_;
+  bool prepared_ = false;
+};
+
+// A file of a directory's new version: written into the directory's bytes for it.
+class MemoryDirectoryFile : public MemoryWriter {
+ public:
+  MemoryDirectoryFile(MemoryHost& host, std::string name, MemoryHost::Bytes& bytes)
+      : MemoryWriter(host, std::move(name)), bytes_(bytes) {}
+  Status Prepare() override {
+    if (done_) return kNotOpen;
+    done_ = true;
+    return {};
+  }
+  Status Install() override { return {}; }
+
+ private:
+  MemoryHost::Bytes& Bytes() override { return bytes_; }
+  MemoryHost::Bytes& bytes_;
+};
+
+class MemoryDirectoryReplacement : public DirectoryReplacement {
+ public:
+  MemoryDirectoryReplacement(MemoryHost& host, std::string name)
+      : host_(host), name_(std::move(name)) {
+    ++host_.openReplacements;
+  }
+  ~MemoryDirectoryReplacement() override { --host_.openReplacements; }
+
+  Status BeginFile(const std::string& base, std::unique_ptr<Replacement>& file) override {
+    if (done_ || prepared_ || files_.count(base)) return kNotOpen;
+    file = std::make_unique<MemoryDirectoryFile>(host_, name_ + "/" + base, files_[base]);
+    return {};
+  }
+  Status WriteAt(const std::string& base, const char* data, size_t size, uint64_t offset) override {
+    auto found = files_.find(base);
+    if (done_ || prepared_ || found == files_.end()) return kNotOpen;
+    return MemoryDirectoryFile(host_, name_ + "/" + base, found->second)
+        .WriteAt(data, size, offset);
+  }
+  Status Prepare() override {
+    if (done_ || prepared_) return kNotOpen;
+    prepared_ = true;
+    Status fault = host_.Operation(HostOp::kSync, name_);
+    if (!fault.ok()) done_ = true;
+    return fault;
+  }
+  Status Install() override {
+    if (done_ || !prepared_) return kNotOpen;
+    done_ = true;
+    Status fault = host_.Operation(HostOp::kRename, name_);
+    if (!fault.ok()) return fault;
+    const std::string prefix = name_ + "/";
+    std::erase_if(host_.files,
+                  [&prefix](const auto& file) { return file.first.starts_with(prefix); });
+    for (const auto& [base, bytes] : files_) host_.Put(prefix + base, bytes);
+    host_.notRegular.insert(name_);
+    return {};
+  }
+
+ private:
+  MemoryHost& host_;
+  std::string name_;
+  std::map<std::string, MemoryHost::Bytes> files_;
   bool prepared_ = false;
   bool done_ = false;
 };
@@ -176,6 +256,15 @@ Status MemoryHost::BeginReplacement(const std::string& name, std::unique_ptr<Rep
   if (!fault.ok()) return fault;
   if (notRegular.count(name)) return kNotRegularFile;
   file = std::make_unique<MemoryReplacement>(*this, name);
+  return {};
+}
+
+Status MemoryHost::BeginDirectoryReplacement(const std::string& name,
+                                             std::unique_ptr<DirectoryReplacement>& version) {
+  Status fault = Operation(HostOp::kBegin, name);
+  if (!fault.ok()) return fault;
+  if (files.count(name)) return kNotDirectory;
+  version = std::make_unique<MemoryDirectoryReplacement>(*this, name);
   return {};
 }
 

@@ -103,6 +103,11 @@ class MemoryHost : public Host {
   // a name is its bytes (a second name shares them), and a path in /dev or /proc leads among
   // the devices. A name in a directory that holds nothing is not found.
   Status Locate(const std::string& name, Location& where) override;
+  // A directory is its name in `notRegular` and its files "DIR/BASE" in `files`; Install puts
+  // the new ones there in place of every old one. Its files' operations are about "DIR/BASE",
+  // the directory's own (kBegin, kSync, kRename) about DIR.
+  Status BeginDirectoryReplacement(const std::string& name,
+                                   std::unique_ptr<DirectoryReplacement>& version) override;
   std::string Environment(const char* name) override;
   void RunProgram(const std::string& path, const std::vector<std::string>& arguments) override;
   bool IsPlainFile(const std::string& name) override;

@@ -70,6 +70,26 @@ TEST(FormOptions, EveryBadFormOfEveryOptionIsRefusedAndTouchesNothing) {
        "filelist: {board}: --zip www/./list.txt: is also the file of --utf8\n"},
       {{"--utf8", "www/list.txt", "--json", "linked"},
        "filelist: {board}: --json linked: is also the file of --utf8\n"},
+      // The site's directory.
+      {{"--site"}, "filelist: option '--site' needs a value: --site=DIR" + kTry},
+      {{"--site", "www/list.txt"}, "filelist: {board}: --site www/list.txt: is not a directory\n"},
+      {{"--site", "linked"}, "filelist: {board}: --site linked: is not a directory\n"},
+      {{"--site", "ZEVEZOD.DAT"},
+       "filelist: {board}: --site ZEVEZOD.DAT: is the board's ZEVEZOD.DAT\n"},
+      {{"--site", "phone.dat"}, "filelist: {board}: --site phone.dat: is the board's PHONE.DAT\n"},
+      {{"--site", "copy.dat"}, "filelist: {board}: --site copy.dat: is the board's ZEVEZOD.DAT\n"},
+      {{"--site", "nowhere/site"},
+       "filelist: {board}: --site nowhere/site: its directory cannot be used: not found\n"},
+      {{"--site", "www/.."},
+       "filelist: {board}: --site www/..: must end in the directory's own name\n"},
+      {{"--site", "."}, "filelist: {board}: --site .: must end in the directory's own name\n"},
+      {{"--site", "/"}, "filelist: {board}: --site /: must end in the directory's own name\n"},
+      {{"--site", "{board}"}, "filelist: {board}: --site {board}: is the board directory\n"},
+      {{"--site", "{parent}"}, "filelist: {board}: --site {parent}: holds the board directory\n"},
+      {{"--html", "www/site", "--site", "www/site"},
+       "filelist: {board}: --site www/site: is also the file of --html\n"},
+      {{"--site", "www", "--json", "www/list.json"},
+       "filelist: {board}: --site www: holds the file of --json\n"},
   };
   for (const Refusal& r : refusals) {
     std::string trace;
@@ -84,12 +104,21 @@ TEST(FormOptions, EveryBadFormOfEveryOptionIsRefusedAndTouchesNothing) {
     ASSERT_EQ(symlink("www/list.txt", board.File("linked").c_str()), 0);
     RunOptions options = WithComspec(WriteRecordingInterpreter(board));
     options.arguments = r.arguments;
+    // The board's own directory, and the one that holds it.
+    const std::string parent = board.path().substr(0, board.path().rfind('/'));
+    std::string errors = r.errors;
+    for (size_t at; (at = errors.find("{parent}")) != std::string::npos;)
+      errors.replace(at, 8, parent);
+    for (std::string& a : options.arguments) {
+      if (a == "{board}") a = board.path();
+      if (a == "{parent}") a = parent;
+    }
     const std::vector<std::string> before = Snapshot(board);
     const std::vector<std::string> published = EntriesOf(board.File("www"));
     RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors, NamingBoard(r.errors, board.path()));
+    EXPECT_EQ(run.errors, NamingBoard(errors, board.path()));
     EXPECT_EQ(Snapshot(board), before) << "the board directory is byte for byte as it was";
     EXPECT_EQ(EntriesOf(board.File("www")), published);
     EXPECT_EQ(ReadFileBytes(board.File("www/list.txt")), "the published text\n");

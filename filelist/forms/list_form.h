@@ -113,6 +113,9 @@ struct ListFormKind {
   // it that name.
   const char* usualName;
   const char* valueName = "FILE";  // what the option's value names, in --help
+  // A form written as a directory of files, "--NAME DIR": made on the new version of the
+  // directory instead (and `make` is null).
+  std::unique_ptr<ListForm> (*makeInDirectory)(NewDirectory& directory) = nullptr;
 };
 
 // The forms that can be asked for, in the order --help shows them and their files are put in
@@ -124,3 +127,4 @@ std::unique_ptr<ListForm> MakeUtf8ListForm(TextFile& file);
 std::unique_ptr<ListForm> MakeHtmlListForm(TextFile& file);
 std::unique_ptr<ListForm> MakeJsonListForm(TextFile& file);
 std::unique_ptr<ListForm> MakeZipListForm(TextFile& file);
+std::unique_ptr<ListForm> MakeSiteListForm(NewDirectory& directory);

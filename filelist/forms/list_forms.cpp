@@ -22,6 +22,12 @@ const ListFormKind kForms[] = {
      .help = "also write a ZIP archive to FILE, holding ZEVEZOD.DAT",
      .make = MakeZipListForm,
      .usualName = "list.zip"},
+    {.option = "site",
+     .help = "also write the list to DIR as a small web site",
+     .make = nullptr,
+     .usualName = "site",
+     .valueName = "DIR",
+     .makeInDirectory = MakeSiteListForm},
 };
 
 }  // namespace

@@ -35,26 +35,16 @@ struct WebRun {
   RunResult run;
 };
 
-rapidjson::Document Parsed(const std::string& json) {
-  rapidjson::Document document;
-  document.Parse(json.c_str(), json.size());
-  EXPECT_FALSE(document.HasParseError()) << "at byte " << document.GetErrorOffset();
-  return document;
-}
-
-std::string Text(const rapidjson::Value& value) {
-  return value.IsString() ? std::string(value.GetString(), value.GetStringLength()) : "<no text>";
-}
-
 // The ids of axe-core's violations in `result`, and the elements of each.
 std::string Violations(const rapidjson::Value& result) {
   std::string found;
   for (const auto& violation : result["violations"].GetArray()) {
-    found.append(Text(violation["id"]))
+    found.append(JsonText(violation["id"]))
         .append(" (")
-        .append(Text(violation["impact"]))
+        .append(JsonText(violation["impact"]))
         .append(") at");
-    for (const auto& node : violation["nodes"].GetArray()) found.append(1, ' ').append(Text(node));
+    for (const auto& node : violation["nodes"].GetArray())
+      found.append(1, ' ').append(JsonText(node));
     found += "; ";
   }
   return found;
@@ -66,11 +56,11 @@ std::string Violations(const rapidjson::Value& result) {
 // the tables of files with the same columns, at 390 px their cells still under their column
 // headers for a screen reader, and the phone number on one line.
 void ExpectFitsAndPassesAxe(const rapidjson::Value& result, size_t rows) {
-  SCOPED_TRACE(Text(result["file"]) + " at " + std::to_string(result["width"].GetInt()) + " px, " +
-               Text(result["scheme"]));
+  SCOPED_TRACE(JsonText(result["file"]) + " at " + std::to_string(result["width"].GetInt()) +
+               " px, " + JsonText(result["scheme"]));
   EXPECT_FALSE(result["sideways"].GetBool()) << "the page scrolls sideways";
   EXPECT_EQ(result["outside"].Size(), 0u)
-      << "asked for " << (result["outside"].Empty() ? "" : Text(result["outside"][0]));
+      << "asked for " << (result["outside"].Empty() ? "" : JsonText(result["outside"][0]));
   EXPECT_EQ(Violations(result), "");
   EXPECT_LT(result["milliseconds"].GetInt(), 1000);
   const rapidjson::Value& columns = result["columns"];
@@ -101,7 +91,7 @@ TEST(WebPages, TheSinglePageFitsAPhoneAndADesktopAndPassesAxe) {
     WebRun web(board, {"--html", "www/list.html"});
     size_t rows = 0;
     for (int n = 1; n <= board.config.areaCount; ++n) rows += ListedIn(board, n).size();
-    rapidjson::Document checked = Parsed(PageChecks({"pages", web.dir.File("www/list.html")}));
+    rapidjson::Document checked = ParsedJson(PageChecks({"pages", web.dir.File("www/list.html")}));
     ASSERT_TRUE(checked.IsObject());
     ASSERT_EQ(checked["pages"].Size(), 4u) << "two widths, two schemes";
     for (const auto& result : checked["pages"].GetArray()) {
@@ -109,7 +99,7 @@ TEST(WebPages, TheSinglePageFitsAPhoneAndADesktopAndPassesAxe) {
       EXPECT_EQ(result["phoneLines"].GetInt(), 1) << "the phone number breaks";
       if (result["width"].GetInt() == 390) {
         EXPECT_TRUE(result["labelsAbove"].GetBool()) << "on a phone, labels stand above";
-        EXPECT_EQ(Text(result["dateLabel"]), "\"dated \"") << "the date has a label";
+        EXPECT_EQ(JsonText(result["dateLabel"]), "\"dated \"") << "the date has a label";
       }
     }
   }

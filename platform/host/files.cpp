@@ -155,6 +155,14 @@ Status TextFile::BeginReplacingNamed(Host& host, std::string name) {
   return Named(host.BeginReplacement(name_, replacement_));
 }
 
+Status TextFile::BeginInDirectory(DirectoryReplacement& directory, const std::string& base,
+                                  std::string name) {
+  Abandon();
+  name_ = std::move(name);
+  failure_ = {};
+  return Named(directory.BeginFile(base, replacement_));
+}
+
 Status TextFile::Send(const char* data, size_t size) {
   failure_ = Named(skipped_ ? replacement_->WriteAt(data, size, offset_)
                             : replacement_->Write(data, size));
@@ -244,4 +252,41 @@ void TextFile::Abandon() {
   used_ = 0;
   offset_ = 0;
   skipped_ = false;
+}
+
+// ---- NewDirectory ----
+
+Status NewDirectory::BeginReplacingNamed(Host& host, std::string name) {
+  replacement_.reset();
+  name_ = std::move(name);
+  return host.BeginDirectoryReplacement(name_, replacement_).About(name_);
+}
+
+Status NewDirectory::BeginFile(TextFile& file, const std::string& base) {
+  if (!replacement_) return kNotOpen.About(name_);
+  return file.BeginInDirectory(*replacement_, base, name_ + "/" + base);
+}
+
+Status NewDirectory::WriteAt(const std::string& base, uint64_t offset, std::string_view bytes) {
+  if (!replacement_) return kNotOpen.About(name_);
+  return replacement_->WriteAt(base, bytes.data(), bytes.size(), offset).About(name_ + "/" + base);
+}
+
+Status NewDirectory::Prepare() {
+  if (!replacement_) return kNotOpen.About(name_);
+  Status prepared = replacement_->Prepare();
+  // A file's failure names the file, in the directory.
+  if (!prepared.ok() && !prepared.subject().empty())
+    prepared = Status(prepared.code(), std::string(prepared.cause()))
+                   .About(name_ + "/" + std::string(prepared.subject()));
+  prepared = prepared.About(name_);
+  if (!prepared.ok()) replacement_.reset();
+  return prepared;
+}
+
+Status NewDirectory::Install() {
+  if (!replacement_) return kNotOpen.About(name_);
+  Status installed = replacement_->Install().About(name_);
+  replacement_.reset();
+  return installed;
 }

@@ -138,6 +138,11 @@ class TextFile {
   // directory or an absolute one, with no matching of case: a file the operator named.
   Status BeginReplacingNamed(Host& host, std::string name);
 
+  // The same for the file `base` of the new version of a directory (NewDirectory::BeginFile),
+  // `name` in messages. Its Prepare ends it; it goes in place with the directory.
+  Status BeginInDirectory(DirectoryReplacement& directory, const std::string& base,
+                          std::string name);
+
   Status Write(char character);
   Status Write(std::string_view text);
   // Ends the line: CR LF.
@@ -191,4 +196,28 @@ class TextFile {
   size_t used_ = 0;
   uint64_t offset_ = 0;   // where the buffer's bytes go in the new version
   bool skipped_ = false;  // a stretch was left to WriteAt
+};
+
+// A directory of files written as a new version of the directory a form's DIR names
+// (Host::BeginDirectoryReplacement): its files, each a TextFile begun in it in turn, stay unseen
+// until Install puts the whole directory in place of the old one in one step.
+class NewDirectory {
+ public:
+  // Begins the new version of the directory `name`, exactly as it is named.
+  Status BeginReplacingNamed(Host& host, std::string name);
+  // Begins its file `base` on `file`; a failure of the file is about "NAME/BASE".
+  Status BeginFile(TextFile& file, const std::string& base);
+  // Writes `bytes` at `offset` of its file `base`, begun and prepared before.
+  Status WriteAt(const std::string& base, uint64_t offset, std::string_view bytes);
+  // Makes every file and the directory durable, then puts it in place (see TextFile).
+  Status Prepare();
+  Status Install();
+  // Discards the new version: the old directory stays exactly as it was.
+  void Abandon() { replacement_.reset(); }
+  // The directory's name as the command line gave it.
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::unique_ptr<DirectoryReplacement> replacement_;
 };

@@ -85,6 +85,29 @@ class Replacement {
   }
 };
 
+// A new version of a directory of files (a form's DIR), written while the old one stays as it
+// was. Nothing of it can be seen under the directory's name until Install puts it there whole,
+// in one step: at every instant the name holds the whole old version or the whole new one.
+// Going away without an Install discards it.
+class DirectoryReplacement {
+ public:
+  virtual ~DirectoryReplacement() = default;
+  // Begins the new file `base` (a name of its own, no slash) in the new version. `file` writes
+  // it (Write, WriteAt), and its Prepare ends it: the file is made durable with the directory,
+  // and goes in place with it, so its own Install does nothing. Only one at a time is open.
+  virtual Status BeginFile(const std::string& base, std::unique_ptr<Replacement>& file) = 0;
+  // Writes all `size` bytes at `offset` of the file `base`, begun and ended before.
+  virtual Status WriteAt(const std::string& base, const char* data, size_t size,
+                         uint64_t offset) = 0;
+  // Makes every file of the new version durable, and the directory itself. Once only.
+  virtual Status Prepare() = 0;
+  // Puts the prepared new version in place of the old directory (or under the name, when
+  // there was none) in one step, makes that step durable, and removes the old version. Once
+  // only, after Prepare. Once in place, a parent directory that could not be synced is
+  // InPlaceButNotSynced.
+  virtual Status Install() = 0;
+};
+
 enum class Access { kRead, kReadWrite };
 
 // Which file or directory of the machine: the same pair is the same one, by whatever path it
@@ -174,6 +197,19 @@ class Host {
   // missing or may not be searched, a link the rule refuses); a name that leads among the
   // devices stops there, with `amongDevices`.
   virtual Status Locate(const std::string& name, Location& where) = 0;
+
+  // Begins a new version of the directory `name` (see DirectoryReplacement), made beside it.
+  // Links on the way, and `name` itself, are followed under the link rule; when `name` is a
+  // link, the directory it points to is the one replaced, and the link stays. Fails for
+  // anything but a directory, and as a plain create would where the old one may not be
+  // written; a failure to make the new one beside it is reported about the directory it is
+  // in. The new version gets the old one's permission bits (never a set-user-ID bit), its
+  // owner and group where the process may set them, and its access and default ACLs (those
+  // of a new directory when there was none); where what could not be kept would leave it
+  // more open than the old one, it fails with kMoreOpen. What earlier runs that were killed
+  // left beside the directory is reclaimed first.
+  virtual Status BeginDirectoryReplacement(const std::string& name,
+                                           std::unique_ptr<DirectoryReplacement>& directory) = 0;
 
   // The value of environment variable `name`; unset reads as empty.
   virtual std::string Environment(const char* name) = 0;

@@ -15,6 +15,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -29,6 +30,7 @@
 
 #include "platform/host/write_back.h"
 #include "platform/runtime/descriptors.h"
+#include "platform/runtime/halt.h"
 #include "platform/runtime/report.h"
 #include "platform/runtime/signals.h"
 
@@ -575,23 +577,27 @@ Status CreateNewVersion(int directory, const std::string& base, bool unnamed, mo
   return {};
 }
 
-// Carries the POSIX access ACL of `from` to `to`: the same entries, or none beyond the
-// permission bits where `from` has none. Where the file system keeps no ACLs nothing changes.
-Status CopyAccessAcl(int from, int to) {
+// Carries the POSIX ACL `attribute` (the access ACL, or a directory's default one) of `from`
+// to `to`: the same entries, or none beyond the permission bits where `from` has none. Where
+// the file system keeps no ACLs nothing changes.
+Status CopyAcl(int from, int to, const char* attribute = kAccessAcl) {
   constexpr std::string_view kNotKept = ": the old file's access control list could not be kept";
-  ssize_t size = fgetxattr(from, kAccessAcl, nullptr, 0);
+  ssize_t size = fgetxattr(from, attribute, nullptr, 0);
   std::vector<char> acl(size > 0 ? static_cast<size_t>(size) : 0);
-  if (size > 0) size = fgetxattr(from, kAccessAcl, acl.data(), acl.size());
+  if (size > 0) size = fgetxattr(from, attribute, acl.data(), acl.size());
   if (size >= 0) {
-    if (fsetxattr(to, kAccessAcl, acl.data(), static_cast<size_t>(size), 0) == 0) return {};
+    if (fsetxattr(to, attribute, acl.data(), static_cast<size_t>(size), 0) == 0) return {};
     return Because(kNotKept, LastError());
   }
   if (errno == ENOTSUP) return {};
   if (errno != ENODATA) return Because(kNotKept, LastError());
   // The old file's rights are its permission bits alone; entries the new one took from the
   // directory's default ACL would add to them.
-  if (fremovexattr(to, kAccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP) return {};
+  if (fremovexattr(to, attribute) == 0 || errno == ENODATA || errno == ENOTSUP) return {};
   return Because(kNotKept, LastError());
+}
+Status CopyAccessAcl(int from, int to) {
+  return CopyAcl(from, to);
 }
 
 // Whether the new version `now` lets more users at it than the old one `old` did: a
@@ -618,6 +624,267 @@ Status KeepAccess(int fd, const struct stat& old, int oldFd) {
   if (!acl.ok()) return acl;
   struct stat now;
   if (fstat(fd, &now) != 0) return LastError();
+  return MoreOpen(now, old) ? kMoreOpen : Status();
+}
+
+// Where a directory's ACL for the files made in it is kept.
+constexpr const char* kDefaultAcl = "system.posix_acl_default";
+
+// The hidden names of a directory's versions beside it: the new one while it is made, and
+// the old one between the two renames that stand in for an exchange.
+constexpr const char* kNewVersion = ".new";
+constexpr const char* kOldVersion = ".old";
+
+// The deepest a hidden directory reclaimed from a killed run is removed to; the kit's own
+// hold files only.
+constexpr int kDeepestRemoval = 8;
+
+// Removes the directory `name` of `parent` and everything in it, never following a link:
+// a link in it is removed itself. What cannot be removed stays.
+void RemoveTree(int parent, const char* name, int depth = 0) {
+  int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (DIR* dir = fdopendir(fd)) {
+    std::vector<std::string> entries;
+    while (dirent* entry = readdir(dir)) {
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        entries.emplace_back(entry->d_name);
+    }
+    for (const std::string& entry : entries) {
+      if (unlinkat(fd, entry.c_str(), 0) != 0 && errno == EISDIR && depth < kDeepestRemoval)
+        RemoveTree(fd, entry.c_str(), depth + 1);
+    }
+    closedir(dir);
+  } else {
+    close(fd);
+  }
+  unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// Reclaims from `directory` the hidden versions of the directory `base` that killed runs
+// left, those no live run holds a lock on: an old version whose directory's name is missing
+// (a run killed between the two renames of an exchange's stand-in) gets the name back; every
+// other is removed.
+void ReclaimDirectoryVersions(int directory, const std::string& base) {
+  std::vector<std::string> found;
+  if (DIR* dir = fdopendir(openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
+    while (dirent* entry = readdir(dir)) {
+      const long owner = std::max(UnfinishedOwner(entry->d_name, base, kNewVersion),
+                                  UnfinishedOwner(entry->d_name, base, kOldVersion));
+      if (owner != 0 && owner != getpid()) found.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+  }
+  // Old versions first: one that gets its name back is no longer to be removed.
+  std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+    return a.ends_with(kOldVersion) > b.ends_with(kOldVersion);
+  });
+  for (const std::string& name : found) {
+    Descriptor held(
+        openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // A live run holds its own; where the file system has no locks, nothing is taken for left.
+    if (held.get() < 0 || flock(held.get(), LOCK_EX | LOCK_NB) != 0 ||
+        !IsNamed(held.get(), directory, name.c_str()))
+      continue;
+    struct stat info;
+    if (name.ends_with(kOldVersion) &&
+        fstatat(directory, base.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+        renameat(directory, name.c_str(), directory, base.c_str()) == 0) {
+      fsync(directory);
+      continue;
+    }
+    RemoveTree(directory, name.c_str());
+  }
+}
+
+// A file of a directory's new version: written through its own descriptor until its Prepare,
+// which starts its write-out to the disk and closes it; the directory's Prepare waits for it.
+class SystemDirectoryFile : public Replacement {
+ public:
+  explicit SystemDirectoryFile(int fd) : fd_(fd) {}
+  ~SystemDirectoryFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  Status Write(const char* data, size_t size) override {
+    if (fd_ < 0) return kNotOpen;
+    return WriteFully(fd_, data, size);
+  }
+  Status WriteAt(const char* data, size_t size, uint64_t offset) override {
+    if (fd_ < 0) return kNotOpen;
+    return WriteFullyAt(fd_, data, size, offset);
+  }
+  Status Prepare() override {
+    if (fd_ < 0) return kNotOpen;
+    // Begun now, the write-out is mostly done when the directory's Prepare syncs the file.
+    (void)sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    const int closed = close(fd_);
+    fd_ = -1;
+    return closed == 0 ? Status() : LastError();
+  }
+  Status Install() override { return {}; }
+
+ private:
+  int fd_;
+};
+
+class SystemDirectoryReplacement : public DirectoryReplacement {
+ public:
+  // `parent` holds the old version `base`, if there is one (`old`, open and locked), and the
+  // new one, `directory`, named `newName` and locked.
+  SystemDirectoryReplacement(Descriptor parent, std::string base, Descriptor old,
+                             Descriptor directory, std::string newName, bool exchangeNames)
+      : parent_(std::move(parent)),
+        base_(std::move(base)),
+        old_(std::move(old)),
+        directory_(std::move(directory)),
+        newName_(std::move(newName)),
+        exchangeNames_(exchangeNames),
+        removal_([](void* self) { static_cast<SystemDirectoryReplacement*>(self)->Discard(); },
+                 this) {}
+  ~SystemDirectoryReplacement() override { Discard(); }
+
+  Status BeginFile(const std::string& base, std::unique_ptr<Replacement>& file) override {
+    if (newName_.empty() || prepared_) return kNotOpen;
+    Descriptor fd(openat(directory_.get(), base.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
+    if (fd.get() < 0) return LastError();
+    file = std::make_unique<SystemDirectoryFile>(fd.release());
+    return {};
+  }
+
+  Status WriteAt(const std::string& base, const char* data, size_t size, uint64_t offset) override {
+    if (newName_.empty() || prepared_) return kNotOpen;
+    // A file is mostly written at several places in turn: it stays open for the next.
+    if (patched_.get() < 0 || patchedName_ != base) {
+      patched_.reset(openat(directory_.get(), base.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+      patchedName_ = base;
+      if (patched_.get() < 0) return LastError();
+    }
+    return WriteFullyAt(patched_.get(), data, size, offset);
+  }
+
+  Status Prepare() override {
+    if (newName_.empty() || prepared_) return kNotOpen;
+    patched_.reset();
+    // One sync of the whole file system rather than one of each file: each fsync would wait
+    // for a commit of the file system's journal and a flush of the disk's cache of its own. The
+    // files' write-out began as each was ended; a failure of any is reported here.
+    if (syncfs(directory_.get()) != 0) return LastError();
+    prepared_ = true;
+    return {};
+  }
+
+  Status Install() override {
+    if (newName_.empty() || !prepared_) return kNotOpen;
+    // The old version goes where the new one was, or (where names cannot be exchanged) to a
+    // hidden name of its own; either way it is then removed.
+    std::string oldName = newName_;
+    if (!exchangeNames_ || renameat2(parent_.get(), newName_.c_str(), parent_.get(), base_.c_str(),
+                                     RENAME_EXCHANGE) != 0) {
+      if (exchangeNames_ && errno == ENOENT) {
+        // No old version: the new one takes the name.
+        oldName.clear();
+      } else if (exchangeNames_ && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return LastError();
+      } else {
+        Status moved = OldOutOfTheWay(oldName);
+        if (!moved.ok()) return moved;
+      }
+      if (renameat(parent_.get(), newName_.c_str(), parent_.get(), base_.c_str()) != 0) {
+        Status failed = LastError();
+        if (oldName != newName_ && !oldName.empty())
+          renameat(parent_.get(), oldName.c_str(), parent_.get(), base_.c_str());
+        return failed;
+      }
+    }
+    newName_.clear();
+    const int synced = fsync(parent_.get()) == 0 || errno == EINVAL ? 0 : errno;
+    if (!oldName.empty()) RemoveTree(parent_.get(), oldName.c_str());
+    old_.reset();
+    if (synced != 0) return InPlaceButNotSynced(StatusFromErrno(synced));
+    return {};
+  }
+
+ private:
+  // The old version, if there is one, renamed to a hidden name beside it, which `oldName`
+  // receives (empty when there was none).
+  Status OldOutOfTheWay(std::string& oldName) {
+    oldName.clear();
+    struct stat info;
+    if (fstatat(parent_.get(), base_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+      return errno == ENOENT ? Status() : LastError();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string name = UnfinishedName(base_, kOldVersion);
+      if (renameat2(parent_.get(), base_.c_str(), parent_.get(), name.c_str(), RENAME_NOREPLACE) ==
+              0 ||
+          ((errno == EINVAL || errno == ENOSYS) &&
+           faccessat(parent_.get(), name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0 &&
+           renameat(parent_.get(), base_.c_str(), parent_.get(), name.c_str()) == 0)) {
+        oldName = name;
+        return {};
+      }
+      if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return LastError();
+    }
+    return StatusFromErrno(EEXIST);
+  }
+
+  // Removes the new version, unless it is in place.
+  void Discard() {
+    if (newName_.empty()) return;
+    RemoveTree(parent_.get(), newName_.c_str());
+    newName_.clear();
+  }
+
+  Descriptor parent_;
+  std::string base_;
+  Descriptor old_;        // the old version, locked while it is replaced
+  Descriptor directory_;  // the new one, locked while it is made
+  std::string newName_;   // its hidden name; empty once it is in place, or removed
+  bool exchangeNames_;
+  Descriptor patched_;  // the file written at a place last, and its name
+  std::string patchedName_;
+  bool prepared_ = false;
+  HaltHook removal_;  // a run-time error or Ctrl-Break removes the new version
+};
+
+// The permissions of a new directory that replaces none, less the umask.
+constexpr mode_t kNewDirectoryMode = 0755;
+
+// Makes the new version of the directory `base` beside it in `parent`, locked, under a
+// hidden name no one can guess, which `name` receives; private until it has its rights.
+Status CreateDirectoryVersion(int parent, const std::string& base, mode_t mode, Descriptor& made,
+                              std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = UnfinishedName(base, kNewVersion);
+    if (mkdirat(parent, name.c_str(), mode) != 0) {
+      if (errno == EEXIST) continue;
+      return LastError();
+    }
+    made.reset(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (made.get() < 0) return LastError();
+    // Locked, and still under its own name: a run reclaiming leftovers in the instant between
+    // the two may have taken it for one.
+    if (flock(made.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
+    if (IsNamed(made.get(), parent, name.c_str())) return {};
+  }
+  return StatusFromErrno(EEXIST);
+}
+
+// Gives the new version `fd` of a directory what the old one `old` (open as `oldFd`) had: its
+// owner and group where this process may set them, its permission bits (a set-group-ID bit
+// and the sticky bit too, which a shared web directory has), its access and default ACLs.
+// Fails where what could not be kept leaves it more open than the old one.
+Status KeepDirectoryAccess(int fd, const struct stat& old, int oldFd) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0)
+    (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  (void)fchmod(fd, old.st_mode & 03777);
+  for (const char* attribute : {kAccessAcl, kDefaultAcl}) {
+    Status acl = CopyAcl(oldFd, fd, attribute);
+    if (!acl.ok()) return acl;
+  }
+  struct stat now;
+  if (fstat(fd, &now) != 0) return LastError();
+  now.st_mode &= ~(S_ISGID | S_ISVTX);
   return MoreOpen(now, old) ? kMoreOpen : Status();
 }
 
@@ -674,7 +941,8 @@ Status EnterDirectory(const std::string& directory) {
   return chdir(directory.c_str()) == 0 ? Status() : LastError();
 }
 
-SystemHost::SystemHost(bool unnamedNewVersions) : unnamedNewVersions_(unnamedNewVersions) {
+SystemHost::SystemHost(bool unnamedNewVersions, bool exchangeNames)
+    : unnamedNewVersions_(unnamedNewVersions), exchangeNames_(exchangeNames) {
   SetReportBoard(BoardDirectory());
 }
 
@@ -743,6 +1011,53 @@ Status SystemHost::BeginReplacement(const std::string& name, std::unique_ptr<Rep
     if (!kept.ok()) return kept;
   }
   file = std::move(replacement);
+  return {};
+}
+
+Status SystemHost::BeginDirectoryReplacement(const std::string& name,
+                                             std::unique_ptr<DirectoryReplacement>& directory) {
+  Place place;
+  Status resolved = Resolve(name, place);
+  if (!resolved.ok()) return resolved;
+  if (place.base == "." || place.base == "..") return kNotDirectory;
+  Descriptor parent(openat(place.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (parent.get() < 0) return place.InDirectory(LastError());
+  ReclaimDirectoryVersions(parent.get(), place.base);
+
+  // Looked at again, without opening anything but a directory: a reclaimed old version may
+  // have its name back.
+  Descriptor old;
+  struct stat oldInfo {};
+  if (fstatat(parent.get(), place.base.c_str(), &oldInfo, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return LastError();
+    oldInfo = {};
+  } else {
+    if (!S_ISDIR(oldInfo.st_mode)) return kNotDirectory;
+    // Refuse where writing the old one would be refused: it is someone else's to publish.
+    if (faccessat(parent.get(), place.base.c_str(), W_OK, AT_EACCESS) != 0)
+      return WithOwner(place, LastError());
+    old.reset(
+        openat(parent.get(), place.base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (old.get() < 0 || fstat(old.get(), &oldInfo) != 0) return LastError();
+    (void)flock(old.get(), LOCK_EX | LOCK_NB);
+  }
+
+  Descriptor made;
+  std::string newName;
+  const bool replacing = old.get() >= 0;
+  Status created = CreateDirectoryVersion(parent.get(), place.base,
+                                          replacing ? 0700 : kNewDirectoryMode, made, newName);
+  if (!created.ok()) return place.InDirectory(created);
+  const int madeFd = made.get(), oldFd = old.get();
+  // From here on a failure removes the new version with the replacement.
+  auto replacement = std::make_unique<SystemDirectoryReplacement>(
+      std::move(parent), place.base, std::move(old), std::move(made), newName, exchangeNames_);
+  if (replacing) {
+    // Before any file is made in it, so that each takes the old directory's default ACL.
+    Status kept = KeepDirectoryAccess(madeFd, oldInfo, oldFd);
+    if (!kept.ok()) return kept;
+  }
+  directory = std::move(replacement);
   return {};
 }
 

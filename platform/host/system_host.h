@@ -18,7 +18,9 @@ class SystemHost : public Host {
   // systems without unnamed files get; that form can then be tried anywhere. The current
   // directory is the board from now on, and every line of the report names it
   // (platform/runtime/report.h).
-  explicit SystemHost(bool unnamedNewVersions = true);
+  // With `exchangeNames` false, a directory's new version goes in place as it does on file
+  // systems that cannot exchange two names (BeginDirectoryReplacement).
+  explicit SystemHost(bool unnamedNewVersions = true, bool exchangeNames = true);
 
   std::vector<std::string> BoardNames() override;
   // Names are resolved one component at a time from the board directory, each symbolic link
@@ -44,6 +46,18 @@ class SystemHost : public Host {
   // /dev, /proc (by identity: a bind mount of either is either) or a directory of a file
   // system of processes or of terminals.
   Status Locate(const std::string& name, Location& where) override;
+  // The new version is a hidden directory beside the old one, ".NAME.PID-RANDOM.new", locked
+  // (flock) while the run makes it; Install exchanges the two names in one step
+  // (renameat2 RENAME_EXCHANGE) and removes the old version, now under the hidden name. Where
+  // the file system cannot exchange names, Install renames the old directory to
+  // ".NAME.PID-RANDOM.old" and the new one to its name, two steps between which the name is
+  // missing for an instant; a run killed between them leaves the old version there, and the
+  // next run gives it its name back. Hidden directories of either kind that no run holds a lock
+  // on are reclaimed first: removed, or given back their name where it is missing. A run
+  // ended by a run-time error or Ctrl-Break removes its own; one ended by a signal leaves it
+  // for the next run to reclaim.
+  Status BeginDirectoryReplacement(const std::string& name,
+                                   std::unique_ptr<DirectoryReplacement>& directory) override;
   std::string Environment(const char* name) override;
   // A `path` with a slash that is relative is taken in the directory the program started in,
   // whatever directory EnterDirectory entered since (where the board's users may have planted
@@ -67,6 +81,7 @@ class SystemHost : public Host {
 
  private:
   bool unnamedNewVersions_;
+  bool exchangeNames_;
   std::string keptName_, secondName_;  // empty while no file is kept
   Descriptor keptLock_;
   Descriptor boardLock_;

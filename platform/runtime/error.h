@@ -99,6 +99,7 @@ inline const Status kInputEnded{kShortRead, " ended"};
 inline const Status kWriteCutShort{kShortWrite, ": a write stored fewer bytes than asked"};
 inline const Status kNotOpen{kInvalidHandle, ": is not open"};
 inline const Status kNotRegularFile{kAccessDenied, ": is not a regular file"};
+inline const Status kNotDirectory{kAccessDenied, ": is not a directory"};
 inline const Status kForeignLink{kAccessDenied,
                                  ": is a symbolic link of another user, not followed"};
 // A symbolic link with more names than one: anyone may have made the other names, whoever

@@ -3,6 +3,7 @@
 #include "testing/filelist/form_runs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,7 +32,9 @@ namespace {
 
 std::vector<FormRequest> EveryFormUnder(const std::string& folder) {
   std::vector<FormRequest> requests;
-  for (const ListFormKind& kind : ListForms()) requests.push_back({&kind, folder + kind.usualName});
+  // A form written as a directory (--site) has tests of its own.
+  for (const ListFormKind& kind : ListForms())
+    if (!kind.makeInDirectory) requests.push_back({&kind, folder + kind.usualName});
   return requests;
 }
 
@@ -146,6 +149,38 @@ Board HostileBoard() {
   return board;
 }
 
+Board ThreeAreaBoard() {
+  Board board = SampleBoard();
+  board.config.areaNames = {"Utilities", "Nothing here", "Games"};
+  board.config.areaCount = 3;
+  board.files.clear();
+  for (int i = 0; i < 2500; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "UTIL%04d.ZIP", i);
+    board.files.push_back({name, "01-01-93", "A file of the board", "", "A", 0, 1000, 0});
+  }
+  board.files.push_back({"GAME.ZIP", "02-02-93", "One game", "", "C", 5, 77, 0});
+  return board;
+}
+
+SiteRun::SiteRun(const Board& board) {
+  EXPECT_TRUE(WriteBoard(board, dir.path()));
+  EXPECT_EQ(mkdir(dir.File("www").c_str(), 0777), 0);
+}
+
+RunResult SiteRun::Run(const std::vector<std::string>& arguments, RunOptions options) {
+  options.clockStart = kSampleTime;
+  options.environment.push_back({"TZ", "UTC"});
+  options.arguments.insert(options.arguments.begin(), arguments.begin(), arguments.end());
+  return RunProgram(KitProgram("filelist"), dir.path(), options);
+}
+
+std::vector<std::string> SiteRun::Pages() const {
+  std::vector<std::string> pages;
+  for (const std::string& name : EntriesOf(Site())) pages.push_back(Site() + "/" + name);
+  return pages;
+}
+
 std::vector<FileEntry> ListedIn(const Board& board, int number) {
   std::vector<FileEntry> listed;
   for (const FileEntry& entry : board.files) {
@@ -194,6 +229,17 @@ bool WebToolsThere() {
 }
 
 }  // namespace
+
+rapidjson::Document ParsedJson(const std::string& json) {
+  rapidjson::Document document;
+  document.Parse(json.c_str(), json.size());
+  EXPECT_FALSE(document.HasParseError()) << "at byte " << document.GetErrorOffset();
+  return document;
+}
+
+std::string JsonText(const rapidjson::Value& value) {
+  return value.IsString() ? std::string(value.GetString(), value.GetStringLength()) : "<no text>";
+}
 
 std::vector<std::string> NuCheckerMessages(const std::vector<std::string>& files) {
   if (!WebToolsThere()) return {"not checked"};

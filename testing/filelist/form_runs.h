@@ -5,6 +5,8 @@
 // world reads the forms with (form_checks.py, tidy, headless Chromium, unzip).
 #pragma once
 
+#include <rapidjson/document.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +58,23 @@ class FormFiles {
 // wrap at.
 Board HostileBoard();
 
+// A board of three areas: 2,500 files in the first (pages of a thousand), none in the second,
+// one in the third.
+Board ThreeAreaBoard();
+
+// The real filelist on a board directory with a www/ folder, at the sample time, in UTC, for
+// the tests of --site.
+struct SiteRun {
+  explicit SiteRun(const Board& board);
+  // The run with `arguments` before those of `options`.
+  RunResult Run(const std::vector<std::string>& arguments = {"--site", "www/site"},
+                RunOptions options = NoComspec());
+  // The site's directory, and its pages.
+  std::string Site() const { return dir.File("www/site"); }
+  std::vector<std::string> Pages() const;
+  TempDir dir;
+};
+
 // The records of `board` that area `number` lists, in database order (no flagged files).
 std::vector<FileEntry> ListedIn(const Board& board, int number);
 
@@ -79,6 +98,11 @@ std::vector<std::string> NuCheckerMessages(const std::vector<std::string>& files
 // driven by puppeteer-core, with axe-core. Returns the JSON it printed; a browser or a check
 // that cannot run, or runs out of time, fails the test.
 std::string PageChecks(const std::vector<std::string>& arguments, unsigned timeoutSeconds = 300);
+
+// The JSON a checker printed, parsed (a parse error fails the test), and a string of it as
+// text ("<no text>" for any other value).
+rapidjson::Document ParsedJson(const std::string& json);
+std::string JsonText(const rapidjson::Value& value);
 
 // Runs `program` with `arguments` in `dir`, for the readers that are programs of their own.
 RunResult RunTool(const std::string& program, const std::vector<std::string>& arguments,

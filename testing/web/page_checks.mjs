@@ -5,16 +5,18 @@
 // a page that cannot be loaded, a browser that cannot start or a check that runs out of time
 // exits non-zero with the reason on standard error, so that no check ever passes unseen.
 //
-//   node page_checks.mjs TOOLS pages [--no-axe] FILE...
+//   node page_checks.mjs TOOLS pages [--quick] FILE...
 //       each page at 390 px and 1280 px wide, in the light and the dark scheme: whether it
 //       scrolls sideways, every request it made that is not for the page itself, the
 //       milliseconds it took to load, the widths of its tables' columns, how its phone number
-//       and header labels lie, axe-core's serious and critical violations (unless --no-axe)
-//       and, at 390 px, what the accessibility tree makes of its tables. The pages are served
-//       from this machine's loopback address, each in a browser context of its own
+//       and header labels lie, axe-core's serious and critical violations and, at 390 px,
+//       what the accessibility tree makes of its tables. The pages are served from this
+//       machine's loopback address, each in a browser context of its own. --quick, for sites
+//       of hundreds of pages: light only, no axe-core, one browser context
 //   node page_checks.mjs TOOLS crawl DIR
 //       every page reached from DIR/index.html by following links, each link that leads to
-//       no page there, and the file names in the tables of every page reached
+//       no page there, and the name and size of every file in the tables of every page
+//       reached
 //
 // TOOLS is the folder tools/web_tools.sh installed the npm packages in.
 import { createRequire } from "node:module";
@@ -93,15 +95,18 @@ async function load(page, file, server) {
   if (server) server.served.length = 0;
   const response = await page.goto(url, { waitUntil: "load" });
   if (!response || !response.ok()) throw new Error(`${file}: the browser could not load it`);
+  // Until the page is loaded and laid out: from the start of the navigation to the end of a
+  // layout that the page's scroll width forces.
   const milliseconds = await page.evaluate(() => {
-    const [entry] = performance.getEntriesByType("navigation");
-    return Math.round(entry.loadEventEnd - entry.startTime);
+    void document.scrollingElement.scrollWidth;
+    return Math.round(performance.now());
   });
   // The page itself is the one request it may make; its icon is a data: URL, no request.
   const outside = page.requests.filter((r) => r !== url && !r.startsWith("data:"));
-  // A browser may look for an icon after the load: the page is given a moment for it.
+  // A browser may look for an icon after the load: a first visit is given a moment for it.
   if (server) {
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    if (page.visited !== true) await new Promise((resolve) => setTimeout(resolve, 100));
+    page.visited = true;
     for (const asked of server.served) if (asked !== where) outside.push(server.base + asked);
   }
   return { url, milliseconds, outside };
@@ -122,25 +127,32 @@ async function tableRoles(page) {
 }
 
 async function pages(files) {
-  const axe = files[0] !== "--no-axe";
-  if (!axe) files = files.slice(1);
+  // --quick, for a site of hundreds of pages: the light scheme only, no axe-core, and one
+  // browser context for every page (a first visit's requests show for the first page only).
+  const quick = files[0] === "--quick";
+  if (quick) files = files.slice(1);
+  const schemes = quick ? ["light"] : kSchemes;
   const browser = await launch();
   const server = await serve(files);
   const results = [];
   try {
     // Each page in a browser context of its own: what a first visit asks for shows for each.
+    let context = null, page = null;
     for (const file of files) {
-      const context = await browser.createBrowserContext();
-      const page = await recordingPage(context);
+      if (!quick || !context) {
+        if (context) await context.close();
+        context = await browser.createBrowserContext();
+        page = await recordingPage(context);
+      }
       for (const width of kWidths) {
         await page.setViewport({ width, height: 800 });
-        for (const scheme of kSchemes) {
+        for (const scheme of schemes) {
           await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
-          results.push(await checkPage(page, file, server, width, scheme, axe));
+          results.push(await checkPage(page, file, server, width, scheme, !quick));
         }
       }
-      await context.close();
     }
+    if (context) await context.close();
   } finally {
     server.close();
     await browser.close();
@@ -190,7 +202,7 @@ async function checkPage(page, file, server, width, scheme, axe) {
     result.violations = found.filter((v) => ["serious", "critical"].includes(v.impact));
     result.minor = found.filter((v) => !["serious", "critical"].includes(v.impact));
   }
-  if (width === 390) result.roles = await tableRoles(page);
+  if (axe && width === 390 && scheme === "light") result.roles = await tableRoles(page);
   return result;
 }
 
@@ -211,10 +223,10 @@ async function crawl(dir) {
       reached.push(path.basename(file));
       const found = await page.evaluate(() => ({
         links: [...document.querySelectorAll("a[href]")].map((a) => a.href),
-        names: [...document.querySelectorAll(".files tbody tr > td:first-child")].map(
-          (td) => td.textContent),
+        rows: [...document.querySelectorAll(".files tbody tr")].map(
+          (tr) => [tr.cells[0].textContent, tr.cells[1].textContent]),
       }));
-      for (const name of found.names) files.push([path.basename(file), name]);
+      for (const [name, size] of found.rows) files.push([path.basename(file), name, size]);
       for (const link of found.links) {
         const target = new URL(link);
         target.hash = "";
@@ -239,8 +251,9 @@ async function crawl(dir) {
 try {
   const modes = { pages, crawl: (args) => crawl(args[0]) };
   if (!modes[mode]) throw new Error(`no mode ${mode} (pages, crawl)`);
-  process.stdout.write(JSON.stringify(await modes[mode](rest)));
-  process.exit(0);
+  // Out whole before the process ends: standard output may be a pipe.
+  const found = JSON.stringify(await modes[mode](rest));
+  process.stdout.write(found, () => process.exit(0));
 } catch (error) {
   console.error(`page_checks: ${error.message}`);
   process.exit(2);
