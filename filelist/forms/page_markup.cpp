@@ -94,7 +94,8 @@ std::string FilesText(int64_t count) {
 }
 
 std::string Grouped(int64_t value) {
-  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : value;
+  const uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   const std::string digits = std::to_string(magnitude);
   std::string grouped = value < 0 ? "-" : "";
   for (size_t i = 0; i < digits.size(); ++i) {

@@ -884,7 +884,7 @@ Status KeepDirectoryAccess(int fd, const struct stat& old, int oldFd) {
   }
   struct stat now;
   if (fstat(fd, &now) != 0) return LastError();
-  now.st_mode &= ~(S_ISGID | S_ISVTX);
+  now.st_mode &= ~static_cast<mode_t>(S_ISGID | S_ISVTX);
   return MoreOpen(now, old) ? kMoreOpen : Status();
 }
 
