@@ -66,7 +66,7 @@ bool ParallelDeflate::Start(std::string_view dictionary) {
     slot.out = std::make_unique_for_overwrite<Bytef[]>(outRoom_);
   }
   const size_t kept = std::min(dictionary.size(), kWindow);
-  std::memcpy(slots_[0].in.get(), dictionary.data() + dictionary.size() - kept, kept);
+  if (kept > 0) std::memcpy(slots_[0].in.get(), dictionary.data() + dictionary.size() - kept, kept);
   slots_[0].dictionary = kept;
 
   return StartSignalFreeThreads(threads, kStack, &ParallelDeflate::Thread, this, threads_) > 0;
