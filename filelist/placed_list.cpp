@@ -59,6 +59,9 @@ void FileList::LayOutList() {
     WriteAreaEnd(entries);
   }
   WriteListFooter();
+  // The list's size is known now: its room is taken at once, before the parts are written at
+  // their places. Where the file system cannot, the writes take it as they go.
+  (void)listFile.Reserve(listFile.Offset());
 }
 
 bool FileList::PlaceEntries() {

@@ -128,6 +128,9 @@ TEST(PlacedList, TheSameListAsAPassPerAreaInTwoPasses) {
     EXPECT_EQ(placed.begun, 1);
     EXPECT_EQ(placed.list.program.listedCount, inTurn.list.program.listedCount);
     EXPECT_EQ(placed.list.host.openReplacements, 0);
+    // Its room taken at once, just the list's: a reserve too long would leave zeros at its end.
+    EXPECT_EQ(placed.list.host.reserved["ZEVEZOD.DAT"], placed.list.List().size());
+    EXPECT_EQ(inTurn.list.host.reserved.count("ZEVEZOD.DAT"), 0u) << "a pass per area reserved";
     EXPECT_EQ(WindowRow(placed.list.console, 15), WindowLine(10, kClosingMessage));
   }
 }

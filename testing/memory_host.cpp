@@ -63,7 +63,15 @@ class MemoryReplacement : public Replacement {
     if (!fault.ok()) return fault;
     if (pending_.size() < offset + size) pending_.resize(offset + size, '\0');
     pending_.replace(offset, size, data, size);
+    host_.writes.push_back({name_, offset, size});
     WrittenOut(size);
+    return {};
+  }
+  // As fallocate does: the file is that long at once, zeros where nothing was written.
+  Status Reserve(uint64_t size) override {
+    if (done_) return kNotOpen;
+    host_.reserved[name_] = size;
+    if (pending_.size() < size) pending_.resize(size, '\0');
     return {};
   }
   Status Prepare() override {

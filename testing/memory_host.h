@@ -78,6 +78,15 @@ class MemoryHost : public Host {
   // operation's number among that file's operations of that kind (from 1); may change the
   // board, e.g. shrink a file between two reads or rename a new version over it.
   std::function<void(MemoryHost&, HostOp, const std::string&, int)> before;
+  // Every write to a new version that was made (Replacement::Write and WriteAt), in turn.
+  struct Written {
+    std::string file;
+    uint64_t offset;
+    size_t size;
+  };
+  std::vector<Written> writes;
+  // The room each new version reserved last (Replacement::Reserve), by its file's name.
+  std::map<std::string, uint64_t> reserved;
   // Replacements that were begun and not (yet) committed.
   int openReplacements = 0;
   // How many bytes written to a new version make an early write-out (HostOp::kWriteBack): far

@@ -194,6 +194,11 @@ Status TextFile::WriteAt(uint64_t offset, std::string_view bytes) {
   return failure_;
 }
 
+Status TextFile::Reserve(uint64_t size) {
+  if (!replacement_) return Named(kNotOpen);
+  return Named(replacement_->Reserve(size));
+}
+
 Status TextFile::Put(const char* data, size_t size) {
   if (!replacement_) return Named(kNotOpen);
   if (!failure_.ok()) return failure_;

@@ -162,6 +162,10 @@ class TextFile {
   // Writes `bytes` at `offset` of the new version, at once and past the buffer, into a
   // stretch that Skip left. A failure is kept, as a failed write is.
   Status WriteAt(uint64_t offset, std::string_view bytes);
+  // Room on the disk for the new version's first `size` bytes at once (Replacement::Reserve),
+  // for a file whose whole size is known before it is written at its places. A failure is not
+  // kept: the writes take their room as they always did.
+  Status Reserve(uint64_t size);
 
   // Writes out the buffer, makes the new version durable and puts it in place of the old.
   // A failure, also of an earlier write, is returned and leaves the old file as it was.

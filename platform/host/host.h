@@ -68,6 +68,11 @@ class Replacement {
   // its end (the bytes between, never written, are zeros), or fails. Write goes on after the
   // bytes it wrote itself.
   virtual Status WriteAt(const char* data, size_t size, uint64_t offset) = 0;
+  // Takes room on the disk for the first `size` bytes of the new version at once, which is then
+  // that long, zeros where nothing was written yet: a file written at many places is laid out
+  // whole rather than a piece at each write. Only where the file system can; a failure changes
+  // nothing of the file, and the writes then take their room as they always did.
+  virtual Status Reserve(uint64_t size) = 0;
   // Makes what was written durable; the new version is then complete, still unseen, and only
   // Install remains. Once only. The slow half of Commit: several new versions can each be
   // made durable before any is put in place. The host may begin writing a large new version

@@ -472,6 +472,14 @@ class SystemReplacement : public Replacement {
     return written;
   }
 
+  Status Reserve(uint64_t size) override {
+    if (fd_ < 0) return kNotOpen;
+    // fallocate itself, never an emulation that writes the zeros: where the file system cannot
+    // reserve room, nothing is gained by writing the file twice.
+    if (fallocate(fd_, 0, 0, static_cast<off_t>(size)) != 0) return LastError();
+    return {};
+  }
+
   Status Prepare() override {
     if (fd_ < 0 || prepared_) return kNotOpen;
     // The last sync goes beside a write-out still under way, which it need not wait for. A
