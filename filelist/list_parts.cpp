@@ -5,12 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/runtime/halt.h"
-
 ListParts::ListParts(TextFile& file) : file_(file) {}
 
 void ListParts::WriteOut(Part& part, size_t bytes) {
-  Check(file_.WriteAt(part.at, std::string_view(part.buffer.get(), bytes)));
+  if (failure_.ok()) failure_ = file_.WriteAt(part.at, std::string_view(part.buffer.get(), bytes));
   part.at += bytes;
   part.used -= bytes;
   // Less than an entry's bytes.

@@ -50,7 +50,8 @@ class ListParts {
   // The second pass: the entry of `file`, listed in area n, goes after the part's entries so
   // far. False, and nothing written, when it does not fit: more bytes or entries than were
   // sized. A part that is complete with it (Complete) is written out at once. A failure to
-  // write ends the run (Check).
+  // write is kept (failure), and nothing is written after it: the parts may be filled on a
+  // thread that may not end the run.
   bool Put(int n, const ListedFile& file) {
     Part& part = parts_[n];
     // The buffer holds less than a write's bytes, and room for one more entry past them.
@@ -67,6 +68,8 @@ class ListParts {
     }
     return true;
   }
+  // The first write that failed; none, ok.
+  const Status& failure() const { return failure_; }
   // Whether area n's part holds every byte and every entry it was sized for.
   bool Complete(int n) const {
     const Part& part = parts_[n];
@@ -88,5 +91,6 @@ class ListParts {
   void WriteOut(Part& part, size_t bytes);
 
   TextFile& file_;
+  Status failure_;
   Part parts_[kAreas + 1];  // entry 0 is unused
 };

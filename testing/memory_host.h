@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +90,11 @@ class MemoryHost : public Host {
   std::map<std::string, uint64_t> reserved;
   // Replacements that were begun and not (yet) committed.
   int openReplacements = 0;
+  // How many processors the run may use (Host::Processors).
+  int processors = 1;
+  // Held by every operation on a file, so that a run's threads may use the host at once; `before`
+  // runs under it.
+  mutable std::recursive_mutex mutex;
   // How many bytes written to a new version make an early write-out (HostOp::kWriteBack): far
   // fewer than the real host's, so that boards of a test's size have some.
   size_t writeBackBytes = 64 * 1024;
@@ -124,6 +130,7 @@ class MemoryHost : public Host {
   void RestoreSecondNames() override;
   std::string BoardDirectory() override { return directory; }
   void LogLine(std::string_view line) override;
+  int Processors() override { return processors; }
 
   // Counts the operation and returns the fault planned for it, if any. For the host's files.
   Status Operation(HostOp op, const std::string& file);

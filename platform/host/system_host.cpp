@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <pwd.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -15,6 +16,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -329,6 +331,13 @@ class SystemReadableFile : public ReadableFile {
       got += static_cast<size_t>(n);
     }
     bytes = buffer_.get();
+    return {};
+  }
+
+  Status Another(std::unique_ptr<ReadableFile>& reader) override {
+    const int fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return LastError();
+    reader = std::make_unique<SystemReadableFile>(fd);
     return {};
   }
 
@@ -892,4 +901,10 @@ std::string SystemHost::BoardDirectory() {
 
 void SystemHost::LogLine(std::string_view line) {
   Report(line);
+}
+
+int SystemHost::Processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(CPU_COUNT(&set), 1) : 1;
 }

@@ -2,11 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/host/write_back.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+
+#include "platform/runtime/signals.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ void WriteBack::Ask() {
 }
 
 bool WriteBack::Start() {
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  (void)pthread_attr_setstacksize(&attributes, kStack);
-  // Made with every signal blocked, which the thread keeps; the program's own mask back after.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  started_ = pthread_create(&thread_, &attributes, &WriteBack::Thread, this) == 0;
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  pthread_attr_destroy(&attributes);
+  started_ = StartThreadWithoutSignals(thread_, kStack, &WriteBack::Thread, this);
   return started_;
 }
 
@@ -63,8 +55,11 @@ void WriteBack::Run() {
 }
 
 void WriteBack::Stop() {
-  every_ = UINT64_MAX;
-  if (!started_) return;
+  {
+    std::lock_guard<std::mutex> count(countMutex_);
+    every_ = UINT64_MAX;
+    if (!started_) return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
@@ -74,9 +69,11 @@ void WriteBack::Stop() {
 
 int WriteBack::Finish() {
   Stop();
+  std::unique_lock<std::mutex> count(countMutex_);
   if (started_) {
-    pthread_join(thread_, nullptr);
     started_ = false;
+    count.unlock();
+    pthread_join(thread_, nullptr);
   }
   std::lock_guard<std::mutex> lock(mutex_);
   return failure_;

@@ -337,3 +337,18 @@ SignalBlock::SignalBlock() {
 SignalBlock::~SignalBlock() {
   sigprocmask(SIG_SETMASK, &old_, nullptr);
 }
+
+bool StartThreadWithoutSignals(pthread_t& thread, size_t stack, void* (*run)(void*),
+                               void* context) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  (void)pthread_attr_setstacksize(&attributes, stack);
+  // Made with every signal blocked, which the thread keeps; the caller's own mask back after.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  const bool made = pthread_create(&thread, &attributes, run, context) == 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pthread_attr_destroy(&attributes);
+  return made;
+}

@@ -26,8 +26,11 @@
 #pragma once
 
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
+
+#include <cstddef>
 
 // Installs the handlers above (SIGINT's without SA_RESTART, so a blocked key read returns and
 // sees the break).
@@ -114,3 +117,9 @@ class SignalBlock {
  private:
   sigset_t old_;
 };
+
+// Makes a thread that runs `run(context)` on a stack of `stack` bytes with every signal blocked,
+// which it keeps: Ctrl-Break, a hang-up and the rest reach the program's own thread and its
+// handlers as before, whatever threads work beside it. The calling thread's mask is as it was.
+// False when the thread could not be made.
+bool StartThreadWithoutSignals(pthread_t& thread, size_t stack, void* (*run)(void*), void* context);
