@@ -231,9 +231,9 @@ struct FileList {
   ListHeader header;                 // after TakeListHeader
   std::unique_ptr<ListParts> parts;  // while WritePlacedList writes the list
   SecondHalf* secondHalf = nullptr;  // while WriteInHalves does
-  // The size of a database from which the two passes share it with a thread: below it the
-  // thread costs about as much as it saves.
-  static constexpr uint64_t kHalvesFrom = 4 << 20;
+  // The size of a database from which the two passes share it with a thread (about 52,000
+  // records): below it the thread costs about as much as it saves (bench/README.md).
+  static constexpr uint64_t kHalvesFrom = 8 << 20;
   uint64_t halvesFrom = kHalvesFrom;
   // Set before Run: the forms asked for besides ZEVEZOD.DAT, each with its own file.
   std::vector<FormRequest> formRequests;
