@@ -11,10 +11,10 @@ PREFIX ?= /usr/local
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_CXX ?= clang++-16
 # make tsan: the tests that run threads beside the program's own (the write-back of a new file,
-# the ZIP archive deflated on threads, the runs and fault sweeps that use them) under
-# ThreadSanitizer, in a build directory of its own.
+# the ZIP archive deflated on threads, the list's two passes shared with a thread, the runs and
+# fault sweeps that use them) under ThreadSanitizer, in a build directory of its own.
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS ?= ParallelDeflate|WriteBack|ListForms[.]|FaultTable|FaultSweep
+TSAN_TESTS ?= ParallelDeflate|WriteBack|ListForms[.]|FaultTable|FaultSweep|PlacedList|SecondHalf|TwoPasses
 # make fuzz: every fuzz target for FUZZ_SECONDS, built with clang in a directory of its own.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60

@@ -31,11 +31,17 @@ struct SweptBoard {
   std::string changed = "";  // the database's first bytes from then on
   // A form asked for besides the list, written to LIST.ZIP; none when null.
   const ListFormKind* form = nullptr;
+  // The two passes shared with a thread (filelist/second_half.h), on two processors.
+  bool halves = false;
 };
 
-// Asks `program` for `swept`'s form, if any.
-void AskForTheForm(const SweptBoard& swept, FileList& program) {
+// Asks `program` for `swept`'s form, if any, and its halves.
+void AskForTheForm(const SweptBoard& swept, FileList& program, MemoryHost& host) {
   if (swept.form) program.formRequests = {{swept.form, "LIST.ZIP"}};
+  if (swept.halves) {
+    host.processors = 2;
+    program.halvesFrom = 0;
+  }
 }
 
 // Puts `swept`'s change of the database into `host`.
@@ -48,13 +54,13 @@ void ChangeAsSwept(const SweptBoard& swept, MemoryHost& host) {
 }
 
 // More than one view of the database per pass and more than one write of the list; in three
-// areas, written in two passes.
-Board LargeBoard() {
+// areas, written in two passes. From 4,096 files, enough for two halves.
+Board LargeBoard(int count = 2500) {
   Board board = SampleBoard();
   board.config.areaNames = {"General Utilities", "Games", "Text"};
   board.config.areaCount = 3;
   std::vector<FileEntry> files;
-  for (int i = 0; i < 2500; ++i) {
+  for (int i = 0; i < count; ++i) {
     FileEntry entry = board.files[static_cast<size_t>(i % 2)];
     entry.areaLetter = std::string(1, static_cast<char>('A' + i % 3));
     files.push_back(entry);
@@ -77,6 +83,12 @@ const SweptBoard kSweptBoards[] = {
     // Every failure and Ctrl-Break while the ZIP archive's threads deflate it.
     {"a long list and its ZIP archive, deflated on threads", ManyFilesBoard(5000), true, false, 0,
      "", &ThreadedZipKind()},
+    // Every failure and Ctrl-Break while two threads share the passes, and the database changed
+    // just before the first half's second pass reads it (the fifth read: two views a half).
+    {"a large board in two halves on two threads", LargeBoard(5000), true, true, 0, "", nullptr,
+     true},
+    {"a large board in two halves whose database changes between the passes", LargeBoard(5000),
+     true, false, 5, kMoved, nullptr, true},
 };
 
 class SweptListRun : public SweptRun {
@@ -86,7 +98,7 @@ class SweptListRun : public SweptRun {
     run_.host.environment["COMSPEC"] = "C:\\COMMAND.COM";
     if (swept.deletingCommand) DeleteAsAsked(run_.host);
     ChangeAsSwept(swept, run_.host);
-    AskForTheForm(swept, run_.program);
+    AskForTheForm(swept, run_.program, run_.host);
   }
   MemoryHost& Host() override { return run_.host; }
   const Console& Screen() override { return run_.console; }
@@ -102,7 +114,7 @@ FaultSweep SweepOf(const SweptBoard& swept) {
   noPhone.phone.clear();
   ListRun withoutPhone(noPhone);
   ChangeAsSwept(swept, withoutPhone.host);
-  AskForTheForm(swept, withoutPhone.program);
+  AskForTheForm(swept, withoutPhone.program, withoutPhone.host);
   EXPECT_EQ(withoutPhone.Run(), 0);
   return FaultSweep(
       [&swept] { return std::make_unique<SweptListRun>(swept, swept.board); }, "zevezod.dat",

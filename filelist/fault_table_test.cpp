@@ -5,6 +5,7 @@
 // between and during the passes. Each row says how the run ends, what the screen shows last,
 // whether the list was replaced or the previous one kept, and what standard error names.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -478,6 +479,88 @@ TEST(FaultTable, TwoPassesFailAsAPassPerAreaDoes) {
     } else {
       EXPECT_TRUE(end.errors.ends_with(r.errorLine + "\n")) << end.errors;
     }
+  }
+}
+
+// The list in two halves, the second on a thread of its own (filelist/second_half.h): 5,000
+// records in three areas, whose first 4,096 are the first half's. Each half reads its records in
+// two views a pass, on its own thread, so which read, write or write-out comes when is the
+// threads' race; whichever thread meets the failure, the run ends once, with one report, the
+// previous list kept and nothing left beside it. A Ctrl-Break comes to the process as a
+// terminal sends it, and the program's own thread sees it within a view of either thread.
+TEST(FaultTable, TwoHalvesOnTwoThreadsFailOnceAndKeepThePreviousList) {
+  struct Row {
+    const char* what;
+    HostOp op;
+    int nth;  // among FILEINFO.DAT's or ZEVEZOD.DAT's operations of this kind; 0 for none
+    int err;
+    int breakAtRead;  // a Ctrl-Break just before this read of FILEINFO.DAT; 0 for none
+    int exitCode;
+    std::string errorLine;
+  };
+  const std::string readIo = ": FILEINFO.DAT: an input/output error (run-time error 162)";
+  const std::string full = ": ZEVEZOD.DAT: no space left on the device (run-time error 101)";
+  const std::string io = ": ZEVEZOD.DAT: an input/output error (run-time error 162)";
+  const Row rows[] = {
+      {"a second reader of the database refused", HostOp::kOpen, 3, EMFILE, 0, 4,
+       ": FILEINFO.DAT: too many open files (run-time error 4)"},
+      {"a read of the first pass", HostOp::kRead, 2, EIO, 0, 162, readIo},
+      {"the first pass's last read", HostOp::kRead, 4, EIO, 0, 162, readIo},
+      {"a read of the second pass", HostOp::kRead, 6, EIO, 0, 162, readIo},
+      {"the second pass's last read", HostOp::kRead, 8, EIO, 0, 162, readIo},
+      {"a part's write", HostOp::kWrite, 2, ENOSPC, 0, 101, full},
+      {"a later part's write", HostOp::kWrite, 6, EIO, 0, 162, io},
+      {"an early write-out", HostOp::kWriteBack, 2, EIO, 0, 162, io},
+      {"a Ctrl-Break in the first pass", HostOp::kOpen, 0, 0, 3, 255,
+       "ended by Ctrl-Break; the list was not rebuilt, the previous ZEVEZOD.DAT is kept"},
+      {"a Ctrl-Break in the second pass", HostOp::kOpen, 0, 0, 7, 255,
+       "ended by Ctrl-Break; the list was not rebuilt, the previous ZEVEZOD.DAT is kept"},
+      {"no failure", HostOp::kOpen, 0, 0, 0, 0, ""},
+  };
+  Board board = ThreeAreas();
+  const std::vector<FileEntry> two = board.files;
+  board.files.clear();
+  for (int i = 0; i < 5000; ++i) {
+    FileEntry entry = two[static_cast<size_t>(i % 2)];
+    entry.areaLetter = std::string(1, static_cast<char>('A' + i % 3));
+    board.files.push_back(entry);
+  }
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    FaultRun run(board);
+    MemoryHost& host = run.list.host;
+    host.processors = 2;
+    run.list.program.halvesFrom = 0;
+    host.writeBackBytes = 64 * 1024;
+    const char* file =
+        r.op == HostOp::kRead || r.op == HostOp::kOpen ? "FILEINFO.DAT" : "ZEVEZOD.DAT";
+    if (r.nth > 0) host.Fail(r.op, r.nth, r.err, file);
+    int opens = 0;
+    host.before = [&](MemoryHost&, HostOp op, const std::string& name, int nth) {
+      if (op == HostOp::kOpen && name == "FILEINFO.DAT") opens = nth;
+      // To the process, as a terminal sends it: either thread may be making the read.
+      if (r.breakAtRead > 0 && op == HostOp::kRead && name == "FILEINFO.DAT" &&
+          nth == r.breakAtRead)
+        kill(getpid(), SIGINT);
+    };
+    ForkedRun end = run.list.RunTakingBreaks([&] {
+      std::set<std::string> names;
+      for (const auto& [name, bytes] : host.files) names.insert(name);
+      return std::string(host.Get("ZEVEZOD.DAT") == kOldList ? "kept" : "replaced") +
+             (names == run.namesBefore ? ", same names" : ", other names") + ", " +
+             std::to_string(opens) + " opens";
+    });
+    EXPECT_EQ(end.exitCode, r.exitCode);
+    // The database opened once, and a reader of it made for each half.
+    EXPECT_EQ(end.state,
+              std::string(r.exitCode == 0 ? "replaced" : "kept") + ", same names, 3 opens");
+    if (r.exitCode == 0) {
+      EXPECT_EQ(end.errors, "");
+      continue;
+    }
+    EXPECT_TRUE(end.errors.ends_with(r.errorLine + "\n")) << end.errors;
+    // One report, one line, whichever thread met the failure.
+    EXPECT_EQ(std::count(end.errors.begin(), end.errors.end(), '\n'), 1) << end.errors;
   }
 }
 

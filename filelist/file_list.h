@@ -17,6 +17,7 @@
 #include "board/short_text.h"
 #include "filelist/forms/list_form.h"
 #include "filelist/list_parts.h"
+#include "filelist/second_half.h"
 #include "platform/host/files.h"
 #include "platform/host/host.h"
 #include "platform/process/shell.h"
@@ -136,16 +137,27 @@ struct FileList {
   // before it is complete. Returns false when the entries did not come out as the first pass
   // sized them (the database changed between the passes): what was written is then no list.
   bool WritePlacedList();
-  // The first pass, from the database's first record (just rewound) to its end: every listed
-  // record's area and the bytes of its entry, in `parts`.
-  void SizeParts();
+  // The first pass, over `records` from where it stands (its first record, just rewound) to its
+  // end: every listed record's area and the bytes of its entry, in `parts`. Stops early when
+  // the second half's thread failed.
+  void SizeParts(RecordFile& records);
   // Writes the list around the room its parts need: every area's banner, then (areas 1 to 26)
-  // room for its part, and its end; then the footer. listedCount is then the total the parts
-  // were sized for.
-  void LayOutList();
-  // The second pass: every listed record's entry into its area's part. False as soon as one
-  // does not fit, or when a part is not complete after the last record.
-  bool PlaceEntries();
+  // room for its part, and its end; then the footer, and the list's room is reserved at once.
+  // listedCount is then the total the parts were sized for. With the second half's thread, each
+  // area's part is its parts' and then the thread's (`second`).
+  void LayOutList(ListParts* second = nullptr);
+  // The second pass over `records`: every listed record's entry into its area's part. False as
+  // soon as one does not fit (in either half), or when a part is not complete after the last
+  // record.
+  bool PlaceEntries(RecordFile& records);
+  // Whether the list's two passes share the database with a thread (SecondHalf): where this
+  // process may use two processors and the database holds at least halvesFrom bytes.
+  bool SharesPasses() const;
+  // Both passes in two halves, the second on its thread (filelist/second_half.h), as
+  // WritePlacedList.
+  bool WriteInHalves();
+  // Whether area n's part is complete in both halves.
+  bool PartComplete(int n) const;
   // On the progress row, the name of every area after `shown`, the one it shows, in turn, up
   // to the first whose part is not complete yet; `shown` is then that one.
   void ShowCompleteAreas(int& shown);
@@ -178,13 +190,18 @@ struct FileList {
   // and returns false then; true at the end of the file.
   template <typename Take>
   bool ReadViews(Take take) {
-    while (!fileInfoFile.AtEnd()) {
-      const uint8_t* records = nullptr;
+    return ReadViewsOf(fileInfoFile, take);
+  }
+  // The same over `records`, FILEINFO.DAT or a section of it (RecordFile::Share).
+  template <typename Take>
+  bool ReadViewsOf(RecordFile& records, Take take) {
+    while (!records.AtEnd()) {
+      const uint8_t* view = nullptr;
       size_t count = 0;
-      Check(fileInfoFile.ReadInPlace(records, count));
+      Check(records.ReadInPlace(view, count));
       console.CheckBreak();
-      const bool more = take(records, count);
-      KeepLastRead(records, count);
+      const bool more = take(view, count);
+      KeepLastRead(view, count);
       if (!more) return false;
     }
     return true;
@@ -222,6 +239,11 @@ struct FileList {
   TextFile listFile;                 // the new ZEVEZOD.DAT
   ListHeader header;                 // after TakeListHeader
   std::unique_ptr<ListParts> parts;  // while WritePlacedList writes the list
+  SecondHalf* secondHalf = nullptr;  // while WriteInHalves does
+  // The size of a database from which the two passes share it with a thread (about 52,000
+  // records): below it the thread costs about as much as it saves (bench/README.md).
+  static constexpr uint64_t kHalvesFrom = 8 << 20;
+  uint64_t halvesFrom = kHalvesFrom;
   // Set before Run: the forms asked for besides ZEVEZOD.DAT, each with its own file.
   std::vector<FormRequest> formRequests;
   // While the list is written: every form, ZEVEZOD.DAT's first, and the new versions of the

@@ -78,6 +78,11 @@ class ComputedDatabase : public ReadableFile {
     end_ = std::max(end_, offset + got);
     return {};
   }
+  // Never asked for here: the list is written a pass per area, on one thread.
+  Status Another(std::unique_ptr<ReadableFile>& reader) override {
+    reader = std::make_unique<ComputedDatabase>(end_);
+    return {};
+  }
 
  private:
   uint64_t& end_;

@@ -93,17 +93,29 @@ TEST_F(PartsOfTheList, WhatTheFirstPassDidNotSeeIsRefused) {
   EXPECT_FALSE(parts_.Complete(3)) << "nothing came";
 }
 
-// A part larger than its buffer is written out a buffer at a time, at its place; the buffers
-// of areas without entries are never made.
+// A part larger than its buffer is written out a buffer at a time, at its place, each write but
+// the part's last ending where a buffer's worth of the list does, wherever the part begins; the
+// buffers of areas without entries are never made.
 TEST_F(PartsOfTheList, ALargePartIsWrittenOutABufferAtATime) {
   const Record file("MANY.ZIP");
   const int count = static_cast<int>(3 * ListParts::kBuffer / file.Bytes());
   for (int i = 0; i < count; ++i) parts_.Size(26, file.Bytes());
   LayOut("head", {});
   const int writesBefore = host_.Count(HostOp::kWrite);
+  const size_t before = host_.writes.size();
   for (int i = 0; i < count; ++i) ASSERT_TRUE(parts_.Put(26, file.File()));
   EXPECT_TRUE(parts_.Complete(26));
   EXPECT_GE(host_.Count(HostOp::kWrite) - writesBefore, 3) << "not a buffer at a time";
+  uint64_t at = 4;  // "head"
+  for (size_t i = before; i < host_.writes.size(); ++i) {
+    const MemoryHost::Written& w = host_.writes[i];
+    EXPECT_EQ(w.offset, at) << "write " << i - before << " not where the one before ended";
+    at = w.offset + w.size;
+    if (i + 1 < host_.writes.size()) {
+      EXPECT_EQ(at % ListParts::kBuffer, 0u) << "write " << i - before << " ends at " << at;
+    }
+  }
+  EXPECT_EQ(at, 4 + parts_.SizedBytes(26));
   std::string expected = "head";
   for (int i = 0; i < count; ++i) expected += file.Entry();
   EXPECT_TRUE(Committed() == expected) << "the list is not the entries in order";

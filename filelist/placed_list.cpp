@@ -22,58 +22,121 @@ bool FileList::PlacesEntries() const {
   return formRequests.empty() && LetteredAreas(config.areaCount) > 2;
 }
 
+bool FileList::SharesPasses() const {
+  return fileInfoFile.Records() * FileInfoRecord::kSize >= halvesFrom && host.Processors() >= 2;
+}
+
 bool FileList::WritePlacedList() {
   parts = std::make_unique<ListParts>(listFile);
   // Every pass after the first reads the records that were there as it began.
   Check(fileInfoFile.Rewind(End::kTakenAnew));
   ShowAreaName(1);
-  SizeParts();
-  LayOutList();
-  const bool placed = PlaceEntries();
+  bool placed;
+  if (SharesPasses()) {
+    placed = WriteInHalves();
+  } else {
+    SizeParts(fileInfoFile);
+    LayOutList();
+    placed = PlaceEntries(fileInfoFile);
+  }
   parts.reset();
   return placed;
 }
 
-void FileList::SizeParts() {
+bool FileList::WriteInHalves() {
+  // The second half begins on a page of the database (162 x 2048 bytes are 81 pages), where
+  // the kernel copies its views fastest.
+  constexpr uint64_t kHalfStep = 2048;
+  const uint64_t half = fileInfoFile.Records() / 2 / kHalfStep * kHalfStep;
+  SecondHalf second(*this, listFile, LetteredAreas(config.areaCount));
+  RecordFile first;
+  if (half > 0) {
+    Check(fileInfoFile.Share(first, 0, half));
+    Check(fileInfoFile.Share(second.records(), half));
+  }
+  if (half == 0 || !second.Start()) {
+    // No thread: the whole database on the program's own, as on one processor.
+    SizeParts(fileInfoFile);
+    LayOutList();
+    return PlaceEntries(fileInfoFile);
+  }
+  secondHalf = &second;
+  // While the program's own thread waits for the other one, it looks at Ctrl-Break each time
+  // that one has read a view, as it does at each of its own.
+  const auto onView = [this] { console.CheckBreak(); };
+  SizeParts(first);
+  Check(second.WaitSized(onView));
+  LayOutList(&second.parts());
+  second.Place();
+  int shown = 1;  // the area on the progress row since WritePlacedList began
+  bool placed = PlaceEntries(first);
+  // The thread's failure is the run's. An entry that did not fit (in either half) makes the run
+  // list the database anew, once the thread is done.
+  Check(second.WaitPlaced([&] {
+    console.CheckBreak();
+    ShowCompleteAreas(shown);
+  }));
+  placed = placed && second.Fitted();
+  second.Stop();
+  secondHalf = nullptr;
+  if (!placed) return false;
+  // The database's last record is the second half's.
+  KeepLastRead(second.LastRecord(), 1);
+  ShowCompleteAreas(shown);
+  return true;
+}
+
+void FileList::SizeParts(RecordFile& records) {
   const int areas = LetteredAreas(config.areaCount);
-  ReadViews([&](const uint8_t* records, size_t count) {
+  ReadViewsOf(records, [&](const uint8_t* view, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-      const uint8_t* bytes = records + i * FileInfoRecord::kSize;
+      const uint8_t* bytes = view + i * FileInfoRecord::kSize;
       if (const int n = ListedArea(bytes, areas)) parts->Size(n, ListEntryBytesAt(bytes));
     }
-    return true;
+    return !secondHalf || !secondHalf->Failed();
   });
 }
 
-void FileList::LayOutList() {
+void FileList::LayOutList(ListParts* second) {
   listedCount = 0;
   for (int n = 1; n <= config.areaCount; ++n) {
     WriteAreaBanner(n);
     int32_t entries = 0;
     if (n <= ListParts::kAreas) {
       parts->Place(n, listFile.Offset());
-      Check(listFile.Skip(parts->SizedBytes(n)));
+      uint64_t bytes = parts->SizedBytes(n);
       entries = parts->SizedEntries(n);
+      if (second) {
+        second->Place(n, listFile.Offset() + bytes);
+        bytes += second->SizedBytes(n);
+        entries += second->SizedEntries(n);
+      }
+      Check(listFile.Skip(bytes));
     }
     listedCount += entries;
     WriteAreaEnd(entries);
   }
   WriteListFooter();
+  // The list's size is known now: its room is taken at once, before the parts are written at
+  // their places. Where the file system cannot, the writes take it as they go.
+  (void)listFile.Reserve(listFile.Offset());
 }
 
-bool FileList::PlaceEntries() {
-  Check(fileInfoFile.Rewind(End::kKept));
+bool FileList::PlaceEntries(RecordFile& records) {
+  Check(records.Rewind(End::kKept));
   const int areas = LetteredAreas(config.areaCount);
   int shown = 1;  // the area on the progress row since WritePlacedList began
-  const bool fitted = ReadViews([&](const uint8_t* records, size_t count) {
+  const bool fitted = ReadViewsOf(records, [&](const uint8_t* view, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-      const uint8_t* bytes = records + i * FileInfoRecord::kSize;
+      const uint8_t* bytes = view + i * FileInfoRecord::kSize;
       const int n = ListedArea(bytes, areas);
       if (n && !parts->Put(n, ListedFileAt(bytes))) return false;
     }
+    Check(parts->failure());
     ShowCompleteAreas(shown);
-    return true;
+    return !secondHalf || !secondHalf->Failed();
   });
+  Check(parts->failure());
   if (!fitted) return false;
   for (int n = 1; n <= areas; ++n)
     if (!parts->Complete(n)) return false;
@@ -81,8 +144,12 @@ bool FileList::PlaceEntries() {
   return true;
 }
 
+bool FileList::PartComplete(int n) const {
+  return parts->Complete(n) && (!secondHalf || secondHalf->Complete(n));
+}
+
 void FileList::ShowCompleteAreas(int& shown) {
-  while (shown < config.areaCount && (shown > ListParts::kAreas || parts->Complete(shown)))
+  while (shown < config.areaCount && (shown > ListParts::kAreas || PartComplete(shown)))
     ShowAreaName(++shown);
 }
 

@@ -23,10 +23,18 @@ struct CountedRun {
   explicit CountedRun(const Board& board, ConsoleDevice* device = nullptr) : list(board, device) {
     list.host.before = [this](MemoryHost& disk, HostOp op, const std::string& name, int nth) {
       if (op == HostOp::kBegin && name == "ZEVEZOD.DAT") ++begun;
+      if (op == HostOp::kOpen && name == "FILEINFO.DAT") opens = nth;
       if (op != HostOp::kRead || name != "FILEINFO.DAT") return;
       reads = nth;
       if (change && nth == changeAt) change(*disk.files[name]);
     };
+  }
+  // The same run in two halves, the second on a thread of its own, where the database has
+  // enough records for them (SecondHalf).
+  CountedRun& InHalves() {
+    list.host.processors = 2;
+    list.program.halvesFrom = 0;
+    return *this;
   }
   // The same run with a second form asked for besides ZEVEZOD.DAT: a pass per area.
   CountedRun& WithAForm() {
@@ -39,6 +47,7 @@ struct CountedRun {
   int changeAt = 0;
   int reads = 0;
   int begun = 0;
+  int opens = 0;  // of FILEINFO.DAT: a second reader of it for each half
 };
 
 // How many reads a pass over `board`'s database takes.
@@ -116,18 +125,35 @@ std::vector<PlacedBoard> PlacedBoards() {
 TEST(PlacedList, TheSameListAsAPassPerAreaInTwoPasses) {
   for (const PlacedBoard& b : PlacedBoards()) {
     SCOPED_TRACE(b.what);
-    CountedRun placed(b.board), inTurn(b.board);
+    CountedRun placed(b.board), inTurn(b.board), inHalves(b.board);
     inTurn.WithAForm();
+    inHalves.InHalves();
     ASSERT_EQ(placed.list.Run(), 0);
     ASSERT_EQ(inTurn.list.Run(), 0);
+    ASSERT_EQ(inHalves.list.Run(), 0);
     EXPECT_TRUE(placed.list.List() == inTurn.list.List()) << "not the list of a pass per area:\n"
                                                           << placed.list.List().substr(0, 3000);
+    EXPECT_TRUE(inHalves.list.List() == placed.list.List()) << "in halves another list:\n"
+                                                            << inHalves.list.List().substr(0, 3000);
+    // Only a database of two halves' records (of 2048 each at least) is shared with a thread.
+    const bool halves = b.board.files.size() >= 4096;
+    EXPECT_EQ(inHalves.opens, halves ? 3 : 1);
+    EXPECT_EQ(inHalves.reads, placed.reads + (halves ? 2 : 0)) << "a view more for each half";
+    EXPECT_EQ(inHalves.list.host.reserved["ZEVEZOD.DAT"], placed.list.List().size());
+    EXPECT_EQ(inHalves.list.program.listedCount, placed.list.program.listedCount);
+    EXPECT_EQ(inHalves.list.program.fileInfo.fileName, placed.list.program.fileInfo.fileName)
+        << "not the database's last record";
+    EXPECT_EQ(inHalves.list.host.openReplacements, 0);
+    EXPECT_EQ(WindowRow(inHalves.list.console, 15), WindowLine(10, kClosingMessage));
     const int passes = std::min<int>(b.board.config.areaCount, 26);
     EXPECT_EQ(placed.reads, 2 * ReadsPerPass(b.board));
     EXPECT_EQ(inTurn.reads, passes * ReadsPerPass(b.board));
     EXPECT_EQ(placed.begun, 1);
     EXPECT_EQ(placed.list.program.listedCount, inTurn.list.program.listedCount);
     EXPECT_EQ(placed.list.host.openReplacements, 0);
+    // Its room taken at once, just the list's: a reserve too long would leave zeros at its end.
+    EXPECT_EQ(placed.list.host.reserved["ZEVEZOD.DAT"], placed.list.List().size());
+    EXPECT_EQ(inTurn.list.host.reserved.count("ZEVEZOD.DAT"), 0u) << "a pass per area reserved";
     EXPECT_EQ(WindowRow(placed.list.console, 15), WindowLine(10, kClosingMessage));
   }
 }

@@ -502,7 +502,8 @@ TEST_F(LargeBoard, SigkillLeavesNothingBehind) {
 
 // The list in two passes is the list of a pass per area (which a run asking for another form
 // makes) in every layout of the areas, and larger than a few of the early write-outs made while
-// it is written. The clock is fixed: both runs show the same moment.
+// it is written; also where the file system cannot reserve the list's room beforehand. The
+// clock is fixed: the runs show the same moment.
 TEST(TwoPasses, TheSameListAsAPassPerAreaInEveryLayout) {
   for (const char* layout : {"spread", "random", "clustered"}) {
     SCOPED_TRACE(layout);
@@ -514,6 +515,11 @@ TEST(TwoPasses, TheSameListAsAPassPerAreaInEveryLayout) {
     options.clockStart = kSampleTime;
     ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
     const std::string placed = ReadFileBytes(board.File("ZEVEZOD.DAT"));
+    RunOptions unreserved = options;
+    unreserved.environment = {{"LD_PRELOAD", KIT_FAILING_CALLS},
+                              {"KIT_FAILING_CALLS", "fallocate"}};
+    ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), unreserved).exitCode, 0);
+    EXPECT_TRUE(ReadFileBytes(board.File("ZEVEZOD.DAT")) == placed) << "another list unreserved";
     options.arguments = {"--utf8", "list.txt"};
     ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
     EXPECT_GT(placed.size(), 6u << 20);

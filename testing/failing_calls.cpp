@@ -4,6 +4,8 @@
 // file system or a disk can make them fail, where no real one can be had on demand. The
 // environment variable KIT_FAILING_CALLS names them, separated by commas:
 //
+//   fallocate         every fallocate fails with EOPNOTSUPP, as on a file system that cannot
+//                     reserve room for a file
 //   fchmod            every fchmod fails with EPERM, as on a file system that keeps no modes
 //   fsync-directory   every fsync of a directory fails with EIO
 //   link              every link fails with EPERM, as on a file system without hard links
@@ -14,6 +16,7 @@
 // Every other call goes to the C library untouched.
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +46,15 @@ Function Next(const char* name) {
 }
 
 }  // namespace
+
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t length) {
+  if (Failing("fallocate")) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  static auto next = Next<int (*)(int, int, off_t, off_t)>("fallocate");
+  return next(fd, mode, offset, length);
+}
 
 extern "C" int fchmod(int fd, mode_t mode) {
   if (Failing("fchmod")) {

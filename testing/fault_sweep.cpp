@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include "platform/runtime/signals.h"
 
@@ -93,7 +94,9 @@ std::pair<ForkedRun, SweepOutcome> FaultSweep::RunWithBreakBefore(HostOp op, int
     host.before = [op, nth, seen = 0, earlier = host.before](
                       MemoryHost& disk, HostOp made, const std::string& name, int ofFile) mutable {
       if (earlier) earlier(disk, made, name, ofFile);
-      if (made == op && ++seen == nth) raise(SIGINT);
+      // To the process, as a terminal sends it: the operation may be made on a thread of the
+      // run's that takes no signal, and the program's own thread then sees the break.
+      if (made == op && ++seen == nth) kill(getpid(), SIGINT);
     };
   });
 }

@@ -15,12 +15,14 @@ class MemoryReadableFile : public ReadableFile {
       : host_(host), name_(std::move(name)), bytes_(std::move(bytes)) {}
 
   Status Size(uint64_t& bytes) override {
+    std::lock_guard<std::recursive_mutex> lock(host_.mutex);
     Status fault = host_.Operation(HostOp::kSize, name_);
     if (fault.ok()) bytes = bytes_->size();
     return fault;
   }
   // The bytes themselves stand for the change time: a test that changes the file changes them.
   Status Stamp(FileStamp& stamp) override {
+    std::lock_guard<std::recursive_mutex> lock(host_.mutex);
     Status fault = host_.Operation(HostOp::kStamp, name_);
     if (!fault.ok()) return fault;
     stamp.inode = reinterpret_cast<uintptr_t>(bytes_.get());
@@ -29,6 +31,7 @@ class MemoryReadableFile : public ReadableFile {
     return {};
   }
   Status View(uint64_t offset, size_t length, const uint8_t*& bytes, size_t& got) override {
+    std::lock_guard<std::recursive_mutex> lock(host_.mutex);
     Status fault = host_.Operation(HostOp::kRead, name_);
     if (!fault.ok()) return fault;
     // A copy, as a real read is: the test may change the file while the view is held.
@@ -36,6 +39,13 @@ class MemoryReadableFile : public ReadableFile {
     view_.assign(bytes_->data() + (got ? offset : 0), got);
     bytes = reinterpret_cast<const uint8_t*>(view_.data());
     return {};
+  }
+  // Counted as an open of the file.
+  Status Another(std::unique_ptr<ReadableFile>& reader) override {
+    std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+    Status fault = host_.Operation(HostOp::kOpen, name_);
+    if (fault.ok()) reader = std::make_unique<MemoryReadableFile>(host_, name_, bytes_);
+    return fault;
   }
 
  private:
@@ -56,13 +66,23 @@ class MemoryWriter : public Replacement {
     return written;
   }
   Status WriteAt(const char* data, size_t size, uint64_t offset) override {
+    std::lock_guard<std::recursive_mutex> lock(host_.mutex);
     if (done_) return kNotOpen;
     Status fault = host_.Operation(HostOp::kWrite, name_);
     if (!fault.ok()) return fault;
     MemoryHost::Bytes& bytes = Bytes();
     if (bytes.size() < offset + size) bytes.resize(offset + size, '\0');
     bytes.replace(offset, size, data, size);
+    host_.writes.push_back({name_, offset, size});
     WrittenOut(size);
+    return {};
+  }
+  // As fallocate does: the file is that long at once, zeros where nothing was written.
+  Status Reserve(uint64_t size) override {
+    if (done_) return kNotOpen;
+    host_.reserved[name_] = size;
+    MemoryHost::Bytes& bytes = Bytes();
+    if (bytes.size() < size) bytes.resize(size, '\0');
     return {};
   }
 
@@ -111,12 +131,14 @@ class MemoryReplacement : public MemoryWriter {
   MemoryHost::Bytes& Bytes() override { return pending_; }
   // The early write-out of what was written, every host_.writeBackBytes; its first failure
   // waits for Prepare.
+  // One for each writeBackBytes written in all, so that two threads writing at once make as
+  // many as one, in whatever order their writes come.
   void WrittenOut(size_t size) override {
     sinceWriteBack_ += size;
-    if (sinceWriteBack_ < host_.writeBackBytes) return;
-    sinceWriteBack_ = 0;
-    Status fault = host_.Operation(HostOp::kWriteBack, name_);
-    if (early_.ok()) early_ = fault;
+    for (; sinceWriteBack_ >= host_.writeBackBytes; sinceWriteBack_ -= host_.writeBackBytes) {
+      Status fault = host_.Operation(HostOp::kWriteBack, name_);
+      if (early_.ok()) early_ = fault;
+    }
   }
 
   MemoryHost::Bytes pending_;
@@ -214,6 +236,7 @@ const char* HostOpName(HostOp op) {
 }
 
 int MemoryHost::Count(HostOp op) const {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
   auto found = counts_.find(op);
   return found == counts_.end() ? 0 : found->second;
 }
@@ -223,6 +246,7 @@ void MemoryHost::Fail(HostOp op, int nth, int err, const std::string& file) {
 }
 
 Status MemoryHost::Operation(HostOp op, const std::string& file) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
   int all = ++counts_[op];
   int ofFile = ++fileCounts_[{op, file}];
   if (before) before(*this, op, file, ofFile);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,8 +79,22 @@ class MemoryHost : public Host {
   // operation's number among that file's operations of that kind (from 1); may change the
   // board, e.g. shrink a file between two reads or rename a new version over it.
   std::function<void(MemoryHost&, HostOp, const std::string&, int)> before;
+  // Every write to a new version that was made (Replacement::Write and WriteAt), in turn.
+  struct Written {
+    std::string file;
+    uint64_t offset;
+    size_t size;
+  };
+  std::vector<Written> writes;
+  // The room each new version reserved last (Replacement::Reserve), by its file's name.
+  std::map<std::string, uint64_t> reserved;
   // Replacements that were begun and not (yet) committed.
   int openReplacements = 0;
+  // How many processors the run may use (Host::Processors).
+  int processors = 1;
+  // Held by every operation on a file, so that a run's threads may use the host at once; `before`
+  // runs under it.
+  mutable std::recursive_mutex mutex;
   // How many bytes written to a new version make an early write-out (HostOp::kWriteBack): far
   // fewer than the real host's, so that boards of a test's size have some.
   size_t writeBackBytes = 64 * 1024;
@@ -120,6 +135,7 @@ class MemoryHost : public Host {
   void RestoreSecondNames() override;
   std::string BoardDirectory() override { return directory; }
   void LogLine(std::string_view line) override;
+  int Processors() override { return processors; }
 
   // Counts the operation and returns the fault planned for it, if any. For the host's files.
   Status Operation(HostOp op, const std::string& file);

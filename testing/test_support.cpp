@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "board/cp437.h"
 #include "platform/runtime/descriptors.h"
@@ -162,6 +164,49 @@ std::vector<std::string> EntriesOf(const std::string& path) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+namespace {
+
+// The ids of this process's threads other than the calling one and those of `before`.
+std::vector<std::string> ThreadsBut(const std::vector<std::string>& before) {
+  std::vector<std::string> others;
+  const std::string self = std::to_string(syscall(SYS_gettid));
+  for (const std::string& task : EntriesOf("/proc/self/task")) {
+    if (task != self && task != "." && task != ".." &&
+        std::find(before.begin(), before.end(), task) == before.end())
+      others.push_back(task);
+  }
+  return others;
+}
+
+// The threads a sanitizer's runtime runs of its own: ThreadSanitizer's begins with the first
+// thread made, so one is made, and ended, before they are looked for.
+const std::vector<std::string>& RuntimeThreads() {
+  static const std::vector<std::string> threads = [] {
+    std::thread([] {}).join();
+    return ThreadsBut({});
+  }();
+  return threads;
+}
+
+}  // namespace
+
+std::vector<std::string> OtherThreads() {
+  return ThreadsBut(RuntimeThreads());
+}
+
+std::vector<int> SignalsReaching(const std::string& task) {
+  std::ifstream status("/proc/self/task/" + task + "/status");
+  std::string line;
+  unsigned long long blocked = 0;
+  while (std::getline(status, line))
+    if (line.starts_with("SigBlk:")) blocked = std::stoull(line.substr(7), nullptr, 16);
+  std::vector<int> reaching;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH, SIGALRM,
+                  SIGXFSZ, SIGUSR1, SIGCHLD})
+    if (!(blocked & (1ULL << (sig - 1)))) reaching.push_back(sig);
+  return reaching;
 }
 
 std::vector<std::string> Snapshot(const TempDir& dir) {

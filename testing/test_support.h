@@ -83,6 +83,12 @@ class DeepDirectory {
 
 // Names of the entries in directory `path`, sorted, hidden ones included.
 std::vector<std::string> EntriesOf(const std::string& path);
+// The ids of this process's threads (of /proc/self/task) other than the calling one and those
+// a sanitizer's runtime runs of its own: the threads the code under test made.
+std::vector<std::string> OtherThreads();
+// Of the signals a run meets (Ctrl-Break, the terminating ones, the terminal's, a child's),
+// those that thread `task` of this process does not block, from its /proc status.
+std::vector<int> SignalsReaching(const std::string& task);
 // Every file of a directory as "NAME=BYTES", sorted: equal snapshots mean nothing was touched.
 std::vector<std::string> Snapshot(const TempDir& dir);
 

@@ -38,6 +38,7 @@ RecordFile::~RecordFile() {
 
 Status RecordFile::Open(Host& host, std::string_view lowerName, size_t recordSize, Access access) {
   Close();
+  start_ = 0;
   name_ = host.MatchFileName(lowerName);
   recordSize_ = recordSize;
   Status opened = host.Open(name_, access, reader_);
@@ -48,8 +49,21 @@ Status RecordFile::Open(Host& host, std::string_view lowerName, size_t recordSiz
 Status RecordFile::Rewind(End end) {
   if (!reader_) return Named(kNotOpen);
   viewAt_ = viewEnd_ = nullptr;
-  position_ = 0;
+  position_ = start_;
   return end == End::kKept ? Status() : Named(reader_->Size(size_));
+}
+
+Status RecordFile::Share(RecordFile& section, uint64_t first, uint64_t last) {
+  if (!reader_) return Named(kNotOpen);
+  section.Close();
+  section.name_ = name_;
+  section.recordSize_ = recordSize_;
+  Status made = reader_->Another(section.reader_);
+  if (!made.ok()) return Named(made);
+  const uint64_t whole = Records();
+  section.start_ = std::min(first, whole) * recordSize_;
+  section.size_ = last < whole ? last * recordSize_ : size_;
+  return section.Rewind(End::kKept);
 }
 
 Status RecordFile::Stamp(FileStamp& stamp) {
@@ -111,7 +125,7 @@ Status RecordFile::BeginReplacing(Host& host, std::string_view lowerName, size_t
   Close();
   name_ = host.MatchFileName(lowerName);
   recordSize_ = recordSize;
-  size_ = position_ = 0;
+  size_ = start_ = position_ = 0;
   return Named(host.BeginReplacement(name_, writer_));
 }
 
@@ -197,9 +211,19 @@ Status TextFile::Skip(uint64_t bytes) {
 
 Status TextFile::WriteAt(uint64_t offset, std::string_view bytes) {
   if (!replacement_) return Named(kNotOpen);
-  if (!failure_.ok()) return failure_;
-  failure_ = Named(replacement_->WriteAt(bytes.data(), bytes.size(), offset));
-  return failure_;
+  {
+    std::lock_guard<std::mutex> lock(writeAtMutex_);
+    if (!failure_.ok()) return failure_;
+  }
+  Status written = Named(replacement_->WriteAt(bytes.data(), bytes.size(), offset));
+  std::lock_guard<std::mutex> lock(writeAtMutex_);
+  if (failure_.ok()) failure_ = written;
+  return written;
+}
+
+Status TextFile::Reserve(uint64_t size) {
+  if (!replacement_) return Named(kNotOpen);
+  return Named(replacement_->Reserve(size));
 }
 
 Status TextFile::Put(const char* data, size_t size) {

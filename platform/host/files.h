@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,13 @@ class RecordFile {
   // Back to record 0 of the file already open, with its end kept or taken anew. The file stays
   // the one that was opened, however the board renames files around it.
   Status Rewind(End end = End::kKept);
+  // A reader of the same open file (ReadableFile::Another) in `section`, for another thread: from
+  // record `first` to this one's end, or to record `last` where that comes first. Rewinding it
+  // (End::kKept) takes it back to `first`. Each of the two may then be read on a thread of its
+  // own.
+  Status Share(RecordFile& section, uint64_t first, uint64_t last = UINT64_MAX);
+  // The whole records up to the end the reader took.
+  uint64_t Records() const { return recordSize_ ? size_ / recordSize_ : 0; }
   // The open file's stamp as it is now (ReadableFile::Stamp).
   Status Stamp(FileStamp& stamp);
   // Whether the file is open for reading: also after an Open whose file opened and whose
@@ -110,7 +118,8 @@ class RecordFile {
   size_t recordSize_ = 0;
   std::unique_ptr<ReadableFile> reader_;
   std::unique_ptr<Replacement> writer_;
-  uint64_t size_ = 0;  // the end the reader took
+  uint64_t size_ = 0;   // the end the reader took
+  uint64_t start_ = 0;  // where a rewind goes: 0 but for a section (Share)
   uint64_t position_ = 0;
   // The part of the current view not yet handed out.
   const uint8_t* viewAt_ = nullptr;
@@ -165,8 +174,13 @@ class TextFile {
   // (Replacement::Write), from then on each at its place (Replacement::WriteAt).
   Status Skip(uint64_t bytes);
   // Writes `bytes` at `offset` of the new version, at once and past the buffer, into a
-  // stretch that Skip left. A failure is kept, as a failed write is.
+  // stretch that Skip left. A failure is kept, as a failed write is. Two threads may write so at
+  // the same time, each at places of its own, while nothing else is done to the file.
   Status WriteAt(uint64_t offset, std::string_view bytes);
+  // Room on the disk for the new version's first `size` bytes at once (Replacement::Reserve),
+  // for a file whose whole size is known before it is written at its places. A failure is not
+  // kept: the writes take their room as they always did.
+  Status Reserve(uint64_t size);
 
   // Writes out the buffer, makes the new version durable and puts it in place of the old.
   // A failure, also of an earlier write, is returned and leaves the old file as it was.
@@ -190,7 +204,8 @@ class TextFile {
 
   std::string name_;
   std::unique_ptr<Replacement> replacement_;
-  Status failure_;  // the first failed write; later writes report it again
+  Status failure_;           // the first failed write; later writes report it again
+  std::mutex writeAtMutex_;  // guards failure_ while two threads WriteAt
   std::unique_ptr<char[]> buffer_;
   size_t size_;
   size_t used_ = 0;

@@ -54,6 +54,10 @@ class ReadableFile {
   // the file, none past it. They stay readable, as they were read, until the next View or
   // until the file goes away, whatever happens to the file meanwhile.
   virtual Status View(uint64_t offset, size_t length, const uint8_t*& bytes, size_t& got) = 0;
+  // A second reader of this very open file, with a view of its own, for another thread: it reads
+  // the same file whatever the board renames over its name meanwhile, and each reader may be
+  // used on its own thread at the same time as the other.
+  virtual Status Another(std::unique_ptr<ReadableFile>& reader) = 0;
 };
 
 // A new version of a file, written while the old one stays as it was. Nothing of it can be
@@ -66,8 +70,14 @@ class Replacement {
   virtual Status Write(const char* data, size_t size) = 0;
   // Writes all `size` bytes at `offset` of the new version, over what stands there or past
   // its end (the bytes between, never written, are zeros), or fails. Write goes on after the
-  // bytes it wrote itself.
+  // bytes it wrote itself. Two threads may each write at places of their own at the same time,
+  // while nothing else is done to the new version.
   virtual Status WriteAt(const char* data, size_t size, uint64_t offset) = 0;
+  // Takes room on the disk for the first `size` bytes of the new version at once, which is then
+  // that long, zeros where nothing was written yet: a file written at many places is laid out
+  // whole rather than a piece at each write. Only where the file system can; a failure changes
+  // nothing of the file, and the writes then take their room as they always did.
+  virtual Status Reserve(uint64_t size) = 0;
   // Makes what was written durable; the new version is then complete, still unseen, and only
   // Install remains. Once only. The slow half of Commit: several new versions can each be
   // made durable before any is put in place. The host may begin writing a large new version
@@ -163,6 +173,10 @@ class Host {
 
   // The names in the board directory, in any order.
   virtual std::vector<std::string> BoardNames() = 0;
+
+  // How many processors this program may run on, at least 1: whether work may be shared with
+  // threads beside the program's own.
+  virtual int Processors() = 0;
 
   // The board names its files in any case (FILEINFO.DAT) while the programs ask for them in
   // lower case ("fileinfo.dat"). Returns the name under which `lowerName` stands in the board

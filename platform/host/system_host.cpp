@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <pwd.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -334,6 +335,13 @@ class SystemReadableFile : public ReadableFile {
     return {};
   }
 
+  Status Another(std::unique_ptr<ReadableFile>& reader) override {
+    Descriptor fd(fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+    if (fd.get() < 0) return LastError();
+    reader = std::make_unique<SystemReadableFile>(std::move(fd));
+    return {};
+  }
+
  private:
   Descriptor fd_;
   std::unique_ptr<uint8_t, AlignedBuffer> buffer_;
@@ -471,6 +479,14 @@ class SystemReplacement : public Replacement {
     Status written = WriteFullyAt(fd_.get(), data, size, offset);
     if (written.ok()) writeBack_.Written(size);
     return written;
+  }
+
+  Status Reserve(uint64_t size) override {
+    if (fd_.get() < 0) return kNotOpen;
+    // fallocate itself, never an emulation that writes the zeros: where the file system cannot
+    // reserve room, nothing is gained by writing the file twice.
+    if (fallocate(fd_.get(), 0, 0, static_cast<off_t>(size)) != 0) return LastError();
+    return {};
   }
 
   Status Prepare() override {
@@ -701,30 +717,31 @@ void ReclaimDirectoryVersions(int directory, const std::string& base) {
 // which starts its write-out to the disk and closes it; the directory's Prepare waits for it.
 class SystemDirectoryFile : public Replacement {
  public:
-  explicit SystemDirectoryFile(int fd) : fd_(fd) {}
-  ~SystemDirectoryFile() override {
-    if (fd_ >= 0) close(fd_);
-  }
+  explicit SystemDirectoryFile(Descriptor fd) : fd_(std::move(fd)) {}
   Status Write(const char* data, size_t size) override {
-    if (fd_ < 0) return kNotOpen;
-    return WriteFully(fd_, data, size);
+    if (fd_.get() < 0) return kNotOpen;
+    return WriteFully(fd_.get(), data, size);
   }
   Status WriteAt(const char* data, size_t size, uint64_t offset) override {
-    if (fd_ < 0) return kNotOpen;
-    return WriteFullyAt(fd_, data, size, offset);
+    if (fd_.get() < 0) return kNotOpen;
+    return WriteFullyAt(fd_.get(), data, size, offset);
+  }
+  Status Reserve(uint64_t size) override {
+    if (fd_.get() < 0) return kNotOpen;
+    if (fallocate(fd_.get(), 0, 0, static_cast<off_t>(size)) != 0) return LastError();
+    return {};
   }
   Status Prepare() override {
-    if (fd_ < 0) return kNotOpen;
+    if (fd_.get() < 0) return kNotOpen;
     // Begun now, the write-out is mostly done when the directory's Prepare syncs the file.
-    (void)sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-    const int closed = close(fd_);
-    fd_ = -1;
-    return closed == 0 ? Status() : LastError();
+    (void)sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Its close is the last word on the data for some file systems (NFS): it is looked at.
+    return close(fd_.release()) == 0 ? Status() : LastError();
   }
   Status Install() override { return {}; }
 
  private:
-  int fd_;
+  Descriptor fd_;
 };
 
 class SystemDirectoryReplacement : public DirectoryReplacement {
@@ -748,7 +765,7 @@ class SystemDirectoryReplacement : public DirectoryReplacement {
     Descriptor fd(openat(directory_.get(), base.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
     if (fd.get() < 0) return LastError();
-    file = std::make_unique<SystemDirectoryFile>(fd.release());
+    file = std::make_unique<SystemDirectoryFile>(std::move(fd));
     return {};
   }
 
@@ -1198,4 +1215,10 @@ std::string SystemHost::BoardDirectory() {
 
 void SystemHost::LogLine(std::string_view line) {
   Report(line);
+}
+
+int SystemHost::Processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(CPU_COUNT(&set), 1) : 1;
 }

@@ -78,6 +78,7 @@ class SystemHost : public Host {
   std::string BoardDirectory() override;
   // The line goes to the report (platform/runtime/report.h).
   void LogLine(std::string_view line) override;
+  int Processors() override;
 
  private:
   bool unnamedNewVersions_;

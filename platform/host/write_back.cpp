@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/host/write_back.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <vector>
 
+#include "platform/runtime/signals.h"
 #include "platform/runtime/threads.h"
 
 namespace {
@@ -33,9 +33,7 @@ void WriteBack::Ask() {
 }
 
 bool WriteBack::Start() {
-  std::vector<pthread_t> thread;
-  started_ = StartSignalFreeThreads(1, kStack, &WriteBack::Thread, this, thread) == 1;
-  if (started_) thread_ = thread.front();
+  started_ = StartSignalFreeThread(thread_, kStack, &WriteBack::Thread, this);
   return started_;
 }
 
@@ -59,8 +57,11 @@ void WriteBack::Run() {
 }
 
 void WriteBack::Stop() {
-  every_ = UINT64_MAX;
-  if (!started_) return;
+  {
+    std::lock_guard<std::mutex> count(countMutex_);
+    every_ = UINT64_MAX;
+    if (!started_) return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
@@ -70,9 +71,11 @@ void WriteBack::Stop() {
 
 int WriteBack::Finish() {
   Stop();
+  std::unique_lock<std::mutex> count(countMutex_);
   if (started_) {
-    pthread_join(thread_, nullptr);
     started_ = false;
+    count.unlock();
+    pthread_join(thread_, nullptr);
   }
   std::lock_guard<std::mutex> lock(mutex_);
   return failure_;

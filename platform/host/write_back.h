@@ -32,8 +32,9 @@ class WriteBack {
   WriteBack(const WriteBack&) = delete;
   WriteBack& operator=(const WriteBack&) = delete;
 
-  // `bytes` more were written to the file.
+  // `bytes` more were written to the file; from any thread.
   void Written(size_t bytes) {
+    std::lock_guard<std::mutex> lock(countMutex_);
     written_ += bytes;
     if (written_ - asked_ >= every_) Ask();
   }
@@ -53,6 +54,9 @@ class WriteBack {
   static void* Thread(void* self);
 
   const int fd_;
+  // The file may be written from two threads at once (Replacement::WriteAt): what they wrote is
+  // counted under this, which guards the four below. Taken before mutex_, never after.
+  std::mutex countMutex_;
   uint64_t every_;
   uint64_t written_ = 0;
   uint64_t asked_ = 0;  // written_ at the last write-out asked for

@@ -21,37 +21,10 @@
 
 namespace {
 
-// The ids of this process's threads other than the calling one and those of `before`.
-std::vector<std::string> ThreadsBut(const std::vector<std::string>& before) {
-  std::vector<std::string> others;
-  const std::string self = std::to_string(syscall(SYS_gettid));
-  for (const std::string& task : EntriesOf("/proc/self/task")) {
-    if (task != self && task != "." && task != ".." &&
-        std::find(before.begin(), before.end(), task) == before.end())
-      others.push_back(task);
-  }
-  return others;
-}
-
-// The threads a sanitizer's runtime runs of its own: ThreadSanitizer's begins with the first
-// thread made, so one is made, and ended, before they are looked for.
-const std::vector<std::string>& RuntimeThreads() {
-  static const std::vector<std::string> threads = [] {
-    std::thread([] {}).join();
-    return ThreadsBut({});
-  }();
-  return threads;
-}
-
-// The ids of this process's threads other than the calling one and the runtime's.
-std::vector<std::string> OtherThreads() {
-  return ThreadsBut(RuntimeThreads());
-}
-
 class WriteBackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    (void)RuntimeThreads();
+    (void)OtherThreads();  // the sanitizer's own threads known before the test makes any
     fd_ = open(dir_.File("new").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     ASSERT_GE(fd_, 0);
   }
@@ -83,11 +56,7 @@ TEST_F(WriteBackTest, TheThreadBlocksEverySignal) {
   writeBack.Written(1);
   const std::vector<std::string> others = OtherThreads();
   ASSERT_EQ(others.size(), 1u);
-  const unsigned long long blocked = BlockedSignals(others[0]);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH, SIGALRM,
-                  SIGXFSZ, SIGUSR1, SIGCHLD}) {
-    EXPECT_TRUE(blocked & (1ULL << (sig - 1))) << "signal " << sig << " reaches the thread";
-  }
+  EXPECT_EQ(SignalsReaching(others[0]), std::vector<int>{}) << "signals reach the thread";
   // And this thread's own mask is as it was.
   sigset_t now;
   pthread_sigmask(SIG_SETMASK, nullptr, &now);

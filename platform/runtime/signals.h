@@ -26,8 +26,11 @@
 #pragma once
 
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
+
+#include <cstddef>
 
 // Installs the handlers above (SIGINT's without SA_RESTART, so a blocked key read returns and
 // sees the break).

@@ -23,3 +23,11 @@ int StartSignalFreeThreads(int count, size_t stackBytes, void* (*body)(void*), v
   pthread_attr_destroy(&attributes);
   return made;
 }
+
+bool StartSignalFreeThread(pthread_t& thread, size_t stackBytes, void* (*body)(void*),
+                           void* context) {
+  std::vector<pthread_t> started;
+  if (StartSignalFreeThreads(1, stackBytes, body, context, started) != 1) return false;
+  thread = started.front();
+  return true;
+}

@@ -16,3 +16,7 @@
 // refused one: the caller goes on with those, or without).
 int StartSignalFreeThreads(int count, size_t stackBytes, void* (*body)(void*), void* context,
                            std::vector<pthread_t>& started);
+
+// One such thread, into `thread`; false when it could not be made.
+bool StartSignalFreeThread(pthread_t& thread, size_t stackBytes, void* (*body)(void*),
+                           void* context);
