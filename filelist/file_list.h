@@ -146,10 +146,10 @@ struct FileList {
   // listedCount is then the total the parts were sized for. With the second half's thread, each
   // area's part is its parts' and then the thread's (`second`).
   void LayOutList(ListParts* second = nullptr);
-  // The second pass over `records`: every listed record's entry into its area's part. False as
-  // soon as one does not fit (in either half), or when a part is not complete after the last
-  // record.
-  bool PlaceEntries(RecordFile& records);
+  // The second pass over `records`: every listed record's entry into its area's part, the
+  // progress row naming each area from `shown` on as its part is complete (ShowCompleteAreas).
+  // False as soon as one does not fit, or when a part is not complete after the last record.
+  bool PlaceEntries(RecordFile& records, int& shown);
   // Whether the list's two passes share the database with a thread (SecondHalf): where this
   // process may use two processors and the database holds at least halvesFrom bytes.
   bool SharesPasses() const;

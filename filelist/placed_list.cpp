@@ -37,7 +37,8 @@ bool FileList::WritePlacedList() {
   } else {
     SizeParts(fileInfoFile);
     LayOutList();
-    placed = PlaceEntries(fileInfoFile);
+    int shown = 1;  // the area on the progress row since WritePlacedList began
+    placed = PlaceEntries(fileInfoFile, shown);
   }
   parts.reset();
   return placed;
@@ -58,9 +59,16 @@ bool FileList::WriteInHalves() {
     // No thread: the whole database on the program's own, as on one processor.
     SizeParts(fileInfoFile);
     LayOutList();
-    return PlaceEntries(fileInfoFile);
+    int shown = 1;
+    return PlaceEntries(fileInfoFile, shown);
   }
   secondHalf = &second;
+  // Not left pointing at the thread however this ends: a harness may go on after a run-time
+  // error (halt.h's exit action).
+  struct Forget {
+    SecondHalf*& half;
+    ~Forget() { half = nullptr; }
+  } forget{secondHalf};
   // While the program's own thread waits for the other one, it looks at Ctrl-Break each time
   // that one has read a view, as it does at each of its own.
   const auto onView = [this] { console.CheckBreak(); };
@@ -69,7 +77,7 @@ bool FileList::WriteInHalves() {
   LayOutList(&second.parts());
   second.Place();
   int shown = 1;  // the area on the progress row since WritePlacedList began
-  bool placed = PlaceEntries(first);
+  bool placed = PlaceEntries(first, shown);
   // The thread's failure is the run's. An entry that did not fit (in either half) makes the run
   // list the database anew, once the thread is done.
   Check(second.WaitPlaced([&] {
@@ -78,7 +86,6 @@ bool FileList::WriteInHalves() {
   }));
   placed = placed && second.Fitted();
   second.Stop();
-  secondHalf = nullptr;
   if (!placed) return false;
   // The database's last record is the second half's.
   KeepLastRead(second.LastRecord(), 1);
@@ -122,10 +129,9 @@ void FileList::LayOutList(ListParts* second) {
   (void)listFile.Reserve(listFile.Offset());
 }
 
-bool FileList::PlaceEntries(RecordFile& records) {
+bool FileList::PlaceEntries(RecordFile& records, int& shown) {
   Check(records.Rewind(End::kKept));
   const int areas = LetteredAreas(config.areaCount);
-  int shown = 1;  // the area on the progress row since WritePlacedList began
   const bool fitted = ReadViewsOf(records, [&](const uint8_t* view, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* bytes = view + i * FileInfoRecord::kSize;
