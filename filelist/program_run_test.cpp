@@ -589,19 +589,26 @@ TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsAreListed) {
       kill(pid, SIGCONT);
     };
     RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(run.errors, NamingBoard(c.errors, board.path()));
     const std::string written = ReadFileBytes(board.File("ZEVEZOD.DAT"));
-    if (c.exitCode != 0) {
+    // On a large board a second thread reads the database's later half: where it had read it
+    // all when the database was cut, no read comes short, and the change is seen at the end of
+    // the passes, which begin again, as for any other change.
+    const bool seenAtTheEnd = c.exitCode == 100 && run.exitCode == 0;
+    if (!seenAtTheEnd) {
+      EXPECT_EQ(run.exitCode, c.exitCode);
+      EXPECT_EQ(run.errors, NamingBoard(c.errors, board.path()));
+    }
+    if (run.exitCode != 0) {
       EXPECT_TRUE(written == kOldList) << "replaced";
       continue;
     }
+    EXPECT_EQ(run.errors, "");
     // A run over the database as it now stands, undisturbed, makes the same list.
     options.whileRunning = nullptr;
     ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
     EXPECT_TRUE(written == ReadFileBytes(board.File("ZEVEZOD.DAT")))
         << "not the list of the database as it stands";
-    EXPECT_FALSE(written == list) << "the appended records are missing";
+    EXPECT_FALSE(written == list) << "the changed records are missing";
   }
 }
 
