@@ -160,11 +160,12 @@ function(kit_test name)
     add_dependencies(${name} ${arg_PROGRAMS})
   endif()
   # NO_PRETTY_VALUES: a parameterised case is named by its own name, not a dump of its bytes.
-  # Under ThreadSanitizer, whose programs run many times slower, a case may take KIT_TEST_TIMEOUT
-  # seconds (900 unless told) instead.
-  if(KIT_TSAN)
+  # Under the sanitizers, whose programs run many times slower (the fault sweep's thousands of
+  # runs most of all, beside make soak's load), a case may take KIT_TEST_TIMEOUT seconds (1800
+  # unless told) instead.
+  if(KIT_TSAN OR KIT_SANITIZE)
     if(NOT DEFINED KIT_TEST_TIMEOUT)
-      set(KIT_TEST_TIMEOUT 900)
+      set(KIT_TEST_TIMEOUT 1800)
     endif()
     set(arg_TIMEOUT ${KIT_TEST_TIMEOUT})
   endif()
