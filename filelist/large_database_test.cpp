@@ -111,12 +111,7 @@ TEST(LargeDatabase, FiveGibibytesAreListedToTheirLastRecord) {
   Console console;
   FakeClock clock = SampleClock();
   FileList program{console, clock, host};
-  auto form = [](std::string_view option) {
-    for (const ListFormKind& kind : ListForms())
-      if (option == kind.option) return &kind;
-    return static_cast<const ListFormKind*>(nullptr);
-  };
-  program.formRequests = {{form("json"), "list.json"}, {form("zip"), "list.zip"}};
+  program.formRequests = {{&FormKind("json"), "list.json"}, {&FormKind("zip"), "list.zip"}};
   ASSERT_EQ(program.Run(), 0) << host.log;
   EXPECT_EQ(host.end, kDatabaseBytes) << "read to the end";
 
