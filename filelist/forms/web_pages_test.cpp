@@ -52,7 +52,8 @@ std::string Violations(const rapidjson::Value& result) {
 
 // What every page must be in the browser, whatever its content, as page_checks.mjs found it
 // at one width and scheme: no sideways scroll, nothing asked of a server but the page itself
-// (no /favicon.ico), no serious or critical violation of axe-core, loaded in under a second,
+// (no /favicon.ico), no serious or critical violation of axe-core, loaded in under a second
+// of the renderer's processor time (a busy machine's clock would measure the machine),
 // the tables of files with the same columns, at 390 px their cells still under their column
 // headers for a screen reader, and the phone number on one line.
 void ExpectFitsAndPassesAxe(const rapidjson::Value& result, size_t rows) {
@@ -62,7 +63,8 @@ void ExpectFitsAndPassesAxe(const rapidjson::Value& result, size_t rows) {
   EXPECT_EQ(result["outside"].Size(), 0u)
       << "asked for " << (result["outside"].Empty() ? "" : JsonText(result["outside"][0]));
   EXPECT_EQ(Violations(result), "");
-  EXPECT_LT(result["milliseconds"].GetInt(), 1000);
+  EXPECT_LT(result["busyMilliseconds"].GetInt(), 1000)
+      << "the renderer's time on it; " << result["milliseconds"].GetInt() << " ms by the wall";
   const rapidjson::Value& columns = result["columns"];
   for (const auto& table : columns.GetArray()) {
     EXPECT_EQ(table.Size(), 5u);

@@ -8,7 +8,9 @@
 //   node page_checks.mjs TOOLS pages [--quick] FILE...
 //       each page at 390 px and 1280 px wide, in the light and the dark scheme: whether it
 //       scrolls sideways, every request it made that is not for the page itself, the
-//       milliseconds it took to load, the widths of its tables' columns, how its phone number
+//       milliseconds it took to load (`milliseconds`, by the clock on the wall) and the
+//       milliseconds of processor time the renderer's main thread spent on it (`busyMilliseconds`:
+//       parsing, style, layout, what the page costs whatever else the machine runs), the widths of its tables' columns, how its phone number
 //       and header labels lie, axe-core's serious and critical violations and, at 390 px,
 //       what the accessibility tree makes of its tables. The pages are served from this
 //       machine's loopback address, each in a browser context of its own. --quick, for sites
@@ -63,6 +65,10 @@ async function recordingPage(browser) {
   page.setDefaultNavigationTimeout(kCallLimit);
   page.requests = [];
   page.on("request", (request) => page.requests.push(request.url()));
+  // The renderer's durations in its main thread's processor time, not the wall's: a busy
+  // machine (four tests at once on two cores) makes a page slower to the clock, not costlier.
+  page.metricsSession = await page.createCDPSession();
+  await page.metricsSession.send("Performance.enable", { timeDomain: "threadTicks" });
   return page;
 }
 
@@ -101,6 +107,11 @@ async function load(page, file, server) {
     void document.scrollingElement.scrollWidth;
     return Math.round(performance.now());
   });
+  // Counted from the navigation on: each new document starts its durations at zero.
+  const { metrics } = await page.metricsSession.send("Performance.getMetrics");
+  const task = metrics.find((metric) => metric.name === "TaskDuration");
+  if (!task) throw new Error(`${file}: the browser told no TaskDuration`);
+  const busyMilliseconds = Math.round(task.value * 1000);
   // The page itself is the one request it may make; its icon is a data: URL, no request.
   const outside = page.requests.filter((r) => r !== url && !r.startsWith("data:"));
   // A browser may look for an icon after the load: a first visit is given a moment for it.
@@ -109,7 +120,7 @@ async function load(page, file, server) {
     page.visited = true;
     for (const asked of server.served) if (asked !== where) outside.push(server.base + asked);
   }
-  return { url, milliseconds, outside };
+  return { url, milliseconds, busyMilliseconds, outside };
 }
 
 // What the accessibility tree says of the page's tables: how many of each role.
