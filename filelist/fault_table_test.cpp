@@ -404,9 +404,10 @@ TEST(FaultTable, AWriteInTheMiddleOfTheListFails) {
 
 // The sample board in three areas, whose list is written in two passes (filelist/list_parts.h)
 // with its files in the first area: each pass reads the database in one view, and the list is
-// written out in three writes: its beginning as it is laid out, the first area's part once it
-// is complete, and the rest as the list is made durable. Early write-outs (write-back) come
-// every 100 bytes written.
+// written out in three writes: the first area's part once it is complete, then, as the list is
+// made durable, its beginning and the rest, which wait in the buffer while the parts are
+// written so that the list's room is reserved before any of it is written. Early write-outs
+// (write-back) come every 100 bytes written.
 Board ThreeAreas() {
   Board board = SampleBoard();
   board.config.areaNames = {"General Utilities", "Games", "Communications"};
@@ -438,8 +439,9 @@ TEST(FaultTable, TwoPassesFailAsAPassPerAreaDoes) {
       {"the first pass's size", false, HostOp::kSize, 2, EIO, 162, "Working on file area:", readIo},
       {"the first pass's read", false, HostOp::kRead, 1, EIO, 162, kInFirstArea, readIo},
       {"the second pass's read", false, HostOp::kRead, 2, EIO, 162, kInFirstArea, readIo},
-      {"the list's beginning, laid out", false, HostOp::kWrite, 1, ENOSPC, 101, kInFirstArea, full},
-      {"a part written out", false, HostOp::kWrite, 2, ENOSPC, 101, kInFirstArea, full},
+      {"a part written out", false, HostOp::kWrite, 1, ENOSPC, 101, kInFirstArea, full},
+      {"the list's beginning, as the list is made durable", false, HostOp::kWrite, 2, ENOSPC, 101,
+       kInThirdArea, full},
       {"the rest, as the list is made durable", false, HostOp::kWrite, 3, EIO, 162, kInThirdArea,
        io},
       {"an early write-out", false, HostOp::kWriteBack, 1, EIO, 162, kInThirdArea, io},

@@ -153,6 +153,10 @@ TEST(PlacedList, TheSameListAsAPassPerAreaInTwoPasses) {
     EXPECT_EQ(placed.list.host.openReplacements, 0);
     // Its room taken at once, just the list's: a reserve too long would leave zeros at its end.
     EXPECT_EQ(placed.list.host.reserved["ZEVEZOD.DAT"], placed.list.List().size());
+    // Before any byte of it is written, the header and banners too: on the disk it is then one
+    // stretch, not the parts' stretch with the blocks of those lines elsewhere.
+    EXPECT_EQ(placed.list.host.writtenBeforeReserve["ZEVEZOD.DAT"], 0u);
+    EXPECT_EQ(inHalves.list.host.writtenBeforeReserve["ZEVEZOD.DAT"], 0u);
     EXPECT_EQ(inTurn.list.host.reserved.count("ZEVEZOD.DAT"), 0u) << "a pass per area reserved";
     EXPECT_EQ(WindowRow(placed.list.console, 15), WindowLine(10, kClosingMessage));
   }

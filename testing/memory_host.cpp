@@ -81,6 +81,9 @@ class MemoryWriter : public Replacement {
   Status Reserve(uint64_t size) override {
     if (done_) return kNotOpen;
     host_.reserved[name_] = size;
+    host_.writtenBeforeReserve[name_] = static_cast<size_t>(
+        std::count_if(host_.writes.begin(), host_.writes.end(),
+                      [&](const MemoryHost::Written& write) { return write.file == name_; }));
     MemoryHost::Bytes& bytes = Bytes();
     if (bytes.size() < size) bytes.resize(size, '\0');
     return {};

@@ -88,6 +88,9 @@ class MemoryHost : public Host {
   std::vector<Written> writes;
   // The room each new version reserved last (Replacement::Reserve), by its file's name.
   std::map<std::string, uint64_t> reserved;
+  // How many writes each new version had had when it reserved its room, by its file's name: a
+  // file system places the blocks of bytes written before it elsewhere.
+  std::map<std::string, size_t> writtenBeforeReserve;
   // Replacements that were begun and not (yet) committed.
   int openReplacements = 0;
   // How many processors the run may use (Host::Processors).

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "board/cp437.h"
 #include "platform/runtime/descriptors.h"
@@ -486,8 +487,24 @@ void ExpectHelpAndVersion(const char* program, const std::vector<std::string>& o
 
 namespace {
 
+// How many bytes of the file `path` are not zero: of a list, which has none, those written
+// so far where its room was reserved beforehand (a reserved stretch reads as zeros).
+long long BytesNotZero(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<char> block(1 << 20);
+  long long count = 0;
+  while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
+    const auto got = static_cast<size_t>(file.gcount());
+    count += static_cast<long long>(got) -
+             std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got), '\0');
+  }
+  return count;
+}
+
 // How far process `pid` has written a file of `dir` that has no name yet (a new version of a
-// list); -1 when it has none open, or has not written to it yet.
+// list): where it writes next when it writes in turn, or else, when it writes each part at its
+// place, how many of its bytes are written; -1 when it has none open, or has not written to it
+// yet.
 long long UnnamedWritePosition(pid_t pid, const std::string& dir) {
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
   std::error_code ignored;
@@ -500,6 +517,7 @@ long long UnnamedWritePosition(pid_t pid, const std::string& dir) {
     std::string key;
     long long position = 0;
     if (info >> key >> position && key == "pos:" && position > 0) return position;
+    if (const long long written = BytesNotZero(entry.path().string()); written > 0) return written;
   }
   return -1;
 }

@@ -186,8 +186,27 @@ Status TextFile::Send(const char* data, size_t size) {
 
 Status TextFile::WriteOut() {
   if (!failure_.ok()) return failure_;
+  if (!held_.empty()) return SendHeld();
   (void)Send(buffer_.get(), used_);
   used_ = 0;
+  return failure_;
+}
+
+Status TextFile::SendHeld() {
+  for (size_t r = 0; r < held_.size() && failure_.ok(); ++r) {
+    const HeldRun& run = held_[r];
+    const size_t end = r + 1 < held_.size() ? held_[r + 1].start : heldEnd_;
+    const char* bytes = buffer_.get() + run.start;
+    failure_ = Named(run.inTurn ? replacement_->Write(bytes, end - run.start)
+                                : replacement_->WriteAt(bytes, end - run.start, run.at));
+  }
+  if (failure_.ok() && used_ > heldEnd_)
+    failure_ = Named(
+        replacement_->WriteAt(buffer_.get() + heldEnd_, used_ - heldEnd_, offset_ + heldEnd_));
+  offset_ += used_;
+  used_ = 0;
+  held_.clear();
+  heldEnd_ = 0;
   return failure_;
 }
 
@@ -203,7 +222,12 @@ Status TextFile::MakeRoom(size_t size, char*& at) {
 Status TextFile::Skip(uint64_t bytes) {
   if (!replacement_) return Named(kNotOpen);
   if (bytes == 0) return failure_;
-  if (used_ > 0 && !WriteOut().ok()) return failure_;
+  // The bytes since the last Skip become a run of their own, held for their place; those
+  // after go `bytes` further on.
+  if (used_ > heldEnd_) {
+    held_.push_back({heldEnd_, offset_ + heldEnd_, !skipped_});
+    heldEnd_ = used_;
+  }
   offset_ += bytes;
   skipped_ = true;
   return failure_;
@@ -276,6 +300,8 @@ void TextFile::Abandon() {
   used_ = 0;
   offset_ = 0;
   skipped_ = false;
+  held_.clear();
+  heldEnd_ = 0;
 }
 
 // ---- NewDirectory ----

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/host.h"
 
@@ -171,7 +172,10 @@ class TextFile {
   uint64_t Offset() const { return offset_ + used_; }
   // Leaves the next `bytes` bytes of the new version to WriteAt: what is written next goes
   // after them. Until the first Skip the buffer's bytes are written one after another
-  // (Replacement::Write), from then on each at its place (Replacement::WriteAt).
+  // (Replacement::Write), from then on each at its place (Replacement::WriteAt). The bytes
+  // already in the buffer stay there, each run of them kept for its place, until the buffer
+  // is written out: a file laid out by Skip can have its room reserved (Reserve) before any
+  // byte of it reaches the disk.
   Status Skip(uint64_t bytes);
   // Writes `bytes` at `offset` of the new version, at once and past the buffer, into a
   // stretch that Skip left. A failure is kept, as a failed write is. Two threads may write so at
@@ -199,6 +203,8 @@ class TextFile {
   Status MakeRoom(size_t size, char*& at);
   // Writes `size` bytes at offset_ and moves it on.
   Status Send(const char* data, size_t size);
+  // Writes the held runs of the buffer at their places, then the rest of it.
+  Status SendHeld();
   Status WriteOut();
   Status Named(const Status& status) const { return status.About(name_); }
 
@@ -209,8 +215,19 @@ class TextFile {
   std::unique_ptr<char[]> buffer_;
   size_t size_;
   size_t used_ = 0;
-  uint64_t offset_ = 0;   // where the buffer's bytes go in the new version
+  // Where the buffer's bytes go in the new version: its byte `i` at offset_ + i, or, for
+  // those before heldEnd_, at the place of the held run they are in.
+  uint64_t offset_ = 0;
   bool skipped_ = false;  // a stretch was left to WriteAt
+  // A run of the buffer's bytes that a Skip ended: from `start` to the next run's start (or
+  // heldEnd_), written at `at`, one after another when no Skip came before it.
+  struct HeldRun {
+    size_t start;
+    uint64_t at;
+    bool inTurn;
+  };
+  std::vector<HeldRun> held_;
+  size_t heldEnd_ = 0;
 };
 
 // A directory of files written as a new version of the directory a form's DIR names
