@@ -552,7 +552,8 @@ TEST(TwoPasses, AFileSizeLimitIsAFailedWrite) {
 // written again) ends the run with the previous list kept; one with records appended is not at
 // the end of the passes what it was at their start, and the list begins again from the first
 // record: it is the list of the database as it now stands. The database is changed while the
-// run is stopped early in its writing, with passes over the whole database still to come.
+// run is stopped early in its writing, with passes over the whole database still to come; its
+// writes at the parts' places are slowed so that such a moment comes on a busy machine too.
 TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsAreListed) {
   TempDir board;
   const std::string make =
@@ -582,13 +583,16 @@ TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsAreListed) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(WriteBytes(board.File("FILEINFO.DAT"), database));
     ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
-    options.whileRunning = [&](pid_t pid) {
+    RunOptions slowed = options;
+    slowed.environment = {{"LD_PRELOAD", KIT_FAILING_CALLS},
+                          {"KIT_FAILING_CALLS", "pwrite-slowly"}};
+    slowed.whileRunning = [&](pid_t pid) {
       EXPECT_TRUE(StopWhileWriting(pid, board.path(), static_cast<long long>(list.size() / 2)));
       // In place, as the board's own writer does it: the same file, cut and written anew.
       std::ofstream(board.File("FILEINFO.DAT"), std::ios::binary | std::ios::trunc) << c.rewritten;
       kill(pid, SIGCONT);
     };
-    RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
+    RunResult run = RunProgram(KitProgram("filelist"), board.path(), slowed);
     const std::string written = ReadFileBytes(board.File("ZEVEZOD.DAT"));
     // On a large board a second thread reads the database's later half: where it had read it
     // all when the database was cut, no read comes short, and the change is seen at the end of
@@ -604,7 +608,6 @@ TEST(DatabaseRewritten, ShorterIsARunTimeErrorAndAppendedRecordsAreListed) {
     }
     EXPECT_EQ(run.errors, "");
     // A run over the database as it now stands, undisturbed, makes the same list.
-    options.whileRunning = nullptr;
     ASSERT_EQ(RunProgram(KitProgram("filelist"), board.path(), options).exitCode, 0);
     EXPECT_TRUE(written == ReadFileBytes(board.File("ZEVEZOD.DAT")))
         << "not the list of the database as it stands";

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 the board kit authors
 // SPDX-License-Identifier: MIT
 // Preloaded into a real program (LD_PRELOAD) by a test, makes chosen system calls fail as a
-// file system or a disk can make them fail, where no real one can be had on demand. The
-// environment variable KIT_FAILING_CALLS names them, separated by commas:
+// file system or a disk can make them fail, or slow as a slow disk makes them, where no real
+// one can be had on demand. The environment variable KIT_FAILING_CALLS names them, separated
+// by commas:
 //
 //   fallocate         every fallocate fails with EOPNOTSUPP, as on a file system that cannot
 //                     reserve room for a file
@@ -12,6 +13,9 @@
 //   renameat          every renameat fails with EIO, as a disk can fail it
 //   rename-exchange   every renameat2 that exchanges two names fails with EINVAL, as on a file
 //                     system that cannot exchange names (NFS)
+//   pwrite-slowly     every pwrite waits a millisecond first: a list written at its places
+//                     takes long enough for a test to stop the run, on a busy machine too, in
+//                     the middle of its writing
 //
 // Every other call goes to the C library untouched.
 #include <dlfcn.h>
@@ -19,6 +23,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -101,4 +106,16 @@ extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, c
   }
   static auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
   return next(fromDirectory, from, toDirectory, to, flags);
+}
+
+extern "C" ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
+  if (Failing("pwrite-slowly")) usleep(1000);
+  static auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  return next(fd, data, size, offset);
+}
+
+extern "C" ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
+  if (Failing("pwrite-slowly")) usleep(1000);
+  static auto next = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  return next(fd, data, size, offset);
 }
