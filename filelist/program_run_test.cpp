@@ -443,10 +443,13 @@ class LargeBoard : public ::testing::Test {
       *dir = nullptr;
     }
   }
-  // Runs filelist on the board in `board` and sends `signal` in the middle of its writing.
+  // Runs filelist on the board in `board` and sends `signal` in the middle of its writing,
+  // which is slowed so that a busy machine cannot make the moment pass unseen.
   RunResult Interrupt(const TempDir& board, int signal) {
     EXPECT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
     RunOptions options = NoComspec();
+    options.environment = {{"LD_PRELOAD", KIT_FAILING_CALLS},
+                           {"KIT_FAILING_CALLS", "pwrite-slowly"}};
     options.whileRunning = [&board, signal](pid_t pid) {
       EXPECT_TRUE(StopWhileWriting(pid, board.path()));
       kill(pid, signal);
