@@ -626,24 +626,13 @@ TEST(DatabaseRewritten, OneThatNeverHoldsStillIsARunTimeError) {
       KitProgram("make_board") + " " + board.path() + " --files 100000 --areas 26";
   ASSERT_EQ(system(make.c_str()), 0);
   ASSERT_TRUE(WriteBytes(board.File("ZEVEZOD.DAT"), kOldList));
-  const std::string database = board.File("FILEINFO.DAT");
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    // One byte of the first record's description, changed back and forth without a pause, so
-    // that even on a busy machine no attempt of the run goes by without a change.
-    const int fd = open(database.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) _exit(1);
-    for (char c = 'a';; c = c == 'a' ? 'b' : 'a')
-      if (pwrite(fd, &c, 1, 40) != 1) _exit(1);
-  }
-  // At the lowest priority: however busy the machine, the writer gets to change the database
-  // while each attempt reads it.
+  // One byte of the first record's description changed back and forth after every read the
+  // run makes of the database: no attempt of the run goes by without a change, however busy
+  // the machine.
   RunOptions options = NoComspec();
-  options.arguments = {"-n", "19", KitProgram("filelist")};
-  RunResult run = RunProgram("/usr/bin/nice", board.path(), options);
-  kill(writer, SIGKILL);
-  waitpid(writer, nullptr, 0);
+  options.environment = {{"LD_PRELOAD", KIT_FAILING_CALLS},
+                         {"KIT_FAILING_CALLS", "database-changing"}};
+  RunResult run = RunProgram(KitProgram("filelist"), board.path(), options);
   EXPECT_EQ(run.exitCode, 100);
   EXPECT_EQ(run.errors, NamingBoard("filelist: {board}: FILEINFO.DAT: changed while it was read "
                                     "(run-time error 100)\n",

@@ -16,6 +16,9 @@
 //   pwrite-slowly     every pwrite waits a millisecond first: a list written at its places
 //                     takes long enough for a test to stop the run, on a busy machine too, in
 //                     the middle of its writing
+//   database-changing every pread of FILEINFO.DAT, once it has read, changes the database:
+//                     the byte at offset 40 turns between 'a' and 'b', as a board that writes
+//                     to it all the while would change it, but within every pass
 //
 // Every other call goes to the C library untouched.
 #include <dlfcn.h>
@@ -26,6 +29,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -106,6 +110,42 @@ extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, c
   }
   static auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
   return next(fromDirectory, from, toDirectory, to, flags);
+}
+
+namespace {
+
+// Changes one byte of the file open as `fd`, where that is a FILEINFO.DAT: written through a
+// descriptor of its own, since the program reads it through one that cannot write.
+void ChangeDatabase(int fd) {
+  char link[64], path[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t length = readlink(link, path, sizeof path - 1);
+  if (length < 12) return;
+  path[length] = '\0';
+  if (std::strcmp(path + length - 12, "FILEINFO.DAT") != 0) return;
+  static char turn = 'a';
+  turn = turn == 'a' ? 'b' : 'a';
+  static auto write = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  const int out = open(path, O_WRONLY | O_CLOEXEC);
+  if (out < 0) return;
+  (void)write(out, &turn, 1, 40);
+  close(out);
+}
+
+}  // namespace
+
+extern "C" ssize_t pread(int fd, void* data, size_t size, off_t offset) {
+  static auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+  const ssize_t got = next(fd, data, size, offset);
+  if (Failing("database-changing")) ChangeDatabase(fd);
+  return got;
+}
+
+extern "C" ssize_t pread64(int fd, void* data, size_t size, off64_t offset) {
+  static auto next = Next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
+  const ssize_t got = next(fd, data, size, offset);
+  if (Failing("database-changing")) ChangeDatabase(fd);
+  return got;
 }
 
 extern "C" ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
