@@ -21,6 +21,9 @@
 //                     to it all the while would change it, but within every pass
 //
 // Every other call goes to the C library untouched.
+// This library defines pread itself: the C library's checked inline versions of it, which the
+// build's hardening asks for, must not be declared here.
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
